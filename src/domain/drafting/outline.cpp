@@ -1,5 +1,7 @@
 #include "domain/drafting/outline.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -8,14 +10,6 @@
 namespace pelr::domain::drafting {
 
 namespace {
-
-// Built by appending: GCC 12 warns falsely (-Wrestrict) on `"(" + std::string`.
-std::string in_parentheses(const std::string& inner) {
-  std::string label = "(";
-  label += inner;
-  label += ')';
-  return label;
-}
 
 std::string label_for(std::size_t n, std::size_t depth,
                       const std::optional<std::string>& parent_label) {
@@ -28,9 +22,9 @@ std::string label_for(std::size_t n, std::size_t depth,
       return std::string(parent) + "." + std::to_string(n);
     }
     case 2:
-      return in_parentheses(bijective_letters(n));
+      return fmt::format("({})", bijective_letters(n));
     default:
-      return in_parentheses(lower_roman(n));
+      return fmt::format("({})", lower_roman(n));
   }
 }
 
