@@ -1,0 +1,157 @@
+#include "base/uuid.h"
+
+#include <fmt/format.h>
+#include <openssl/sha.h>
+#include <sys/random.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "base/debug_quote.h"
+#include "base/unicode.h"
+
+namespace pelr {
+namespace {
+
+constexpr std::string_view kUrnPrefix = "urn:uuid:";
+constexpr std::array<std::size_t, 5> kGroupLengths = {8, 4, 4, 4, 12};
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+Uuid with_version(Uuid::Bytes bytes, int version) {
+  bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | (version << 4));
+  bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);  // variant 1 (RFC 9562)
+  return Uuid(bytes);
+}
+
+// The 32 digits, once the text is known to hold only digits and hyphens in the
+// right places.
+Uuid from_digits(std::string_view digits) {
+  Uuid::Bytes bytes{};
+  for (std::size_t i = 0; i < 16; ++i) {
+    bytes[i] =
+        static_cast<std::uint8_t>(hex_value(digits[2 * i]) << 4 | hex_value(digits[2 * i + 1]));
+  }
+  return Uuid(bytes);
+}
+
+}  // namespace
+
+Uuid Uuid::new_v4() {
+  Bytes bytes{};
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    const ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      std::abort();
+    }
+    filled += static_cast<std::size_t>(got);
+  }
+  return with_version(bytes, 4);
+}
+
+Uuid Uuid::new_v5(const Uuid& name_space, std::string_view name) {
+  std::string input(name_space.bytes_.begin(), name_space.bytes_.end());
+  input += name;
+  unsigned char digest[SHA_DIGEST_LENGTH];
+  SHA1(reinterpret_cast<const unsigned char*>(input.data()), input.size(), digest);
+  Bytes bytes{};
+  std::memcpy(bytes.data(), digest, bytes.size());
+  return with_version(bytes, 5);
+}
+
+Result<Uuid> Uuid::parse(std::string_view text) {
+  // Take off the wrapper of the braced and the URN forms; both wrap the
+  // hyphenated form only.
+  std::string_view body = text;
+  std::size_t body_offset = 0;
+  bool wrapped = false;
+  if (body.size() >= 2 && body.front() == '{' && body.back() == '}') {
+    body = body.substr(1, body.size() - 2);
+    body_offset = 1;
+    wrapped = true;
+  } else if (body.starts_with(kUrnPrefix)) {
+    body = body.substr(kUrnPrefix.size());
+    body_offset = kUrnPrefix.size();
+    wrapped = true;
+  }
+
+  for (std::size_t pos = 0; pos < body.size();) {
+    const base::DecodedChar d = base::decode_utf8_at(body, pos);
+    if (body[pos] != '-' && hex_value(body[pos]) < 0) {
+      // Positions count characters from 1, as a reader of the text would.
+      const std::size_t at = base::count_chars(text.substr(0, body_offset + pos)) + 1;
+      return fail(UuidError::kInvalidCharacter,
+                  fmt::format("invalid character: expected a hexadecimal digit or `-`, found {} "
+                              "at {}",
+                              base::debug_quote_char(d.value), at));
+    }
+    pos += d.size;
+  }
+
+  std::vector<std::string_view> groups;
+  for (std::size_t start = 0;;) {
+    const std::size_t hyphen = body.find('-', start);
+    groups.push_back(body.substr(start, hyphen - start));
+    if (hyphen == std::string_view::npos) break;
+    start = hyphen + 1;
+  }
+
+  if (groups.size() == 1 && !wrapped) {
+    if (body.size() != 32) {
+      return fail(UuidError::kInvalidLength,
+                  fmt::format("invalid length: expected 36 characters with hyphens or 32 "
+                              "hexadecimal digits without, found {}",
+                              body.size()));
+    }
+    return from_digits(body);
+  }
+  if (groups.size() != kGroupLengths.size()) {
+    return fail(UuidError::kInvalidGroupCount,
+                fmt::format("invalid group count: expected 5 groups of digits joined by `-`, "
+                            "found {}",
+                            groups.size()));
+  }
+  std::string digits;
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    if (groups[i].size() != kGroupLengths[i]) {
+      return fail(UuidError::kInvalidGroupLength,
+                  fmt::format("invalid group length in group {}: expected {} digits, found {}",
+                              i + 1, kGroupLengths[i], groups[i].size()));
+    }
+    digits += groups[i];
+  }
+  return from_digits(digits);
+}
+
+std::string Uuid::to_string() const {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(36);
+  for (std::size_t i = 0; i < bytes_.size(); ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
+    out += kDigits[bytes_[i] >> 4];
+    out += kDigits[bytes_[i] & 0x0F];
+  }
+  return out;
+}
+
+}  // namespace pelr
+
+std::size_t std::hash<pelr::Uuid>::operator()(const pelr::Uuid& id) const noexcept {
+  // Random and SHA-1 ids are already uniform; folding the two halves keeps
+  // every bit in play for the few ids that are not (nil, hand-made ones).
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+  std::memcpy(&high, id.bytes().data(), 8);
+  std::memcpy(&low, id.bytes().data() + 8, 8);
+  return static_cast<std::size_t>(high ^ (low * 0x9E3779B97F4A7C15ULL));
+}
