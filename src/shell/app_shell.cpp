@@ -1,0 +1,231 @@
+#include "shell/app_shell.h"
+
+#include <fmt/format.h>
+#include <sys/random.h>
+#include <unistd.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "shell/asset_server.h"
+#include "shell/ipc_bridge.h"
+#include "shell/manifest.h"
+#include "shell/origin.h"
+#include "shell/page_scripts.h"
+#include "shell/startup_failure.h"
+
+namespace pelr::shell {
+
+namespace {
+
+// 128 random bits as hex, made anew at every launch.
+std::string make_launch_key() {
+  unsigned char bytes[16];
+  std::size_t filled = 0;
+  while (filled < sizeof bytes) {
+    const ssize_t got = getrandom(bytes + filled, sizeof bytes - filled, 0);
+    if (got > 0) filled += static_cast<std::size_t>(got);
+  }
+  std::string key;
+  for (unsigned char b : bytes) key += fmt::format("{:02x}", b);
+  return key;
+}
+
+std::string webview_folder(const char* base) {
+  std::unique_ptr<char, decltype(&g_free)> path(
+      g_build_filename(base, std::string(kIdentifier).c_str(), "webview", nullptr), &g_free);
+  g_mkdir_with_parents(path.get(), 0700);
+  return path.get();
+}
+
+// The front end, answered from the embedded table. Only the application's own
+// host is served; anything else under the scheme does not exist.
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer) {
+  if (!is_app_uri(webkit_uri_scheme_request_get_uri(request))) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  AssetResponse served =
+      serve_asset(embedded_assets(), webkit_uri_scheme_request_get_path(request));
+  GBytes* bytes = g_bytes_new(served.body.data(), served.body.size());
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(served.body.size()));
+  webkit_uri_scheme_response_set_status(response, static_cast<guint>(served.status), nullptr);
+  webkit_uri_scheme_response_set_content_type(response, served.content_type.c_str());
+  // Setting the headers replaces all of them, the content type included.
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", served.content_type.c_str());
+  for (const auto& [name, value] : served.headers) {
+    soup_message_headers_append(headers, name.c_str(), value.c_str());
+  }
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+// The window only ever shows the application's own content: navigations to any
+// other origin, in any frame, are refused, and so are new windows.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer) {
+  switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+      WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+          WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+      if (uri != nullptr && is_app_uri(uri)) {
+        webkit_policy_decision_use(decision);
+      } else {
+        webkit_policy_decision_ignore(decision);
+      }
+      return TRUE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+// window.open reaches this without a policy decision: no view is made.
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+  return nullptr;
+}
+
+// In automation mode WebKitWebDriver drives the one main view.
+WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer view) {
+  return WEBKIT_WEB_VIEW(view);
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer view) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, std::string(kPackage.package_name).c_str());
+  const auto version = parse_version(kVersion).value_or(SemanticVersion{});
+  webkit_application_info_set_version(info, version.major, version.minor, version.patch);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_web_view), view);
+}
+
+WebKitWebContext* make_web_context(bool automation) {
+  const std::string data = webview_folder(g_get_user_data_dir());
+  const std::string cache = webview_folder(g_get_user_cache_dir());
+  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
+  g_object_unref(manager);
+  const std::string scheme(kScheme);
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_scheme_request, nullptr,
+                                         nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+  webkit_web_context_set_automation_allowed(context, automation);
+  return context;
+}
+
+WebKitUserContentManager* make_content_manager(const std::string& key) {
+  WebKitUserContentManager* manager = webkit_user_content_manager_new();
+  const std::string pattern = fmt::format("{}/*", kOrigin);
+  const char* allow[] = {pattern.c_str(), nullptr};
+  WebKitUserScript* script =
+      webkit_user_script_new(page_script(key).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+  return manager;
+}
+
+GtkWidget* make_window(GtkWidget* view) {
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), std::string(kMainWindow.title).c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window), kMainWindow.width, kMainWindow.height);
+  GdkGeometry limits{};
+  limits.min_width = kMainWindow.min_width;
+  limits.min_height = kMainWindow.min_height;
+  gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &limits, GDK_HINT_MIN_SIZE);
+  const auto& icon = window_icon_rgba();
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(icon.data(), GDK_COLORSPACE_RGB, TRUE, 8, kIconSize,
+                                               kIconSize, kIconSize * 4, nullptr, nullptr);
+  gtk_window_set_icon(GTK_WINDOW(window), pixbuf);
+  g_object_unref(pixbuf);
+  gtk_container_add(GTK_CONTAINER(window), view);
+  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  return window;
+}
+
+}  // namespace
+
+int run_app(int argc, char** argv, SetupHook setup) {
+  const std::vector<std::string> arguments(argv, argv + argc);
+  bool automation = false;
+  for (const std::string& argument : arguments) automation |= argument == "--automation";
+
+  if (!gtk_init_check(&argc, &argv)) {
+    std::fputs("Pellarion cannot open its window: no display is available\n", stderr);
+    return 101;
+  }
+  g_set_prgname(std::string(kIdentifier).c_str());
+  g_set_application_name(std::string(kProductName).c_str());
+
+  const std::string key = make_launch_key();
+  WebKitWebContext* context = make_web_context(automation);
+  WebKitUserContentManager* content = make_content_manager(key);
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  // Page console output reaches the test logs when tests drive the window.
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings, automation);
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                            "user-content-manager", content, "settings", settings,
+                                            "is-controlled-by-automation", automation, nullptr));
+  g_object_unref(settings);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
+  if (automation) {
+    g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), view);
+  }
+
+  GtkWidget* window = make_window(GTK_WIDGET(view));
+  bool restart = false;
+  PluginHost host{
+      .window = [window] { return GTK_WINDOW(window); },
+      .request_restart =
+          [&restart] {
+            restart = true;
+            gtk_main_quit();
+          },
+  };
+  IpcBridge bridge(MainThreadQueue::create(), key, make_plugins(host));
+  bridge.attach(view, content);
+  gtk_widget_show_all(window);
+
+  auto invoker = setup(bridge.emitter());
+  if (!invoker) {
+    show_startup_failure_dialog(invoker.error());
+    return 1;
+  }
+  bridge.set_invoker(std::move(*invoker));
+  webkit_web_view_load_uri(view, std::string(kEntryUrl).c_str());
+  gtk_main();
+
+  if (restart) {
+    std::vector<char*> exec_argv;
+    for (const std::string& argument : arguments) {
+      exec_argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    exec_argv.push_back(nullptr);
+    execv("/proc/self/exe", exec_argv.data());
+    std::fprintf(stderr, "Pellarion could not restart: %s\n", std::strerror(errno));
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace pelr::shell

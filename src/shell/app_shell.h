@@ -1,0 +1,35 @@
+#pragma once
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "shell/invoker.h"
+
+namespace pelr::shell {
+
+// What the process entry hands the shell once the window exists: it wires the
+// application (the host's start-up) and returns the handler of the
+// application's commands, or the error text of a failed start-up. It receives
+// the emitter its notification bridge posts events through. Runs once, on the
+// main thread; no request of the page is served before it returns.
+using SetupHook =
+    std::function<std::expected<std::shared_ptr<Invoker>, std::string>(std::shared_ptr<Emitter>)>;
+
+// Runs the application: creates the window of the manifest, calls `setup`,
+// then serves the front end from the embedded table on the shell's scheme
+// until the window is closed. Returns the process's exit status:
+//   0   the window was closed;
+//   1   `setup` failed (after the failure dialog has been closed);
+//   101 the window could not be created (no display), with a line on stderr.
+// When the page asked for a restart, the process image is replaced by a fresh
+// start of the same program with the same arguments instead of returning.
+//
+// Arguments it reads: "--automation" lets WebKitWebDriver drive the window
+// (tests only). The environment passes through unchanged: the webview keeps
+// its storage under $XDG_DATA_HOME/<identifier>/webview.
+// Main thread only; call once per process.
+int run_app(int argc, char** argv, SetupHook setup);
+
+}  // namespace pelr::shell

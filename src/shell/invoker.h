@@ -1,0 +1,45 @@
+#pragma once
+
+#include <expected>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace pelr::shell {
+
+// The outcome of one command: its result as JSON text (a command that returns
+// nothing answers "null"), or the error text the page receives unchanged.
+using CommandOutcome = std::expected<std::string, std::string>;
+
+// Answers one call. Call it exactly once, from any thread; the shell hands the
+// answer to the page on the main thread, in the order answers arrive.
+using Responder = std::function<void(CommandOutcome)>;
+
+// What the shell hands every admitted call of the application's own commands
+// (names without the "plugin:" prefix). The host's dispatcher implements it.
+class Invoker {
+ public:
+  virtual ~Invoker() = default;
+
+  // Starts the command `name` with `args_json` (the JSON text of the call's
+  // argument object) and returns at once: true when a command of that name
+  // exists and now owns `respond`; false when none does, and the shell then
+  // answers "Command {name} not found" itself. Called on the main thread only;
+  // never blocks it. A command may answer before or after this returns.
+  virtual bool invoke(std::string_view name, std::string args_json, Responder respond) = 0;
+};
+
+// Posts webview events to the application's page. The host's notification
+// bridge holds one. Thread-safe: call from any thread; events reach the page's
+// listeners on the main thread in the order emit was called. An event emitted
+// while no page of the application is shown, or with no listener for its name,
+// is dropped; nothing is replayed.
+class Emitter {
+ public:
+  virtual ~Emitter() = default;
+  // `payload_json` must be one JSON value (for example "\"matter\"" or an
+  // object); it reaches the listener as that value.
+  virtual void emit(std::string event, std::string payload_json) = 0;
+};
+
+}  // namespace pelr::shell

@@ -1,0 +1,169 @@
+#include "shell/ipc_bridge.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <atomic>
+
+#include "base/json/writer.h"
+#include "shell/ipc_message.h"
+#include "shell/origin.h"
+#include "shell/page_scripts.h"
+#include "shell/permissions.h"
+
+namespace pelr::shell {
+
+namespace {
+
+// The webview's reply and the script context to build its value in. Both are
+// main-thread objects: only the queued completion touches them.
+struct ReplyHandles {
+  WebKitScriptMessageReply* reply;
+  JSCContext* context;
+};
+
+void finish_reply(ReplyHandles handles, const std::string& envelope) {
+  JSCValue* value = jsc_value_new_from_json(handles.context, envelope.c_str());
+  if (value == nullptr || jsc_value_is_undefined(value)) {
+    if (value != nullptr) g_object_unref(value);
+    jsc_context_clear_exception(handles.context);
+    value = jsc_value_new_from_json(
+        handles.context, error_envelope("the command's result is not valid JSON").c_str());
+  }
+  webkit_script_message_reply_return_value(handles.reply, value);
+  g_object_unref(value);
+  webkit_script_message_reply_unref(handles.reply);
+  g_object_unref(handles.context);
+}
+
+// One call's answer, shared by every copy of its Responder. The first answer
+// wins; a call whose last Responder goes away unanswered is rejected, so the
+// page's promise never hangs.
+class PendingCall {
+ public:
+  PendingCall(std::shared_ptr<MainThreadQueue> queue, ReplyHandles handles, std::string name)
+      : queue_(std::move(queue)), handles_(handles), name_(std::move(name)) {}
+  PendingCall(const PendingCall&) = delete;
+  PendingCall& operator=(const PendingCall&) = delete;
+
+  ~PendingCall() {
+    if (!answered_.load()) {
+      post(error_envelope(fmt::format("Command {} ended without an answer", name_)));
+    }
+  }
+
+  void answer(CommandOutcome outcome) {
+    if (answered_.exchange(true)) return;
+    post(outcome ? ok_envelope(*outcome) : error_envelope(outcome.error()));
+  }
+
+ private:
+  void post(std::string envelope) {
+    queue_->post(
+        [handles = handles_, envelope = std::move(envelope)] { finish_reply(handles, envelope); });
+  }
+
+  std::shared_ptr<MainThreadQueue> queue_;
+  ReplyHandles handles_;
+  std::string name_;
+  std::atomic<bool> answered_{false};
+};
+
+class QueuedEmitter final : public Emitter {
+ public:
+  QueuedEmitter(std::shared_ptr<MainThreadQueue> queue,
+                std::function<void(const std::string&, const std::string&)> deliver)
+      : queue_(std::move(queue)), deliver_(std::move(deliver)) {}
+
+  void emit(std::string event, std::string payload_json) override {
+    queue_->post([deliver = deliver_, event = std::move(event), payload = std::move(payload_json)] {
+      deliver(event, payload);
+    });
+  }
+
+ private:
+  std::shared_ptr<MainThreadQueue> queue_;
+  std::function<void(const std::string&, const std::string&)> deliver_;
+};
+
+}  // namespace
+
+IpcBridge::IpcBridge(std::shared_ptr<MainThreadQueue> queue, std::string key,
+                     std::vector<std::unique_ptr<Plugin>> plugins)
+    : queue_(std::move(queue)), key_(std::move(key)), plugins_(std::move(plugins)) {}
+
+void IpcBridge::attach(WebKitWebView* view, WebKitUserContentManager* manager) {
+  view_ = view;
+  g_object_add_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&view_));
+  const std::string signal =
+      fmt::format("script-message-with-reply-received::{}", kMessageHandlerName);
+  g_signal_connect(manager, signal.c_str(), G_CALLBACK(&IpcBridge::on_message), this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(
+      manager, std::string(kMessageHandlerName).c_str(), nullptr);
+}
+
+std::shared_ptr<Emitter> IpcBridge::emitter() {
+  return std::make_shared<QueuedEmitter>(
+      queue_, [this](const std::string& event, const std::string& payload) {
+        deliver_event(event, payload);
+      });
+}
+
+gboolean IpcBridge::on_message(WebKitUserContentManager*, JSCValue* message,
+                               WebKitScriptMessageReply* reply, gpointer self) {
+  return static_cast<IpcBridge*>(self)->handle(message, reply);
+}
+
+bool IpcBridge::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
+  // Anything that did not come through the bridge script with this launch's
+  // key is left unanswered.
+  if (!jsc_value_is_string(message)) return false;
+  std::unique_ptr<char, decltype(&g_free)> text(jsc_value_to_string(message), &g_free);
+  auto request = parse_ipc_request(text.get());
+  if (!request || request->key != key_) return false;
+
+  webkit_script_message_reply_ref(reply);
+  auto call = std::make_shared<PendingCall>(
+      queue_, ReplyHandles{reply, JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)))},
+      request->cmd);
+  Responder respond = [call](CommandOutcome outcome) { call->answer(std::move(outcome)); };
+
+  const char* page = view_ != nullptr ? webkit_web_view_get_uri(view_) : nullptr;
+  auto admission = admit_request(request->cmd, page != nullptr && is_app_uri(page));
+  if (!admission) {
+    respond(std::unexpected(std::move(admission.error())));
+  } else if (admission->plugin) {
+    auto plugin = std::ranges::find_if(
+        plugins_, [&](const auto& p) { return p->group() == admission->group; });
+    if (plugin == plugins_.end()) {
+      respond(std::unexpected(plugin_not_found_text(admission->group)));
+    } else if (!(*plugin)->call(admission->command, request->args, respond)) {
+      respond(std::unexpected(command_not_found_text(request->cmd)));
+    }
+  } else if (!invoker_ || !invoker_->invoke(request->cmd, json::write(request->args), respond)) {
+    respond(std::unexpected(command_not_found_text(request->cmd)));
+  }
+  return true;
+}
+
+void IpcBridge::deliver_event(const std::string& event, const std::string& payload) {
+  if (view_ == nullptr) return;
+  const char* page = webkit_web_view_get_uri(view_);
+  if (page == nullptr || !is_app_uri(page)) return;
+  if (!g_utf8_validate(event.data(), static_cast<gssize>(event.size()), nullptr) ||
+      !g_utf8_validate(payload.data(), static_cast<gssize>(payload.size()), nullptr)) {
+    return;
+  }
+  // Event and payload travel as data, never spliced into the script's text.
+  GVariantBuilder arguments;
+  g_variant_builder_init(&arguments, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&arguments, "{sv}", "event", g_variant_new_string(event.c_str()));
+  g_variant_builder_add(&arguments, "{sv}", "payload", g_variant_new_string(payload.c_str()));
+  constexpr std::string_view kBody =
+      "window.__PELLARION__ && window.__PELLARION__.emit(event, JSON.parse(payload));";
+  webkit_web_view_call_async_javascript_function(view_, kBody.data(), kBody.size(),
+                                                 g_variant_builder_end(&arguments), nullptr,
+                                                 nullptr, nullptr, nullptr, nullptr);
+}
+
+}  // namespace pelr::shell

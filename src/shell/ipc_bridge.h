@@ -1,0 +1,52 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/invoker.h"
+#include "shell/main_thread.h"
+#include "shell/plugins/plugin.h"
+
+namespace pelr::shell {
+
+// The native end of the page's bridge script. It admits each request (the
+// per-launch key, the page's origin, the grant table), routes it to a plugin
+// or to the application's invoker, and answers it through the webview's reply
+// with an envelope; it also delivers events to the page. Requests of any page
+// other than the application's own are refused and events never reach one.
+//
+// Lives on the main thread for the life of the process; its answers and
+// events arrive through one MainThreadQueue, in order.
+class IpcBridge {
+ public:
+  IpcBridge(std::shared_ptr<MainThreadQueue> queue, std::string key,
+            std::vector<std::unique_ptr<Plugin>> plugins);
+
+  // Connects to `view`'s content manager under the handler name the page
+  // script uses. Call once, before the page loads.
+  void attach(WebKitWebView* view, WebKitUserContentManager* manager);
+
+  // Application commands go to `invoker` from now on; before this every
+  // application command is unknown.
+  void set_invoker(std::shared_ptr<Invoker> invoker) { invoker_ = std::move(invoker); }
+
+  // The emitter the host's notification bridge posts events through.
+  std::shared_ptr<Emitter> emitter();
+
+ private:
+  static gboolean on_message(WebKitUserContentManager*, JSCValue* message,
+                             WebKitScriptMessageReply* reply, gpointer self);
+  bool handle(JSCValue* message, WebKitScriptMessageReply* reply);
+  void deliver_event(const std::string& event, const std::string& payload);
+
+  std::shared_ptr<MainThreadQueue> queue_;
+  std::string key_;
+  std::vector<std::unique_ptr<Plugin>> plugins_;
+  std::shared_ptr<Invoker> invoker_;
+  WebKitWebView* view_ = nullptr;  // weak: cleared when the view goes away
+};
+
+}  // namespace pelr::shell

@@ -1,0 +1,48 @@
+#include "shell/ipc_message.h"
+
+#include <fmt/format.h>
+
+#include "base/json/reader.h"
+#include "base/json/writer.h"
+
+namespace pelr::shell {
+
+std::optional<IpcRequest> parse_ipc_request(std::string_view text) {
+  auto parsed = json::parse(text);
+  if (!parsed || !parsed->is_object()) return std::nullopt;
+  const std::string* key = parsed->get("key").as_string();
+  const std::string* cmd = parsed->get("cmd").as_string();
+  if (key == nullptr || cmd == nullptr || cmd->empty()) return std::nullopt;
+  IpcRequest request{*key, *cmd, json::Object{}};
+  if (const json::Value* args = parsed->find("args"); args != nullptr && !args->is_null()) {
+    if (!args->is_object()) return std::nullopt;
+    request.args = *args;
+  }
+  return request;
+}
+
+std::string ok_envelope(std::string_view value_json) {
+  std::string out = R"({"ok":true,"value":)";
+  out += value_json;
+  out += '}';
+  return out;
+}
+
+std::string error_envelope(std::string_view error) {
+  std::string out = R"({"ok":false,"error":)";
+  json::append_quoted(out, error);
+  out += '}';
+  return out;
+}
+
+std::string invalid_argument_text(std::string_view command, std::string_view key,
+                                  std::string_view detail) {
+  return fmt::format("invalid args `{}` for command `{}`: {}", key, command, detail);
+}
+
+std::string missing_argument_text(std::string_view command, std::string_view key) {
+  return invalid_argument_text(command, key,
+                               fmt::format("command {} missing required key {}", command, key));
+}
+
+}  // namespace pelr::shell

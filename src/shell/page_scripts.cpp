@@ -1,0 +1,79 @@
+#include "shell/page_scripts.h"
+
+namespace pelr::shell {
+
+namespace {
+
+// Arguments go out as JSON text made here, so a value that JSON cannot carry
+// (a function, a cycle) fails in the page instead of leaving the call pending.
+constexpr std::string_view kBridge = R"JS((() => {
+  const key = "@KEY@";
+  const handler = window.webkit.messageHandlers.pellarion;
+  const post = (cmd, args) => {
+    let message;
+    try {
+      message = JSON.stringify({ key, cmd: String(cmd), args: args === undefined ? {} : args });
+    } catch (e) {
+      return Promise.reject(String((e && e.message) || e));
+    }
+    return handler.postMessage(message).then((reply) => {
+      if (reply && reply.ok === true) return reply.value === undefined ? null : reply.value;
+      if (reply && reply.ok === false) throw reply.error;
+      throw `Command ${cmd} was not answered`;
+    });
+  };
+  const listeners = new Map();
+  const api = {
+    invoke: (cmd, args) => post(cmd, args),
+    listen: async (event, handler) => {
+      const id = await post("plugin:event|listen", { event, target: { kind: "Any" } });
+      listeners.set(id, { event, handler });
+      return () => {
+        if (listeners.delete(id)) {
+          post("plugin:event|unlisten", { event, eventId: id }).catch(() => {});
+        }
+      };
+    },
+    emit: (event, payload) => {
+      for (const [id, listener] of [...listeners]) {
+        if (listener.event !== event) continue;
+        try {
+          listener.handler({ event, id, payload });
+        } catch (e) {
+          console.error(e);
+        }
+      }
+    },
+  };
+  Object.defineProperty(window, "__PELLARION__", { value: Object.freeze(api) });
+
+  // Links meant for a new window (or Ctrl/Shift-clicked) open in the desktop's
+  // handler, never in this window.
+  window.addEventListener("click", (e) => {
+    if (e.defaultPrevented || e.button !== 0 || e.metaKey || e.altKey) return;
+    const anchor = e.target instanceof Element ? e.target.closest("a[href]") : null;
+    if (!anchor) return;
+    if (!(anchor.target === "_blank" || e.ctrlKey || e.shiftKey)) return;
+    const url = new URL(anchor.href, location.href);
+    if (!["http:", "https:", "mailto:", "tel:"].includes(url.protocol)) return;
+    e.preventDefault();
+    api.invoke("plugin:opener|open_url", { url: url.href }).catch(() => {});
+  });
+
+  window.alert = (message) => {
+    api.invoke("plugin:dialog|message", { message: String(message) }).catch(() => {});
+  };
+  window.confirm = (message) => api.invoke("plugin:dialog|confirm", { message: String(message) });
+})();
+)JS";
+
+}  // namespace
+
+std::string page_script(std::string_view key) {
+  std::string script(kBridge);
+  const std::string_view placeholder = "@KEY@";
+  script.replace(script.find(placeholder), placeholder.size(), key);
+  return script;
+}
+
+}  // namespace pelr::shell
