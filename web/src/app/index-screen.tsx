@@ -1,0 +1,31 @@
+import { useNavigate } from "@tanstack/react-router";
+import { useEffect, useState } from "react";
+import { useMatters } from "../features/matters/api";
+import { OnboardingScreen } from "../features/onboarding/onboarding-screen";
+import { useProviderKeyStates } from "../features/settings/api";
+
+// What "/" shows: nothing while the matters and the key states load; then
+// the matters list once there is a matter or a key (or the user dismissed
+// the first-run screen during this visit), else the first-run screen. A
+// failed read counts as empty. The rule follows the data: a key saved on the
+// first-run screen moves on by itself once the key states are read again.
+export default function IndexScreen() {
+  const navigate = useNavigate();
+  const matters = useMatters();
+  const keyStates = useProviderKeyStates();
+  const [dismissed, setDismissed] = useState(false);
+
+  const loading = matters.isPending || keyStates.isPending;
+  const leave =
+    !loading &&
+    (dismissed ||
+      (matters.data?.length ?? 0) > 0 ||
+      (keyStates.data ?? []).some((state) => state.status.status === "set"));
+
+  useEffect(() => {
+    if (leave) void navigate({ to: "/matters", replace: true });
+  }, [leave, navigate]);
+
+  if (loading || leave) return null;
+  return <OnboardingScreen onDismiss={() => setDismissed(true)} />;
+}

@@ -1,0 +1,35 @@
+import { Link } from "@tanstack/react-router";
+import { KeyRound } from "lucide-react";
+import { useTranslation } from "react-i18next";
+import { useProviderKeyStates } from "../features/settings/api";
+import { useSystemStatus } from "../features/system/api";
+import { readiness } from "./readiness";
+
+// Tells the user, under the header, why nothing can run yet and where to fix it.
+export function ReadinessBanner() {
+  const { t } = useTranslation();
+  const status = useSystemStatus();
+  const keyStates = useProviderKeyStates();
+  const state = readiness(status.data?.ai, keyStates.data);
+  if (!state) return null;
+
+  const prefix = `readiness.${state.form}` as const;
+  return (
+    <div
+      role="status"
+      className="flex items-start gap-3 border-b border-warning bg-warning/15 px-4 py-2"
+      data-readiness={state.form}
+    >
+      <KeyRound size={16} className="mt-0.5 shrink-0" aria-hidden="true" />
+      <div className="min-w-0 flex-1">
+        <p className="font-semibold">{t(`${prefix}.title`)}</p>
+        <p className="text-ink-2">
+          {state.form === "wrongProvider" ? t(`${prefix}.body`, { provider: state.provider }) : t(`${prefix}.body`)}
+        </p>
+      </div>
+      <Link to="/settings/model-access" className="link link-primary shrink-0">
+        {t(`${prefix}.action`)}
+      </Link>
+    </div>
+  );
+}

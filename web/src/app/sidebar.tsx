@@ -1,0 +1,66 @@
+import { Link, useRouterState } from "@tanstack/react-router";
+import { BookOpen, Briefcase, Settings, type LucideIcon } from "lucide-react";
+import { useTranslation } from "react-i18next";
+import { BrandMark } from "../components/ui/brand-mark";
+import { Kbd } from "../components/ui/kbd";
+import { useSystemStatus } from "../features/system/api";
+
+const links: {
+  to: "/matters" | "/workflows" | "/settings";
+  label: "nav.matters" | "nav.workflows" | "nav.settings";
+  icon: LucideIcon;
+}[] = [
+  { to: "/matters", label: "nav.matters", icon: Briefcase },
+  { to: "/workflows", label: "nav.workflows", icon: BookOpen },
+  { to: "/settings", label: "nav.settings", icon: Settings },
+];
+
+// A link is active on its own path and everywhere below it.
+export function isActivePath(pathname: string, to: string): boolean {
+  return pathname === to || pathname.startsWith(`${to}/`);
+}
+
+export function Sidebar() {
+  const { t } = useTranslation();
+  const pathname = useRouterState({ select: (state) => state.location.pathname });
+  const status = useSystemStatus();
+
+  return (
+    <aside className="flex w-56 shrink-0 flex-col border-r border-line bg-base-200/40">
+      <div className="flex items-center gap-2 px-4 py-3">
+        <BrandMark />
+        <span className="font-doc text-lg font-bold">Pellarion</span>
+      </div>
+      <nav aria-label={t("nav.ariaLabel")} className="flex flex-col gap-0.5 px-2">
+        {links.map(({ to, label, icon: Icon }) => {
+          const active = isActivePath(pathname, to);
+          return (
+            <Link
+              key={to}
+              to={to}
+              aria-current={active ? "page" : undefined}
+              className={`flex items-center gap-2 rounded-field px-2 py-1.5 ${
+                active ? "bg-primary/10 font-medium text-primary" : "text-ink-2 hover:bg-base-300"
+              }`}
+            >
+              <Icon size={16} aria-hidden="true" />
+              {t(label)}
+            </Link>
+          );
+        })}
+      </nav>
+      <div className="mt-auto flex flex-col gap-1 px-4 py-3 font-record text-[11px] uppercase tracking-wide text-ink-3">
+        <div className="flex items-center justify-between">
+          <span>{t("commandPalette.label")}</span>
+          <Kbd>Ctrl K</Kbd>
+        </div>
+        {status.data && (
+          <div className="flex items-center justify-between" data-testid="version-line">
+            <span>{t("version.label")}</span>
+            <span>v{status.data.version}</span>
+          </div>
+        )}
+      </div>
+    </aside>
+  );
+}

@@ -1,0 +1,7 @@
+import { useTranslation } from "react-i18next";
+import { ScreenPlaceholder } from "../../components/ui/screen-placeholder";
+
+export default function MatterSettingsScreen() {
+  const { t } = useTranslation("matters");
+  return <ScreenPlaceholder heading={t("settings.heading")} />;
+}

@@ -1,0 +1,65 @@
+import { useQuery } from "@tanstack/react-query";
+import { settingsApi, type ModelRole, type ProviderSelection, type RoutingIntent } from "../../lib/ipc";
+import { queryKeys } from "../../lib/query/keys";
+import { useChange } from "../../lib/query/use-change";
+
+// Model lists change rarely and each fetch asks the provider over the network.
+const providerModelsFreshMs = 300_000;
+
+export function useDeploymentSettings() {
+  return useQuery({ queryKey: queryKeys.deploymentSettings(), queryFn: settingsApi.getDeploymentSettings });
+}
+
+export function useProviderKeyStates() {
+  return useQuery({ queryKey: queryKeys.providerKeyStates(), queryFn: settingsApi.listProviderKeyStates });
+}
+
+export function useSetModelTier() {
+  return useChange(settingsApi.setModelTier, [queryKeys.system(), queryKeys.deploymentSettings()]);
+}
+
+export function useSetCorpusMode() {
+  return useChange(settingsApi.setCorpusMode, [queryKeys.system(), queryKeys.deploymentSettings()]);
+}
+
+export function useSetProviderKey() {
+  return useChange(
+    ({ provider, key }: { provider: string; key: string }) => settingsApi.setProviderKey(provider, key),
+    [queryKeys.providerKeyStates(), queryKeys.system()],
+  );
+}
+
+export function useDeleteProviderKey() {
+  return useChange(settingsApi.deleteProviderKey, [queryKeys.providerKeyStates(), queryKeys.system()]);
+}
+
+export function useModelRoles() {
+  return useQuery({ queryKey: queryKeys.modelRoles(), queryFn: settingsApi.listModelRoles });
+}
+
+export function useSetRoleSelection() {
+  return useChange(
+    ({ role, selection }: { role: ModelRole; selection: ProviderSelection | null }) =>
+      settingsApi.setRoleSelection(role, selection),
+    [queryKeys.modelRoles()],
+  );
+}
+
+// A missing or refused key should show at once, so no retries.
+export function useProviderModels(provider: string) {
+  return useQuery({
+    queryKey: queryKeys.providerModels(provider),
+    queryFn: () => settingsApi.listProviderModels(provider),
+    enabled: provider !== "",
+    retry: false,
+    staleTime: providerModelsFreshMs,
+  });
+}
+
+export function useProposeRouting() {
+  return useChange(
+    ({ provider, model, intent }: { provider: string; model: string; intent: RoutingIntent }) =>
+      settingsApi.proposeRouting(provider, model, intent),
+    [],
+  );
+}

@@ -1,0 +1,5 @@
+export default {
+  page: {
+    heading: "Chat",
+  },
+};

@@ -1,0 +1,5 @@
+export default {
+  list: {
+    heading: "Documents",
+  },
+};

@@ -1,0 +1,13 @@
+export default {
+  list: {
+    heading: "Matters",
+  },
+  detail: {
+    overview: {
+      heading: "Overview",
+    },
+  },
+  settings: {
+    heading: "Matter settings",
+  },
+};

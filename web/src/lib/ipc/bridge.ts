@@ -1,0 +1,40 @@
+// The one seam between the front end and the native side. Everything that
+// reaches the native side goes through the bridge set here at start-up: the
+// WebKit bridge in the application, a scripted fake in tests.
+import type { EventHandler, EventName, Unlisten } from "./events";
+
+export interface Bridge {
+  // Resolves with the command's JSON value (null when it has none). A failure
+  // of the native side rejects with its message text as a plain string.
+  invoke(cmd: string, args: Record<string, unknown>): Promise<unknown>;
+  // Resolves, once the listener is registered, with the operation that
+  // removes it.
+  listen<E extends EventName>(event: E, handler: EventHandler<E>): Promise<Unlisten>;
+}
+
+let current: Bridge | undefined;
+
+export function setBridge(bridge: Bridge): void {
+  current = bridge;
+}
+
+function bridge(): Bridge {
+  if (!current) throw new Error("the native bridge has not been set up");
+  return current;
+}
+
+export function invoke(cmd: string, args: Record<string, unknown>): Promise<unknown> {
+  try {
+    return bridge().invoke(cmd, args);
+  } catch (error) {
+    return Promise.reject(error);
+  }
+}
+
+export function listen<E extends EventName>(event: E, handler: EventHandler<E>): Promise<Unlisten> {
+  try {
+    return bridge().listen(event, handler);
+  } catch (error) {
+    return Promise.reject(error);
+  }
+}

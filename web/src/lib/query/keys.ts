@@ -1,0 +1,26 @@
+// Every query key of the front end. The first element names the area, so
+// invalidating a prefix (["matters"], ["system"]) reaches every key below it.
+export const queryKeys = {
+  matters: () => ["matters"] as const,
+  matter: (matterId: string) => ["matters", matterId] as const,
+  deploymentSettings: () => ["settings", "deployment"] as const,
+  providerKeyStates: () => ["settings", "providerKeyStates"] as const,
+  modelRoles: () => ["settings", "modelRoles"] as const,
+  providerModels: (provider: string) => ["settings", "providerModels", provider] as const,
+  system: () => ["system"] as const,
+  systemStatus: () => ["system", "status"] as const,
+  activity: () => ["system", "activity"] as const,
+  matterFiles: (matterId: string) => ["files", "matter", matterId] as const,
+  matterDocuments: (matterId: string) => ["documents", "matter", matterId] as const,
+  document: (documentId: string) => ["documents", documentId] as const,
+  documentBytes: (documentId: string) => ["documents", documentId, "bytes"] as const,
+  chatThread: (matterId: string) => ["chat", "thread", matterId] as const,
+  chatScope: (matterId: string) => ["chat-scope", matterId] as const,
+  reviewRows: (matterId: string) => ["review", "matter", matterId] as const,
+  matterTables: (matterId: string) => ["tables", "matter", matterId] as const,
+  grid: (tableId: string) => ["tables", "grid", tableId] as const,
+  matterDrafts: (matterId: string) => ["drafts", "matter", matterId] as const,
+  draftView: (draftId: string) => ["drafts", "view", draftId] as const,
+  workflows: () => ["workflows"] as const,
+  connectors: () => ["connectors"] as const,
+};

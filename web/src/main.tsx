@@ -1,0 +1,21 @@
+import { StrictMode } from "react";
+import { createRoot } from "react-dom/client";
+import { App } from "./app/app";
+import { showChangeFailure } from "./app/change-failure";
+import { createAppRouter } from "./app/router";
+import "./i18n";
+import { createWebkitBridge, setBridge, type WebkitWindow } from "./lib/ipc";
+import { createQueryClient } from "./lib/query/query-client";
+import "./styles.css";
+
+// Start-up, in order: the bridge (so no native event is missed), the texts
+// (initialised on import), the query cache, the router, then the page.
+setBridge(createWebkitBridge(window as WebkitWindow));
+const queryClient = createQueryClient(showChangeFailure);
+const router = createAppRouter();
+
+createRoot(document.getElementById("root")!).render(
+  <StrictMode>
+    <App queryClient={queryClient} router={router} />
+  </StrictMode>,
+);

@@ -1,0 +1,58 @@
+import type { Bridge } from "../lib/ipc/bridge";
+import { EventHub } from "../lib/ipc/event-hub";
+import type { EventName, EventPayloads } from "../lib/ipc/events";
+
+type Answer = (args: Record<string, unknown>) => unknown;
+
+// A scripted stand-in for the native side. Each command answers what the
+// test scripted for it: a value, a function of the arguments, or a failure
+// (a plain message text, as the native side rejects). Calls are recorded in
+// order; events go to the page's listeners as the shell would send them.
+export class FakeBridge implements Bridge {
+  readonly calls: { cmd: string; args: Record<string, unknown> }[] = [];
+  private readonly answers = new Map<string, Answer>();
+  private readonly hub = new EventHub();
+  private listenGate: Promise<void> = Promise.resolve();
+
+  answer(cmd: string, value: unknown): this {
+    this.answers.set(cmd, typeof value === "function" ? (value as Answer) : () => value);
+    return this;
+  }
+
+  fail(cmd: string, message: string): this {
+    this.answers.set(cmd, () => Promise.reject(message));
+    return this;
+  }
+
+  invoke(cmd: string, args: Record<string, unknown>): Promise<unknown> {
+    this.calls.push({ cmd, args });
+    const answer = this.answers.get(cmd);
+    if (!answer) return Promise.reject(new Error(`no answer scripted for ${cmd}`));
+    return Promise.resolve().then(() => answer(args));
+  }
+
+  callsOf(cmd: string): Record<string, unknown>[] {
+    return this.calls.filter((call) => call.cmd === cmd).map((call) => call.args);
+  }
+
+  async listen<E extends EventName>(event: E, handler: (payload: EventPayloads[E]) => void) {
+    await this.listenGate;
+    return this.hub.listen(event, handler);
+  }
+
+  // Holds every registration until the returned function is called, as a
+  // slow native side would.
+  holdListens(): () => void {
+    let release!: () => void;
+    this.listenGate = new Promise((resolve) => (release = resolve));
+    return release;
+  }
+
+  emit<E extends EventName>(event: E, payload: EventPayloads[E]): void {
+    this.hub.emit(event, payload);
+  }
+
+  listenerCount(event: EventName): number {
+    return this.hub.count(event);
+  }
+}
