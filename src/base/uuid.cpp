@@ -4,10 +4,10 @@
 #include <openssl/sha.h>
 #include <sys/random.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "base/debug_quote.h"
 #include "base/unicode.h"
@@ -31,13 +31,15 @@ Uuid with_version(Uuid::Bytes bytes, int version) {
   return Uuid(bytes);
 }
 
-// The 32 digits, once the text is known to hold only digits and hyphens in the
-// right places.
-Uuid from_digits(std::string_view digits) {
+// The value of a text known to hold exactly 32 hexadecimal digits, with or
+// without hyphens between them.
+Uuid from_checked_hex(std::string_view text) {
   Uuid::Bytes bytes{};
-  for (std::size_t i = 0; i < 16; ++i) {
-    bytes[i] =
-        static_cast<std::uint8_t>(hex_value(digits[2 * i]) << 4 | hex_value(digits[2 * i + 1]));
+  std::size_t nibble = 0;
+  for (char c : text) {
+    if (c == '-') continue;
+    bytes[nibble / 2] |= static_cast<std::uint8_t>(hex_value(c) << (nibble % 2 == 0 ? 4 : 0));
+    ++nibble;
   }
   return Uuid(bytes);
 }
@@ -97,39 +99,33 @@ Result<Uuid> Uuid::parse(std::string_view text) {
     pos += d.size;
   }
 
-  std::vector<std::string_view> groups;
-  for (std::size_t start = 0;;) {
-    const std::size_t hyphen = body.find('-', start);
-    groups.push_back(body.substr(start, hyphen - start));
-    if (hyphen == std::string_view::npos) break;
-    start = hyphen + 1;
-  }
-
-  if (groups.size() == 1 && !wrapped) {
+  const std::size_t group_count = std::ranges::count(body, '-') + 1;
+  if (group_count == 1 && !wrapped) {
     if (body.size() != 32) {
       return fail(UuidError::kInvalidLength,
                   fmt::format("invalid length: expected 36 characters with hyphens or 32 "
                               "hexadecimal digits without, found {}",
                               body.size()));
     }
-    return from_digits(body);
+    return from_checked_hex(body);
   }
-  if (groups.size() != kGroupLengths.size()) {
+  if (group_count != kGroupLengths.size()) {
     return fail(UuidError::kInvalidGroupCount,
                 fmt::format("invalid group count: expected 5 groups of digits joined by `-`, "
                             "found {}",
-                            groups.size()));
+                            group_count));
   }
-  std::string digits;
-  for (std::size_t i = 0; i < groups.size(); ++i) {
-    if (groups[i].size() != kGroupLengths[i]) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < kGroupLengths.size(); ++i) {
+    const std::size_t end = std::min(body.find('-', start), body.size());
+    if (end - start != kGroupLengths[i]) {
       return fail(UuidError::kInvalidGroupLength,
                   fmt::format("invalid group length in group {}: expected {} digits, found {}",
-                              i + 1, kGroupLengths[i], groups[i].size()));
+                              i + 1, kGroupLengths[i], end - start));
     }
-    digits += groups[i];
+    start = end + 1;
   }
-  return from_digits(digits);
+  return from_checked_hex(body);
 }
 
 std::string Uuid::to_string() const {

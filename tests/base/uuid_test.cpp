@@ -119,7 +119,7 @@ TEST(Uuid, NameBasedIdsFollowTheStandardVectors) {
   for (std::string_view text :
        {"11111111-1111-4111-8111-111111111111", "22222222-2222-4222-8222-222222222222",
         "44444444-4444-4444-8444-444444444444"}) {
-    const Uuid::Bytes& bytes = Uuid::parse(text)->bytes();
+    const Uuid::Bytes bytes = Uuid::parse(text)->bytes();
     name.append(bytes.begin(), bytes.end());
   }
   const Uuid row = Uuid::new_v5(name_space, name);
