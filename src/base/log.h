@@ -26,9 +26,10 @@
 // client documents into the user's session journal before or without that
 // decision.
 //
-// Thread-safe: any thread may log, and install or remove the sink at any time;
-// a record is handed either to the sink installed before the call or to the
-// one after it, never lost half-way. Logging never throws.
+// Thread-safe: any thread may log, and install or remove the sink at any time.
+// A call that began before an install may still finish on the sink it found,
+// which stays alive until then; no record is split between two sinks. Logging
+// never throws.
 
 #include <fmt/format.h>
 
