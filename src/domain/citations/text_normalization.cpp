@@ -20,8 +20,8 @@ constexpr std::array<char, 128> kAsciiNormalized = [] {
   return table;
 }();
 
-void append_other(char32_t c, std::size_t index, std::u32string& chars,
-                  std::vector<std::size_t>* origin) {
+void append_non_ascii(char32_t c, std::size_t index, std::u32string& chars,
+                      std::vector<std::size_t>* origin) {
   std::u32string decomposed;
   base::append_compatibility_decomposition(c, decomposed);
   for (const char32_t d : decomposed) {
@@ -49,7 +49,7 @@ void append_normalized(std::string_view text, std::u32string& chars,
     }
     const auto decoded = base::decode_utf8_at(text, pos);
     pos += decoded.size;
-    append_other(decoded.value, index, chars, origin);
+    append_non_ascii(decoded.value, index, chars, origin);
   }
 }
 
