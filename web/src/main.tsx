@@ -8,8 +8,8 @@ import { createWebkitBridge, setBridge, type WebkitWindow } from "./lib/ipc";
 import { createQueryClient } from "./lib/query/query-client";
 import "./styles.css";
 
-// Start-up, in order: the bridge (so no native event is missed), the texts
-// (initialised on import), the query cache, the router, then the page.
+// Start-up, in order: the bridge to the native shell, the texts (initialised
+// on import), the query cache, the router, then the page.
 setBridge(createWebkitBridge(window as WebkitWindow));
 const queryClient = createQueryClient(showChangeFailure);
 const router = createAppRouter();

@@ -1,17 +1,17 @@
 import type { Bridge } from "../lib/ipc/bridge";
-import { EventHub } from "../lib/ipc/event-hub";
 import type { EventName, EventPayloads } from "../lib/ipc/events";
 
 type Answer = (args: Record<string, unknown>) => unknown;
+type Listener = { event: string; handler: (payload: never) => void };
 
 // A scripted stand-in for the native side. Each command answers what the
 // test scripted for it: a value, a function of the arguments, or a failure
 // (a plain message text, as the native side rejects). Calls are recorded in
-// order; events go to the page's listeners as the shell would send them.
+// order; `emit` sends an event to the page's listeners as the shell would.
 export class FakeBridge implements Bridge {
   readonly calls: { cmd: string; args: Record<string, unknown> }[] = [];
   private readonly answers = new Map<string, Answer>();
-  private readonly hub = new EventHub();
+  private listeners: Listener[] = [];
   private listenGate: Promise<void> = Promise.resolve();
 
   answer(cmd: string, value: unknown): this {
@@ -37,7 +37,11 @@ export class FakeBridge implements Bridge {
 
   async listen<E extends EventName>(event: E, handler: (payload: EventPayloads[E]) => void) {
     await this.listenGate;
-    return this.hub.listen(event, handler);
+    const listener: Listener = { event, handler };
+    this.listeners = [...this.listeners, listener];
+    return () => {
+      this.listeners = this.listeners.filter((l) => l !== listener);
+    };
   }
 
   // Holds every registration until the returned function is called, as a
@@ -49,10 +53,12 @@ export class FakeBridge implements Bridge {
   }
 
   emit<E extends EventName>(event: E, payload: EventPayloads[E]): void {
-    this.hub.emit(event, payload);
+    for (const listener of this.listeners) {
+      if (listener.event === event) (listener.handler as (p: unknown) => void)(payload);
+    }
   }
 
   listenerCount(event: EventName): number {
-    return this.hub.count(event);
+    return this.listeners.filter((l) => l.event === event).length;
   }
 }

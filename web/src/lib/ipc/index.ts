@@ -8,4 +8,4 @@ export * from "./shell-ops";
 export { subscribe, type Registration } from "./subscribe";
 export * from "./types";
 export { useWebviewEvents } from "./use-webview-events";
-export { createWebkitBridge, type WebkitWindow } from "./webkit-bridge";
+export { createWebkitBridge, type ShellApi, type WebkitWindow } from "./webkit-bridge";

@@ -1,45 +1,34 @@
 import type { Bridge } from "./bridge";
-import { EventHub } from "./event-hub";
 
-// The native shell's side of the contract:
-// - `window.webkit.messageHandlers.ipc.postMessage({cmd, args})` returns a
-//   promise of an envelope, {ok: true, value} or {ok: false, error: text};
-// - events arrive in order through `window.__pellarion_emit(name, payload)`,
-//   which the shell calls from native code.
-interface IpcHandler {
-  postMessage(message: { cmd: string; args: unknown }): Promise<unknown>;
+// What the native shell places in the page before any of the page's own
+// scripts run. It owns the per-launch key and the message handler, so every
+// call must go through it:
+// - `invoke(cmd, args)` resolves with the command's value (null when it has
+//   none) and rejects with the native message text as a plain string;
+// - `listen(event, handler)` resolves, once the shell has registered the
+//   listener, with the function that removes it; the handler receives
+//   {event, id, payload} for each event, in the order the shell sends them.
+export interface ShellApi {
+  invoke(cmd: string, args: Record<string, unknown>): Promise<unknown>;
+  listen(event: string, handler: (event: { payload: unknown }) => void): Promise<() => void>;
 }
 
 export interface WebkitWindow {
-  webkit?: { messageHandlers?: { ipc?: IpcHandler } };
-  __pellarion_emit?: (event: string, payload: unknown) => void;
+  __PELLARION__?: ShellApi;
 }
 
 export function createWebkitBridge(win: WebkitWindow): Bridge {
-  const hub = new EventHub();
-  win.__pellarion_emit = (event, payload) => hub.emit(event, payload);
+  const shell = () => {
+    if (!win.__PELLARION__) throw new Error("the native bridge is not available in this page");
+    return win.__PELLARION__;
+  };
   return {
     async invoke(cmd, args) {
-      const handler = win.webkit?.messageHandlers?.ipc;
-      if (!handler) throw new Error(`the native bridge is not available for ${cmd}`);
-      // A value that cannot be serialised would leave the native reply
-      // pending forever; JSON text is all the native side reads anyway.
-      const reply = await handler.postMessage({ cmd, args: JSON.parse(JSON.stringify(args)) });
-      return unwrapEnvelope(cmd, reply);
+      return shell().invoke(cmd, args);
     },
-    listen(event, handler) {
-      return Promise.resolve(hub.listen(event, handler));
+    async listen(event, handler) {
+      // Screens read the payload only.
+      return shell().listen(event, (e) => handler(e.payload as Parameters<typeof handler>[0]));
     },
   };
-}
-
-export function unwrapEnvelope(cmd: string, reply: unknown): unknown {
-  if (typeof reply === "object" && reply !== null && "ok" in reply) {
-    const envelope = reply as { ok: unknown; value?: unknown; error?: unknown };
-    if (envelope.ok === true) return envelope.value ?? null;
-    // Native failures reach the caller as their message text itself, not as
-    // an Error object: screens show them unchanged.
-    if (envelope.ok === false && typeof envelope.error === "string") throw envelope.error;
-  }
-  throw new Error(`the native side sent a malformed reply to ${cmd}`);
 }
