@@ -1,0 +1,40 @@
+#pragma once
+
+// MuPDF's handles behind MupdfDocument, and the guard that keeps MuPDF's
+// setjmp/longjmp errors inside: shared by the files that call MuPDF.
+
+#include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
+
+#include "documents/pdf/mupdf_document.h"
+
+namespace pelr::documents::pdf {
+
+struct MupdfDocument::State {
+  fz_context* context = nullptr;
+  pdf_document* document = nullptr;
+  std::size_t page_count = 0;
+
+  State() = default;
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+  ~State();
+};
+
+// Runs `call` (MuPDF calls only, and nothing whose destructor matters: a MuPDF
+// error longjmps out of it) and returns its result, or `fallback` when MuPDF
+// raised an error.
+template <class T, class Call>
+T guarded(fz_context* context, T fallback, Call&& call) {
+  // volatile: it is written inside the setjmp region and read after it.
+  volatile T result = fallback;
+  fz_try(context) {
+    result = call();
+  }
+  fz_catch(context) {
+    result = fallback;
+  }
+  return result;
+}
+
+}  // namespace pelr::documents::pdf
