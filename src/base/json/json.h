@@ -9,7 +9,9 @@
 //   record.h  Record<R>: structs as objects (or arrays) of declared fields
 //   enum.h    Enum<E>: value enums as code strings
 //   tagged.h  TaggedEnum<std::variant<...>>: tagged choices, tag found anywhere
+//   arguments.h  Arguments: IPC command arguments with their error texts
 
+#include "base/json/arguments.h"
 #include "base/json/codec.h"
 #include "base/json/enum.h"
 #include "base/json/errors.h"
