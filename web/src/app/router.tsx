@@ -2,8 +2,11 @@ import {
   createRootRoute,
   createRoute,
   createRouter,
+  DefaultGlobalNotFound,
+  ErrorComponent,
   lazyRouteComponent,
   redirect,
+  useSearch,
   type RouterHistory,
 } from "@tanstack/react-router";
 import { AppShell } from "./app-shell";
@@ -54,8 +57,8 @@ export interface DocumentSearch {
   quote?: string;
 }
 
-// Keeps `quote` alone; any other search parameter is dropped before the
-// viewer sees the search. A quote that is not text is refused.
+// Keeps `quote` alone; any other search parameter is dropped. A quote that is
+// not text is refused.
 export function validateDocumentSearch(search: Record<string, unknown>): DocumentSearch {
   if (search.quote === undefined) return {};
   if (typeof search.quote !== "string") throw new Error("the quote to find must be text");
@@ -68,6 +71,12 @@ const MattersMatterIdDocumentsDocumentIdRoute = createRoute({
   validateSearch: validateDocumentSearch,
   component: lazyRouteComponent(() => import("../features/documents/document-viewer-screen")),
 });
+
+// The viewer's search as its route declares it. (The router's own search
+// object also carries whatever else the address held.)
+export function useDocumentSearch(): DocumentSearch {
+  return useSearch({ from: MattersMatterIdDocumentsDocumentIdRoute.id, select: validateDocumentSearch });
+}
 
 const MattersMatterIdChatRoute = createRoute({
   getParentRoute: () => MattersMatterIdRoute,
@@ -194,7 +203,14 @@ export const routeTree = rootRoute.addChildren([
 
 // `history` is the browser's address unless a test passes one of its own.
 export function createAppRouter(history?: RouterHistory) {
-  return createRouter({ routeTree, history });
+  return createRouter({
+    routeTree,
+    history,
+    // Each screen gets its own error boundary, so a failing screen leaves the
+    // frame around it usable.
+    defaultErrorComponent: ErrorComponent,
+    defaultNotFoundComponent: DefaultGlobalNotFound,
+  });
 }
 
 export type AppRouter = ReturnType<typeof createAppRouter>;

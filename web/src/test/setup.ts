@@ -1,8 +1,14 @@
 import { cleanup } from "@testing-library/react";
 import { afterEach } from "vitest";
 
-// jsdom lays nothing out; the command list scrolls its selection into view.
+// jsdom lays nothing out; the command list measures itself and scrolls its
+// selection into view.
 Element.prototype.scrollIntoView = () => {};
+globalThis.ResizeObserver ??= class {
+  observe() {}
+  unobserve() {}
+  disconnect() {}
+};
 
 afterEach(() => {
   cleanup();

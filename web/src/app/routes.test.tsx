@@ -1,0 +1,124 @@
+import { screen, waitFor } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { describe, expect, test, vi } from "vitest";
+import { FakeBridge } from "../test/fake-bridge";
+import { emptyNative, renderApp } from "../test/render-app";
+import { validateDocumentSearch } from "./router";
+
+const summary = (id: string, number: string, title: string) => ({
+  matter: {
+    id,
+    matterNumber: number,
+    title,
+    client: "Acme",
+    governingLaw: "IN",
+    jurisdictions: ["IN"],
+    status: "active",
+    openedOn: "2026-03-05T10:00:00Z",
+    lastActivity: "2026-03-05T10:00:00Z",
+  },
+  documentCount: 0,
+  flaggedCitationCount: 0,
+});
+
+const keySet = { provider: "anthropic", status: { status: "set", source: "env" } };
+
+describe("what / shows", () => {
+  test("with no matter and no key: the first-run screen, until it is dismissed", async () => {
+    const { router } = renderApp("/", emptyNative(new FakeBridge()));
+    await screen.findByRole("heading", { name: "Your documents stay on this machine." });
+    await userEvent.click(screen.getByRole("button", { name: "Look around first" }));
+    await waitFor(() => expect(router.state.location.pathname).toBe("/matters"));
+    await screen.findByRole("heading", { name: "Matters" });
+  });
+
+  test.each([
+    ["one matter", (b: FakeBridge) => b.answer("list_matters", [summary("m1", "MAT-2026-001", "Meridian")])],
+    ["a key taken from the environment", (b: FakeBridge) => b.answer("list_provider_key_states", [keySet])],
+  ])("with %s: straight on to /matters", async (_case, script) => {
+    const { router } = renderApp("/", script(emptyNative(new FakeBridge())));
+    await waitFor(() => expect(router.state.location.pathname).toBe("/matters"));
+    expect(screen.queryByText("Your documents stay on this machine.")).toBeNull();
+  });
+
+  test("both reads failing count as empty: the first-run screen", async () => {
+    const bridge = emptyNative(new FakeBridge())
+      .fail("list_matters", "database is locked")
+      .fail("list_provider_key_states", "key store unavailable: locked");
+    renderApp("/", bridge);
+    await screen.findByText("Your documents stay on this machine.");
+  });
+
+  test("a key that becomes set moves on by itself once the key states are read again", async () => {
+    const bridge = emptyNative(new FakeBridge());
+    const { router, queryClient } = renderApp("/", bridge);
+    await screen.findByText("Your documents stay on this machine.");
+    bridge.answer("list_provider_key_states", [keySet]);
+    await queryClient.invalidateQueries({ queryKey: ["settings", "providerKeyStates"] });
+    await waitFor(() => expect(router.state.location.pathname).toBe("/matters"));
+  });
+});
+
+describe("routes", () => {
+  test.each(["/settings", "/settings/"])("%s ends on /settings/model-access", async (path) => {
+    const { router } = renderApp(path, emptyNative(new FakeBridge()));
+    await screen.findByRole("heading", { name: "Model access" });
+    expect(router.state.location.pathname).toBe("/settings/model-access");
+  });
+
+  test.each([
+    ["/matters", "Matters"],
+    ["/matters/m1", "Overview"],
+    ["/matters/m1/documents", "Documents"],
+    ["/matters/m1/chat", "Chat"],
+    ["/matters/m1/reviews", "Citation check"],
+    ["/matters/m1/tables", "Tables"],
+    ["/matters/m1/drafts", "Drafts"],
+    ["/matters/m1/settings", "Matter settings"],
+    ["/workflows", "Playbooks"],
+    ["/workflows/", "Playbooks"],
+    ["/settings/corpus", "Legal corpus"],
+    ["/settings/privacy", "Privacy & data"],
+    ["/settings/status", "Status"],
+    ["/settings/activity", "Activity"],
+  ])("%s shows its screen", async (path, heading) => {
+    renderApp(path, emptyNative(new FakeBridge()));
+    await screen.findByRole("heading", { level: 1, name: heading });
+  });
+
+  test("a path that matches nothing shows Not Found inside the frame", async () => {
+    renderApp("/nowhere/at/all", emptyNative(new FakeBridge()));
+    await screen.findByText("Not Found");
+    expect(screen.getByRole("navigation", { name: "Primary" })).toBeTruthy();
+  });
+
+  test.each([
+    [{ quote: "shall indemnify", page: 3, x: "y" }, { quote: "shall indemnify" }],
+    [{ page: 3 }, {}],
+    [{}, {}],
+  ])("the document search %j is read as %j", (search, expected) => {
+    expect(validateDocumentSearch(search)).toEqual(expected);
+  });
+
+  test("the document viewer opens with the quote of its address", async () => {
+    renderApp("/matters/m1/documents/d1?quote=shall%20indemnify&page=3", emptyNative(new FakeBridge()));
+    await screen.findByText("shall indemnify");
+  });
+
+  test("a screen that fails is replaced by the error box; the frame stays usable", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const { router } = renderApp("/matters/m1/documents/d1?quote=42", emptyNative(new FakeBridge()));
+    await screen.findByText("Something went wrong!");
+    // Outside a production build the router opens the error's text at once.
+    screen.getByText("the quote to find must be text");
+    await userEvent.click(screen.getByRole("button", { name: "Hide Error" }));
+    expect(screen.queryByText("the quote to find must be text")).toBeNull();
+    await userEvent.click(screen.getByRole("button", { name: "Show Error" }));
+    screen.getByText("the quote to find must be text");
+
+    await userEvent.click(screen.getByRole("link", { name: "Playbooks" }));
+    await waitFor(() => expect(router.state.location.pathname).toBe("/workflows"));
+    await screen.findByRole("heading", { level: 1, name: "Playbooks" });
+    vi.mocked(console.error).mockRestore();
+  });
+});
