@@ -1,0 +1,64 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+#include "base/sqlite/error.h"
+#include "base/sqlite/statement.h"
+
+struct sqlite3;
+
+namespace pelr::base::sqlite {
+
+// How durably a commit reaches the disk in WAL mode. kFull survives a power cut
+// once the commit has returned; kNormal may lose the last commits on a power cut
+// (never on a crash of the program), which suits data that is rebuilt anyway.
+enum class Synchronous { kFull, kNormal };
+
+struct ConnectionOptions {
+  // Create the database file when it is missing, readable and writable by its
+  // owner only (its journal files inherit that mode).
+  bool create = true;
+  Synchronous synchronous = Synchronous::kFull;
+  // How long a statement waits for another connection's lock before failing
+  // with kBusy.
+  std::chrono::milliseconds busy_timeout = std::chrono::seconds(5);
+};
+
+// One open SQLite database connection in WAL journal mode. Owns its handle and
+// closes it when destroyed (an open transaction is then rolled back).
+//
+// A Connection is used by one thread at a time; hand it between threads only
+// whole, with its statements finished. Failures are SqliteError values carrying
+// SQLite's message.
+class Connection {
+ public:
+  static Result<Connection> open(const std::string& path, const ConnectionOptions& options);
+
+  Connection(Connection&& other) noexcept;
+  Connection& operator=(Connection&& other) noexcept;
+  ~Connection();
+
+  // Runs every statement of `sql` in order, without parameters, discarding rows.
+  Result<void> execute(std::string_view sql);
+
+  // Prepares exactly one statement; text after it other than white space and
+  // ";" is refused so that no statement is silently ignored.
+  Result<Statement> prepare(std::string_view sql);
+
+  // True while a transaction is open (BEGIN without COMMIT or ROLLBACK yet).
+  bool in_transaction() const;
+
+  std::int64_t last_insert_rowid() const;
+  // Rows changed by the most recent INSERT, UPDATE or DELETE.
+  std::int64_t changes() const;
+
+ private:
+  explicit Connection(sqlite3* db);
+  sqlite3* db_;
+};
+
+}  // namespace pelr::base::sqlite

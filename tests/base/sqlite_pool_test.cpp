@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/sqlite/pool.h"
+#include "base/sqlite/transaction.h"
+#include "scratch_dir.h"
+
+namespace pelr::base::sqlite {
+namespace {
+
+using namespace std::chrono_literals;
+
+class SqlitePool : public ::testing::Test {
+ protected:
+  Pool open(PoolOptions options = {}) {
+    options.path = dir_.file("pool.sqlite3");
+    options.connection.synchronous =
+        Synchronous::kNormal;  // quicker; durability is not tested here
+    Result<Pool> pool = Pool::open(options, clock_);
+    EXPECT_TRUE(pool) << pool.error().message();
+    return *pool;
+  }
+
+  static PooledConnection acquire(const Pool& pool) {
+    Result<PooledConnection> connection = pool.acquire();
+    EXPECT_TRUE(connection) << connection.error().message();
+    return std::move(*connection);
+  }
+
+  static std::int64_t count_rows(Connection& connection) {
+    Result<Statement> statement = connection.prepare("SELECT count(*) FROM t");
+    EXPECT_TRUE(statement && statement->step().value_or(false));
+    return statement->column_int64(0);
+  }
+
+  testing::ScratchDir dir_;
+  ManualClock clock_;
+};
+
+TEST_F(SqlitePool, OpensOneConnectionAtOnceAndFailsEarlyOnABadPath) {
+  Pool pool = open();
+  EXPECT_EQ(pool.size(), 1u);
+  EXPECT_EQ(pool.idle(), 1u);
+
+  Result<Pool> bad = Pool::open({.path = dir_.file("missing/x.sqlite3")}, clock_);
+  ASSERT_FALSE(bad);
+  EXPECT_TRUE(bad.error().is(SqliteError::kCannotOpen));
+  EXPECT_EQ(bad.error().message(), "unable to open database file");
+}
+
+TEST_F(SqlitePool, AcquireTimesOutWhenEveryConnectionStaysInUse) {
+  Pool pool = open({.max_connections = 2, .acquire_timeout = 30s});
+  PooledConnection first = acquire(pool);
+  PooledConnection second = acquire(pool);
+  EXPECT_EQ(pool.size(), 2u);
+
+  std::optional<Result<PooledConnection>> outcome;
+  std::thread waiter([&] { outcome.emplace(pool.acquire()); });
+  clock_.await_waiters(1);
+  clock_.advance(30s - 1ms);
+  EXPECT_EQ(clock_.waiters(), 1u);  // still waiting
+  clock_.advance(1ms);
+  waiter.join();
+  ASSERT_TRUE(outcome.has_value());
+  ASSERT_FALSE(*outcome);
+  EXPECT_TRUE(outcome->error().is(SqliteError::kTimedOut));
+  EXPECT_EQ(outcome->error().message(), "pool timed out while waiting for an open connection");
+  EXPECT_EQ(pool.size(), 2u);
+}
+
+TEST_F(SqlitePool, WaitersAreServedInArrivalOrderAsConnectionsComeBack) {
+  Pool pool = open({.max_connections = 1});
+  std::optional<PooledConnection> held = acquire(pool);
+  std::mutex mutex;
+  std::vector<std::string> order;
+  auto waiter = [&](std::string name) {
+    return std::thread([&, name] {
+      Result<PooledConnection> connection = pool.acquire();
+      ASSERT_TRUE(connection);
+      std::lock_guard lock(mutex);
+      order.push_back(name);
+    });
+  };
+  std::thread first = waiter("first");
+  clock_.await_waiters(1);
+  std::thread second = waiter("second");
+  clock_.await_waiters(2);
+  held.reset();
+  first.join();
+  second.join();
+  EXPECT_EQ(order, (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(pool.size(), 1u);
+}
+
+TEST_F(SqlitePool, ConnectionGivenBackInsideATransactionIsNotReusedInIt) {
+  Pool pool = open({.max_connections = 1});
+  {
+    PooledConnection connection = acquire(pool);
+    ASSERT_TRUE(connection->execute("CREATE TABLE t (x)"));
+    ASSERT_TRUE(connection->execute("BEGIN"));
+    ASSERT_TRUE(connection->execute("INSERT INTO t VALUES (1)"));
+    // Given back without COMMIT or ROLLBACK.
+  }
+  PooledConnection next = acquire(pool);
+  EXPECT_FALSE(next->in_transaction());
+  EXPECT_EQ(count_rows(*next), 0);
+  // A transaction of its own starts as usual: nothing is left open to nest in.
+  Result<Transaction> transaction = Transaction::begin(*next, TransactionMode::kImmediate);
+  ASSERT_TRUE(transaction) << transaction.error().message();
+}
+
+TEST_F(SqlitePool, IdleConnectionsCloseAfterTheIdleTime) {
+  Pool pool = open({.idle_timeout = 10min});
+  {
+    PooledConnection a = acquire(pool);
+    PooledConnection b = acquire(pool);
+    EXPECT_EQ(pool.size(), 2u);
+  }
+  EXPECT_EQ(pool.idle(), 2u);
+  clock_.advance(10min - 1s);
+  {
+    PooledConnection reused = acquire(pool);
+    EXPECT_EQ(pool.size(), 2u);  // nothing expired yet
+  }
+  // The connection just given back is fresh; the other one has been idle too long.
+  clock_.advance(1s);
+  PooledConnection again = acquire(pool);
+  EXPECT_EQ(pool.size(), 1u);
+  EXPECT_EQ(pool.idle(), 0u);
+}
+
+TEST_F(SqlitePool, ConnectionsRetireAtTheEndOfTheirLifetime) {
+  Pool pool = open({.max_lifetime = 30min});
+  {
+    PooledConnection connection = acquire(pool);
+    clock_.advance(30min);
+  }
+  EXPECT_EQ(pool.size(), 0u);  // closed on its way back
+  PooledConnection fresh = acquire(pool);
+  EXPECT_EQ(pool.size(), 1u);
+}
+
+TEST_F(SqlitePool, ConcurrentWritersThroughTheRealClockLoseNothing) {
+  PoolOptions options{.path = dir_.file("pool.sqlite3"), .max_connections = 4};
+  options.connection.synchronous = Synchronous::kNormal;
+  Result<Pool> opened = Pool::open(options);
+  ASSERT_TRUE(opened);
+  Pool pool = *opened;
+  {
+    PooledConnection connection = acquire(pool);
+    ASSERT_TRUE(connection->execute("CREATE TABLE t (x)"));
+  }
+  constexpr int kThreads = 8;
+  constexpr int kEach = 25;
+  std::vector<std::thread> threads;
+  for (int id = 0; id < kThreads; ++id) {
+    threads.emplace_back([&pool, id] {
+      for (int i = 0; i < kEach; ++i) {
+        PooledConnection connection = acquire(pool);
+        Result<Transaction> transaction =
+            Transaction::begin(*connection, TransactionMode::kImmediate);
+        ASSERT_TRUE(transaction) << transaction.error().message();
+        Result<Statement> insert = connection->prepare("INSERT INTO t VALUES (?)");
+        ASSERT_TRUE(insert);
+        ASSERT_TRUE(insert->bind_int64(1, id * kEach + i));
+        ASSERT_TRUE(insert->step());
+        ASSERT_TRUE(transaction->commit());
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_LE(pool.size(), 4u);
+  PooledConnection connection = acquire(pool);
+  EXPECT_EQ(count_rows(*connection), kThreads * kEach);
+}
+
+}  // namespace
+}  // namespace pelr::base::sqlite
