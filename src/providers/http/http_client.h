@@ -1,0 +1,95 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "providers/http/http_request.h"
+
+namespace pelr::providers::http {
+
+class Exchange;
+class HttpResponse;
+
+// Receives one chunk of a response body. An error stops the transfer and is
+// what `read_body` returns, unchanged.
+using ChunkSink = std::function<Result<void>(std::string_view chunk)>;
+
+// An HTTP client over libcurl: HTTPS verified against the system's trust
+// store, HTTP/2 where the server offers it, proxies from the environment
+// (http_proxy, https_proxy, no_proxy; never for loopback hosts), no redirects
+// followed, and its connections kept for reuse between requests.
+//
+// Time limits: `connect_timeout` bounds opening a connection; `timeout` bounds
+// the wait for the response headers (counted from the start of the request)
+// and then every silence of the body (no byte for that long). A reply that
+// keeps streaming is never cut, however long it lasts.
+//
+// Thread-safe: any number of threads may send at once; each exchange uses its
+// own transfer. Held through a shared_ptr (exchanges keep it alive).
+class HttpClient : public std::enable_shared_from_this<HttpClient> {
+ public:
+  static std::shared_ptr<HttpClient> create(std::chrono::milliseconds connect_timeout,
+                                            std::chrono::milliseconds timeout);
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  // Sends `request` and returns once the response headers have arrived, with
+  // the body unread. Fails with an HttpError: kInvalidRequest before anything
+  // is sent (see check_request), kTimeout, kConnect or kTransport.
+  Result<HttpResponse> send(const HttpRequest& request);
+
+  std::chrono::milliseconds connect_timeout() const { return connect_timeout_; }
+  std::chrono::milliseconds timeout() const { return timeout_; }
+
+ private:
+  friend class Exchange;
+  HttpClient(std::chrono::milliseconds connect_timeout, std::chrono::milliseconds timeout);
+  void* acquire_transfer_set();
+  void release_transfer_set(void* set);
+
+  std::chrono::milliseconds connect_timeout_;
+  std::chrono::milliseconds timeout_;
+  std::mutex mutex_;              // guards idle_sets_
+  std::vector<void*> idle_sets_;  // curl multi handles, each with its connection cache
+};
+
+// A response whose headers have arrived. Its body is read at most once, by
+// `read_body` or `read_prefix`; dropping the response without reading the
+// body abandons the exchange and closes its connection. Move-only; used by
+// one thread at a time.
+class HttpResponse {
+ public:
+  HttpResponse(HttpResponse&&) noexcept;
+  HttpResponse& operator=(HttpResponse&&) noexcept;
+  ~HttpResponse();
+
+  int status() const;
+  // The first value of the header `name`, matched without regard to case.
+  std::optional<std::string_view> header(std::string_view name) const;
+
+  // Streams the body to `on_chunk`, one chunk at a time, on the calling
+  // thread; the next chunk is not read before `on_chunk` returns. Fails with
+  // on_chunk's error, HttpError::kTimeout when the body falls silent for the
+  // client's time-out, or HttpError::kTransport.
+  Result<void> read_body(const ChunkSink& on_chunk);
+
+  // The first `limit` bytes of the body (all of it when shorter); the rest is
+  // not read.
+  Result<std::string> read_prefix(std::size_t limit);
+
+ private:
+  friend class HttpClient;
+  explicit HttpResponse(std::unique_ptr<Exchange> exchange);
+  std::unique_ptr<Exchange> exchange_;
+};
+
+}  // namespace pelr::providers::http

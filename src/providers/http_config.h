@@ -1,0 +1,32 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+#include "base/clock.h"
+#include "providers/http/http_client.h"
+
+namespace pelr::providers {
+
+// The HTTP settings a client carries. `timeout` bounds the wait for the
+// response headers and every silence of a streaming body, never the whole
+// exchange (see HttpClient). `clock` times the waits between retries; it
+// must outlive every call made with these settings (the real clock lives for
+// the process). Copies share the one HttpClient.
+struct HttpConfig {
+  std::chrono::milliseconds connect_timeout;
+  std::chrono::milliseconds timeout;
+  std::shared_ptr<http::HttpClient> client;
+  std::uint32_t max_retries;
+  base::Clock* clock;
+};
+
+// {10 s, 120 s, a new HttpClient with those limits, 2 retries, the real clock}.
+HttpConfig new_http_config();
+
+// One process-wide value made by new_http_config() on first use (concurrent
+// first callers wait for the one build); for model listing and verification.
+const HttpConfig& shared_http_config();
+
+}  // namespace pelr::providers

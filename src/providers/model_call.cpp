@@ -1,0 +1,28 @@
+#include "providers/model_call.h"
+
+#include "base/json/writer.h"
+#include "providers/retry.h"
+#include "providers/sse_stream.h"
+
+namespace pelr::providers {
+
+Result<StopReason> run_model_call(const HttpConfig& http, const http::HttpRequest& request,
+                                  std::string_view label, PayloadParser parse_payload,
+                                  const EventSink& on_event) {
+  auto response = send_with_retry(request, http);
+  if (!response) return fail(response.error());
+  int status = response->status();
+  if (status >= 200 && status <= 299) {
+    return stream_sse(*response, std::move(parse_payload), on_event, std::string(label));
+  }
+  return fail(read_error_body(*response, label));
+}
+
+http::HttpRequest json_post(std::string url,
+                            std::vector<std::pair<std::string, std::string>> headers,
+                            const json::Value& body) {
+  headers.insert(headers.begin(), {"content-type", "application/json"});
+  return http::HttpRequest{"POST", std::move(url), std::move(headers), json::write(body)};
+}
+
+}  // namespace pelr::providers

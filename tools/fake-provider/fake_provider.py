@@ -1,0 +1,259 @@
+#!/usr/bin/env python3
+"""A scriptable stand-in for the model providers' HTTP APIs, for tests.
+
+It listens on 127.0.0.1 only (an ephemeral port unless --port is given) and
+prints one line, "fake-provider listening on http://127.0.0.1:<port>", once it
+accepts connections. Point a client at it through the provider's base-address
+override, for example SKEIN_ANTHROPIC_BASE_URL=http://127.0.0.1:<port>/v1.
+
+Every request outside /_fake/ is recorded and answered from the queue of
+replies scripted for its route, "<METHOD> <path>" with the query left off
+(for example "POST /v1/messages" or "GET /v1beta/models"). A reply is taken
+off its queue when it is used, unless it says "repeat": true. A route with no
+reply left answers 404 with an error body naming the route.
+
+A reply is a JSON object; every member is optional:
+  "delay_ms"    wait this long before answering (stalls the headers)
+  "drop"        true: close the connection without answering
+  "status"      the status code (200)
+  "headers"     an object of response headers
+  "json"        a body written as JSON, with content-type application/json
+  "body"        a body text, sent with a content length
+  "encoding"    the encoding the "body" text is sent in (utf-8)
+  "sse"         a list of server-sent events, sent as a chunked
+                text/event-stream body, one chunk per event: an object is
+                written as "data: <compact JSON>", a string as "data: <string>",
+                each followed by a blank line
+  "chunks"      raw body chunks, sent as they are, one chunk each; an element
+                is a string or {"data": string, "delay_ms": n}
+  "event_delay_ms"  a wait before each "sse" event
+  "drop_after"  close the connection abruptly after this many body chunks
+
+Control API (JSON in and out):
+  POST /_fake/script    {"routes": {"<METHOD> <path>": [reply, ...]}} appends
+  POST /_fake/reset     forgets the script, the recorded requests and counters
+  GET  /_fake/requests  {"requests": [{"method", "path", "headers", "body"}]};
+                        "headers" is a list of [name, value] pairs as received
+  GET  /_fake/stats     {"count", "in_flight", "max_in_flight"}: requests
+                        answered or in progress, and the most at once
+
+--script FILE loads a {"routes": ...} object before listening.
+"""
+
+import argparse
+import json
+import socket
+import sys
+import threading
+import time
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from urllib.parse import urlsplit
+
+
+class State:
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.reset()
+
+    def reset(self):
+        self.routes = {}
+        self.requests = []
+        self.count = 0
+        self.in_flight = 0
+        self.max_in_flight = 0
+
+    def add_routes(self, routes):
+        for route, replies in routes.items():
+            self.routes.setdefault(route, []).extend(replies)
+
+    def begin(self, record, route):
+        with self.lock:
+            self.requests.append(record)
+            self.count += 1
+            self.in_flight += 1
+            self.max_in_flight = max(self.max_in_flight, self.in_flight)
+            queue = self.routes.get(route)
+            if not queue:
+                return None
+            reply = queue[0]
+            if not reply.get("repeat"):
+                queue.pop(0)
+            return reply
+
+    def end(self):
+        with self.lock:
+            self.in_flight -= 1
+
+
+STATE = State()
+
+
+class Dropped(Exception):
+    pass
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "fake-provider"
+
+    def setup(self):
+        super().setup()
+        self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+
+    def log_message(self, format, *args):
+        pass
+
+    def do_GET(self):
+        self.handle_any()
+
+    def do_POST(self):
+        self.handle_any()
+
+    def read_body(self):
+        length = int(self.headers.get("content-length") or 0)
+        return self.rfile.read(length) if length > 0 else b""
+
+    def handle_any(self):
+        body = self.read_body()
+        path = urlsplit(self.path).path
+        if path.startswith("/_fake/"):
+            self.control(path, body)
+            return
+        record = {
+            "method": self.command,
+            "path": self.path,
+            "headers": [[name, value] for name, value in self.headers.items()],
+            "body": body.decode("utf-8", errors="replace"),
+        }
+        route = f"{self.command} {path}"
+        reply = STATE.begin(record, route)
+        try:
+            if reply is None:
+                message = f"fake provider: nothing scripted for {route}"
+                self.answer({"status": 404, "json": {"error": {"message": message}}})
+            else:
+                self.answer(reply)
+        except (Dropped, BrokenPipeError, ConnectionResetError):
+            self.close_connection = True
+        finally:
+            STATE.end()
+
+    def control(self, path, body):
+        if path == "/_fake/script":
+            with STATE.lock:
+                STATE.add_routes(json.loads(body or b"{}").get("routes", {}))
+            self.send_json(200, {"ok": True})
+        elif path == "/_fake/reset":
+            with STATE.lock:
+                STATE.reset()
+            self.send_json(200, {"ok": True})
+        elif path == "/_fake/requests":
+            with STATE.lock:
+                requests = list(STATE.requests)
+            self.send_json(200, {"requests": requests})
+        elif path == "/_fake/stats":
+            with STATE.lock:
+                stats = {
+                    "count": STATE.count,
+                    "in_flight": STATE.in_flight,
+                    "max_in_flight": STATE.max_in_flight,
+                }
+            self.send_json(200, stats)
+        else:
+            self.send_json(404, {"error": {"message": f"unknown control path {path}"}})
+
+    def send_json(self, status, value):
+        data = json.dumps(value).encode()
+        self.send_response(status)
+        self.send_header("content-type", "application/json")
+        self.send_header("content-length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+
+    def answer(self, reply):
+        delay = reply.get("delay_ms", 0)
+        if delay:
+            time.sleep(delay / 1000)
+        if reply.get("drop"):
+            self.drop()
+        status = reply.get("status", 200)
+        headers = dict(reply.get("headers", {}))
+        if "sse" in reply or "chunks" in reply:
+            self.answer_chunked(reply, status, headers)
+            return
+        if "json" in reply:
+            data = json.dumps(reply["json"]).encode()
+            headers.setdefault("content-type", "application/json")
+        else:
+            data = reply.get("body", "").encode(reply.get("encoding", "utf-8"))
+            headers.setdefault("content-type", "text/plain; charset=utf-8")
+        self.send_response(status)
+        for name, value in headers.items():
+            self.send_header(name, value)
+        self.send_header("content-length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+
+    def answer_chunked(self, reply, status, headers):
+        pieces = []
+        if "sse" in reply:
+            headers.setdefault("content-type", "text/event-stream")
+            event_delay = reply.get("event_delay_ms", 0)
+            for event in reply["sse"]:
+                payload = event if isinstance(event, str) else json.dumps(
+                    event, separators=(",", ":"), ensure_ascii=False)
+                pieces.append((f"data: {payload}\n\n", event_delay))
+        else:
+            headers.setdefault("content-type", "application/octet-stream")
+            for chunk in reply["chunks"]:
+                if isinstance(chunk, str):
+                    pieces.append((chunk, 0))
+                else:
+                    pieces.append((chunk.get("data", ""), chunk.get("delay_ms", 0)))
+        self.send_response(status)
+        for name, value in headers.items():
+            self.send_header(name, value)
+        self.send_header("transfer-encoding", "chunked")
+        self.end_headers()
+        drop_after = reply.get("drop_after")
+        for sent, (text, delay) in enumerate(pieces):
+            if drop_after is not None and sent >= drop_after:
+                self.drop()
+            if delay:
+                time.sleep(delay / 1000)
+            data = text.encode()
+            if data:
+                self.wfile.write(b"%x\r\n%s\r\n" % (len(data), data))
+        if drop_after is not None and len(pieces) >= drop_after:
+            self.drop()
+        self.wfile.write(b"0\r\n\r\n")
+
+    def drop(self):
+        try:
+            self.connection.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+        raise Dropped()
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Fake model provider for tests")
+    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--script", help="a JSON file of scripted routes")
+    args = parser.parse_args()
+    if args.script:
+        with open(args.script, encoding="utf-8") as file:
+            STATE.add_routes(json.load(file).get("routes", {}))
+    server = ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
+    server.daemon_threads = True
+    print(f"fake-provider listening on http://127.0.0.1:{server.server_port}", flush=True)
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+    finally:
+        server.server_close()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
