@@ -57,7 +57,7 @@ export function Sidebar() {
         {status.data && (
           <div className="flex items-center justify-between" data-testid="version-line">
             <span>{t("version.label")}</span>
-            <span>v{status.data.version}</span>
+            <span className="normal-case">v{status.data.version}</span>
           </div>
         )}
       </div>

@@ -32,7 +32,11 @@ describe("text catalogue", () => {
       () => i18n.getFixedT(null, "settings")("update.install", { ns: "common" }),
       "Install and restart",
     ],
-    ["a namespace prefix", () => i18n.getFixedT(null, ["chat", "common"])("common:error.generic"), "Something went wrong"],
+    [
+      "a namespace prefix",
+      () => i18n.getFixedT(null, ["chat", "common"])("common:error.generic"),
+      "Something went wrong",
+    ],
     ["the default namespace", () => i18n.t("nav.workflows"), "Playbooks"],
     [
       "count 0",

@@ -1,5 +1,5 @@
 import type { ReactNode } from "react";
 
 export function Kbd({ children }: { children: ReactNode }) {
-  return <kbd className="kbd kbd-sm font-record">{children}</kbd>;
+  return <kbd className="kbd kbd-sm font-record normal-case">{children}</kbd>;
 }
