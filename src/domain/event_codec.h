@@ -1,0 +1,63 @@
+#pragma once
+
+// The one shape through which the event store writes and reads the events of
+// every aggregate: a codec type per event enum.
+//
+//   static_assert(EventCodec<matters::MatterEventCodec>);
+//   std::string data = MatterEventCodec::write(event);            // the `data` column
+//   Result<MatterEvent> e = MatterEventCodec::read(row_data);      // back from the column
+//   MatterEventCodec::kName                                        // "matter", the row's `name`
+//
+// `write` gives the compact stored text: one object, "type" first, then the
+// variant's fields in declared order, absent optional fields as null. It
+// cannot fail.
+// `read` takes the text of one stored event and returns the event or one
+// error whose message is the reader's text: errors found while the text is
+// parsed and the tag is found end with " at line {} column {}"; errors of the
+// variant's own fields carry no place. Nothing is defaulted or repaired.
+//
+// The eight codecs: matters::MatterEventCodec ("matter"),
+// documents::DocumentEventCodec ("document"), tabular::TableEventCodec
+// ("table"), drafting::DraftEventCodec ("draft"), workflows::WorkflowEventCodec
+// ("workflow"), chat::ChatEventCodec ("chat"), chat::ScopeEventCodec ("scope"),
+// settings::SettingsEventCodec ("settings").
+//
+// Pure functions: any thread.
+
+#include <algorithm>
+#include <concepts>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "base/json/codec.h"
+#include "base/result.h"
+
+namespace pelr::domain {
+
+template <class C>
+concept EventCodec = requires(const typename C::Event& event, std::string_view text) {
+  { C::kName } -> std::convertible_to<std::string_view>;
+  { C::write(event) } -> std::same_as<std::string>;
+  { C::read(text) } -> std::same_as<Result<typename C::Event>>;
+};
+
+// A string literal usable as a template argument (the aggregate kind).
+template <std::size_t N>
+struct KindName {
+  char text[N];
+  constexpr KindName(const char (&s)[N]) { std::copy_n(s, N, text); }
+  constexpr std::string_view view() const { return {text, N - 1}; }
+};
+
+// The codec of an event enum whose JSON form is its json::Codec.
+template <json::Coded E, KindName kKind>
+struct JsonEventCodec {
+  using Event = E;
+  static constexpr std::string_view kName = kKind.view();
+
+  static std::string write(const E& event) { return json::write(event); }
+  static Result<E> read(std::string_view text) { return json::read_text<E>(text); }
+};
+
+}  // namespace pelr::domain

@@ -1,0 +1,23 @@
+#include "domain/settings/settings_event.h"
+
+namespace pelr::json {
+
+using namespace pelr::domain::settings;
+
+const TaggedEnum<SettingsEvent>& Codec<SettingsEvent>::spec() {
+  static const TaggedEnum<SettingsEvent> e{
+      {.name = "SettingsEvent"},
+      variant<ModelTierChanged>("modelTierChanged", "ModelTierChanged",
+                                field("tier", &ModelTierChanged::tier)),
+      variant<ProviderSelectionChanged>("providerSelectionChanged", "ProviderSelectionChanged",
+                                        field("selection", &ProviderSelectionChanged::selection)),
+      variant<RoleSelectionChanged>("roleSelectionChanged", "RoleSelectionChanged",
+                                    field("role", &RoleSelectionChanged::role),
+                                    field("selection", &RoleSelectionChanged::selection)),
+      variant<CorpusModeChanged>("corpusModeChanged", "CorpusModeChanged",
+                                 field("mode", &CorpusModeChanged::mode)),
+  };
+  return e;
+}
+
+}  // namespace pelr::json
