@@ -6,9 +6,10 @@
 namespace pelr::providers {
 
 Error key_store_error(KeyStoreError kind, std::string detail) {
-  std::string lead =
-      kind == KeyStoreError::kUnavailable ? "key store unavailable: " : "key store backend error: ";
-  return Error(kind, lead + detail, KeyStoreDetail{std::move(detail)});
+  std::string message = (kind == KeyStoreError::kUnavailable ? "key store unavailable: "
+                                                             : "key store backend error: ") +
+                        detail;
+  return Error(kind, std::move(message), KeyStoreDetail{std::move(detail)});
 }
 
 Result<std::string_view> provider_key_env_var(std::string_view provider) {
