@@ -1,0 +1,17 @@
+#pragma once
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace pelr::documents::testing {
+
+// The bytes of tests/fixtures/documents/<name>.
+inline std::string fixture(const std::string& name) {
+  std::ifstream file(std::string(PELR_FIXTURES_DIR) + "/documents/" + name, std::ios::binary);
+  std::stringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+}  // namespace pelr::documents::testing

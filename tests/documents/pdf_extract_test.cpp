@@ -1,0 +1,193 @@
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "documents/pdf/extract.h"
+#include "fixtures.h"
+#include "outcome_printer.h"
+#include "pdf_builder.h"
+
+namespace pelr::documents::pdf {
+namespace {
+
+using domain::documents::ExtractionOutcome;
+using domain::documents::FailedOutcome;
+using domain::documents::NoTextLayerOutcome;
+using domain::documents::Paragraph;
+using domain::documents::TextOutcome;
+using testing::fixture;
+using testing::PdfBuilder;
+
+TEST(PdfExtract, WordProcessorFileWithRunningLinesAndClauses) {
+  PdfText pdf = extract_pdf_text(fixture("contract.pdf"));
+  EXPECT_EQ(pdf.page_count, 3u);
+  const auto* text = std::get_if<TextOutcome>(&pdf.outcome);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->running_header, "Acme Holdings — Confidential");
+  EXPECT_EQ(text->running_footer, "Page 1 of 3");
+  EXPECT_EQ(
+      text->paragraphs,
+      (std::vector<Paragraph>{
+          {1, 0, std::nullopt,
+           "SUPPLY AGREEMENT This agreement is made between Acme Holdings Limited (the Seller) "
+           "and Brightwater Trading (the Buyer)."},
+          {1, 1, "1", "1. Definitions"},
+          {1, 2, "1.1",
+           "1.1 In this agreement the following words have the meanings given to them below."},
+          {1, 3, "(a)", "(a) Goods means the goods listed in Schedule 1."},
+          {1, 4, "(b)", "(b) Price means the price set out in Schedule 2, payable in full."},
+          {2, 5, "2", "2. Delivery"},
+          {2, 6, "2.1",
+           "2.1 The Seller shall deliver the Goods to the Buyer's premises within thirty days of "
+           "the order."},
+          {2, 7, "2.2", "2.2 Risk in the Goods passes to the Buyer on delivery."},
+          {3, 8, "Schedule 1",
+           "Schedule 1 — The Goods Two hundred steel brackets of the kind described in the "
+           "Seller's catalogue."},
+      }));
+}
+
+TEST(PdfExtract, TypesetFile) {
+  PdfText pdf = extract_pdf_text(fixture("memo.pdf"));
+  EXPECT_EQ(pdf.page_count, 1u);
+  const auto* text = std::get_if<TextOutcome>(&pdf.outcome);
+  ASSERT_NE(text, nullptr);
+  ASSERT_EQ(text->paragraphs.size(), 4u);
+  EXPECT_EQ(text->paragraphs[0].text, "Memorandum on the Lease");
+  EXPECT_EQ(text->paragraphs[2], (Paragraph{1, 2, "1", "1. Access"}));
+  EXPECT_EQ(text->paragraphs[3].text,
+            "The landlord may enter on giving forty-eight hours\u2019 written notice, except in an "
+            "emergency.");
+}
+
+TEST(PdfExtract, RecordedOutcomesOfFilesWithoutReadableText) {
+  struct Case {
+    std::string name;
+    std::string bytes;
+    ExtractionOutcome outcome;
+    std::uint32_t page_count;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"scan", fixture("scan.pdf"), NoTextLayerOutcome{}, 1},
+           {"encrypted", fixture("encrypted.pdf"),
+            FailedOutcome{"this PDF is password-protected; Pellarion cannot read its text"}, 1},
+           {"a DOCX under a .pdf name", fixture("lists.docx"),
+            FailedOutcome{"this PDF could not be read: no objects found"}, 0},
+           {"empty file", "", FailedOutcome{"this PDF could not be read: cannot tell in file"}, 0},
+       }) {
+    PdfText pdf = extract_pdf_text(c.bytes);
+    EXPECT_EQ(pdf.outcome, c.outcome) << c.name;
+    EXPECT_EQ(pdf.page_count, c.page_count) << c.name;
+  }
+}
+
+TEST(PdfExtract, LinesAndBlocksFromTheTextLayer) {
+  PdfText pdf = extract_pdf_text(testing::text_pdf({
+      {{"1. Introduction", "The parties agree", "that the term"}, {"2. Term"}},
+      {{"inter-", "national"}, {"word", "-", "next"}},
+  }));
+  EXPECT_EQ(pdf.page_count, 2u);
+  EXPECT_EQ(pdf.outcome, ExtractionOutcome(TextOutcome{{
+                             {1, 0, "1", "1. Introduction The parties agree that the term"},
+                             {1, 1, "2", "2. Term"},
+                             {2, 2, std::nullopt, "inter-national"},
+                             {2, 3, std::nullopt, "word -next"},
+                         }}));
+}
+
+// A PDF of `pages` pages without text. `image_page` (from 0) draws an image
+// through `form_depth` nested Form XObjects (0: the image sits in the page's
+// own XObjects); -1 draws none.
+std::string picture_pdf(int pages, int image_page, int form_depth, bool inherited = false) {
+  PdfBuilder pdf;
+  int catalog = pdf.reserve();
+  int tree = pdf.reserve();
+  std::string kids;
+  for (int i = 0; i < pages; ++i) {
+    std::string resources = "<< >>";
+    if (i == image_page) {
+      int inner = pdf.add_stream(
+          "/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray "
+          "/BitsPerComponent 8",
+          "\x80");
+      for (int depth = 0; depth < form_depth; ++depth) {
+        inner = pdf.add_stream(fmt::format("/Type /XObject /Subtype /Form /BBox [0 0 1 1] "
+                                           "/Resources << /XObject << /X {} 0 R >> >>",
+                                           inner),
+                               "/X Do");
+      }
+      resources = fmt::format("<< /XObject << /X {} 0 R >> >>", inner);
+    }
+    int content = pdf.add_stream("", i == image_page ? "q 100 0 0 100 0 0 cm /X Do Q" : "");
+    if (inherited && i == image_page) {
+      // The page sits under an intermediate node that holds the resources.
+      int node = pdf.reserve();
+      int page = pdf.add(
+          fmt::format("<< /Type /Page /Parent {} 0 R /MediaBox [0 0 200 200] /Contents {} 0 R >>",
+                      node, content));
+      pdf.set(node, fmt::format("<< /Type /Pages /Parent {} 0 R /Kids [{} 0 R] /Count 1 "
+                                "/Resources {} >>",
+                                tree, page, resources));
+      kids += fmt::format("{} 0 R ", node);
+      continue;
+    }
+    int page = pdf.add(fmt::format(
+        "<< /Type /Page /Parent {} 0 R /MediaBox [0 0 200 200] /Contents {} 0 R /Resources {} >>",
+        tree, content, resources));
+    kids += fmt::format("{} 0 R ", page);
+  }
+  pdf.set(catalog, fmt::format("<< /Type /Catalog /Pages {} 0 R >>", tree));
+  pdf.set(tree, fmt::format("<< /Type /Pages /Kids [{}] /Count {} >>", kids, pages));
+  return pdf.finish(catalog);
+}
+
+TEST(PdfExtract, ScanTest) {
+  struct Case {
+    std::string name;
+    std::string bytes;
+    ExtractionOutcome outcome;
+    std::uint32_t page_count;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"image on page 3 through a form", picture_pdf(4, 2, 1), NoTextLayerOutcome{}, 4},
+           {"the same without images", picture_pdf(4, -1, 0), TextOutcome{}, 4},
+           {"image in the page's own resources", picture_pdf(1, 0, 0), NoTextLayerOutcome{}, 1},
+           {"forms nested four deep are searched", picture_pdf(1, 0, 4), NoTextLayerOutcome{}, 1},
+           {"forms nested five deep are not", picture_pdf(1, 0, 5), TextOutcome{}, 1},
+           {"resources inherited from the page tree", picture_pdf(2, 1, 1, true),
+            NoTextLayerOutcome{}, 2},
+           {"an empty page list", picture_pdf(0, -1, 0), TextOutcome{}, 0},
+       }) {
+    PdfText pdf = extract_pdf_text(c.bytes);
+    EXPECT_EQ(pdf.outcome, c.outcome) << c.name;
+    EXPECT_EQ(pdf.page_count, c.page_count) << c.name;
+  }
+}
+
+TEST(PdfExtract, FormsThatLoopEndTheSearch) {
+  // Two forms that draw each other and no image.
+  PdfBuilder pdf;
+  int catalog = pdf.reserve();
+  int tree = pdf.reserve();
+  int a = pdf.reserve();
+  int b = pdf.reserve();
+  pdf.set(a, fmt::format("<< /Subtype /Form /BBox [0 0 1 1] /Resources << /XObject << /B {} 0 R "
+                         ">> >> /Length 5 >>\nstream\n/B Do\nendstream",
+                         b));
+  pdf.set(b, fmt::format("<< /Subtype /Form /BBox [0 0 1 1] /Resources << /XObject << /A {} 0 R "
+                         ">> >> /Length 5 >>\nstream\n/A Do\nendstream",
+                         a));
+  int page =
+      pdf.add(fmt::format("<< /Type /Page /Parent {} 0 R /MediaBox [0 0 10 10] /Resources "
+                          "<< /XObject << /A {} 0 R >> >> >>",
+                          tree, a));
+  pdf.set(catalog, fmt::format("<< /Type /Catalog /Pages {} 0 R >>", tree));
+  pdf.set(tree, fmt::format("<< /Type /Pages /Kids [{} 0 R] /Count 1 >>", page));
+  PdfText text = extract_pdf_text(pdf.finish(catalog));
+  EXPECT_EQ(text.outcome, ExtractionOutcome(TextOutcome{}));
+}
+
+}  // namespace
+}  // namespace pelr::documents::pdf
