@@ -1,0 +1,137 @@
+// Starts the real executable under WebKitWebDriver with a temporary data
+// folder, and talks to its page through the bridge. Each test gets its own
+// driver, app and folders; `close()` ends them and removes the folders.
+
+import { spawn } from "node:child_process";
+import { mkdtemp, rm } from "node:fs/promises";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { setTimeout as sleep } from "node:timers/promises";
+
+import { Capabilities } from "selenium-webdriver";
+import { Executor, HttpClient } from "selenium-webdriver/http/index.js";
+import { WebDriver } from "selenium-webdriver/lib/webdriver.js";
+
+const buildDir = resolve(process.env.PELLARION_BUILD_DIR ?? "../../build");
+
+// The product, or the test-only program with a few commands that answer.
+export const PRODUCT = join(buildDir, "pellarion");
+export const FIXTURE = join(buildDir, "pellarion-shell-fixture");
+
+const SESSION_TIMEOUT_MS = 20_000;
+
+function freePort() {
+  return new Promise((done, fail) => {
+    const server = createServer();
+    server.once("error", fail);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => done(port));
+    });
+  });
+}
+
+async function waitForDriver(url, driver) {
+  for (let tries = 0; tries < 100; tries++) {
+    if (driver.exitCode !== null) throw new Error(`WebKitWebDriver exited with ${driver.exitCode}`);
+    try {
+      const response = await fetch(`${url}/status`);
+      if (response.ok) return;
+    } catch {
+      // not listening yet
+    }
+    await sleep(50);
+  }
+  throw new Error("WebKitWebDriver did not start listening");
+}
+
+function withTimeout(promise, ms, what) {
+  let timer;
+  const limit = new Promise((_, fail) => {
+    timer = setTimeout(() => fail(new Error(`${what} timed out after ${ms} ms`)), ms);
+  });
+  return Promise.race([promise, limit]).finally(() => clearTimeout(timer));
+}
+
+// Launches `binary` in automation mode and waits until its page has loaded
+// and its bridge is in place.
+export async function launch(binary = PRODUCT) {
+  const home = await mkdtemp(join(tmpdir(), "pellarion-e2e-"));
+  const env = {
+    ...process.env,
+    HOME: home,
+    XDG_DATA_HOME: join(home, "data"),
+    XDG_CACHE_HOME: join(home, "cache"),
+    XDG_CONFIG_HOME: join(home, "config"),
+    // No session bus and no accessibility bus: nothing may outlive the test.
+    DBUS_SESSION_BUS_ADDRESS: "disabled:",
+    NO_AT_BRIDGE: "1",
+  };
+  const port = await freePort();
+  // Its own process group, so that ending the test ends the app and every
+  // helper process it started; their output is passed on to this test's log.
+  const driverProcess = spawn("WebKitWebDriver", [`--port=${port}`], {
+    env,
+    detached: true,
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  driverProcess.stdout.on("data", (chunk) => process.stderr.write(chunk));
+  driverProcess.stderr.on("data", (chunk) => process.stderr.write(chunk));
+  const url = `http://127.0.0.1:${port}`;
+  const app = {
+    home,
+    dataHome: env.XDG_DATA_HOME,
+    driver: null,
+    async close() {
+      try {
+        if (this.driver) await withTimeout(this.driver.quit(), 5_000, "ending the session");
+      } catch {
+        // the app may already be gone
+      } finally {
+        try {
+          process.kill(-driverProcess.pid, "SIGKILL");
+        } catch {
+          // already gone
+        }
+        driverProcess.stdout.destroy();
+        driverProcess.stderr.destroy();
+        await rm(home, { recursive: true, force: true });
+      }
+    },
+  };
+  try {
+    await waitForDriver(url, driverProcess);
+    const capabilities = new Capabilities({
+      "webkitgtk:browserOptions": { binary, args: ["--automation"] },
+    });
+    const executor = new Executor(new HttpClient(url));
+    app.driver = WebDriver.createSession(executor, capabilities);
+    await withTimeout(app.driver.getSession(), SESSION_TIMEOUT_MS, "creating the session");
+    await app.driver.wait(
+      () =>
+        app.driver.executeScript(
+          "return document.readyState === 'complete' && typeof window.__PELLARION__ === 'object'",
+        ),
+      10_000,
+      "the page did not load",
+    );
+  } catch (error) {
+    await app.close();
+    throw error;
+  }
+  return app;
+}
+
+// Calls `cmd` through the page's bridge; gives {ok, value} or {ok: false,
+// error, type} with the rejection value as the page received it.
+export function invoke(app, cmd, args) {
+  return app.driver.executeAsyncScript(
+    `const [cmd, args, done] = arguments;
+     window.__PELLARION__.invoke(cmd, args).then(
+       (value) => done({ ok: true, value }),
+       (error) => done({ ok: false, error, type: typeof error }));`,
+    cmd,
+    args ?? {},
+  );
+}

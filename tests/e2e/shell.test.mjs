@@ -1,0 +1,177 @@
+// The shell end to end: the real executables under Xvfb, driven through
+// WebKitWebDriver, each test on a fresh temporary data folder.
+
+import assert from "node:assert/strict";
+import { existsSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+import { setTimeout as sleep } from "node:timers/promises";
+
+import { FIXTURE, PRODUCT, invoke, launch } from "./lib/app.mjs";
+
+describe("the product executable", () => {
+  let app;
+  before(async () => {
+    app = await launch(PRODUCT);
+  });
+  after(() => app?.close());
+
+  test("shows the entry page of its own origin", async () => {
+    assert.equal(await app.driver.getCurrentUrl(), "pellarion://app/index.html");
+    assert.equal(await app.driver.getTitle(), "Pellarion");
+    assert.equal(await app.driver.executeScript("return !!document.getElementById('root')"), true);
+  });
+
+  test("keeps the webview's storage in the data folder it was given", () => {
+    assert.ok(existsSync(join(app.dataHome, "app.pellarion.desktop", "webview")));
+  });
+
+  test("an unknown command rejects with the plain text", async () => {
+    assert.deepEqual(await invoke(app, "no_such_command"), {
+      ok: false,
+      error: "Command no_such_command not found",
+      type: "string",
+    });
+  });
+});
+
+describe("the bridge", () => {
+  let app;
+  before(async () => {
+    app = await launch(FIXTURE);
+  });
+  after(() => app?.close());
+
+  test("a registered command returns its value", async () => {
+    const args = { text: "caf\u00e9 \u2014 \"q\"", list: [1, -2, 3.5, null, true], nested: {} };
+    assert.deepEqual(await invoke(app, "echo", args), { ok: true, value: args });
+    assert.deepEqual(await invoke(app, "echo"), { ok: true, value: {} });
+  });
+
+  test("a failing command rejects with its text unchanged", async () => {
+    const message = "could not rebuild\n\nline two \u2014 \"quoted\"";
+    assert.deepEqual(await invoke(app, "fail_with", { message }), {
+      ok: false,
+      error: message,
+      type: "string",
+    });
+  });
+
+  test("an unknown name rejects with exactly the not-found text", async () => {
+    assert.deepEqual(await invoke(app, "no_such_command"), {
+      ok: false,
+      error: "Command no_such_command not found",
+      type: "string",
+    });
+  });
+
+  test("many calls at once are each answered with their own value", async () => {
+    const results = await app.driver.executeAsyncScript(`
+      const done = arguments[0];
+      Promise.all(Array.from({ length: 50 }, (_, i) => window.__PELLARION__.invoke("echo", { i })))
+        .then((values) => done(values.map((v) => v.i)), (e) => done(String(e)));`);
+    assert.deepEqual(results, Array.from({ length: 50 }, (_, i) => i));
+  });
+
+  test("plugin operations without a grant are refused with their text", async () => {
+    const refusals = {
+      "plugin:process|exit": "Command plugin:process|exit not allowed by ACL",
+      "plugin:opener|open_path": "Command plugin:opener|open_path not allowed by ACL",
+      "plugin:window|set_title": "Command plugin:window|set_title not allowed by ACL",
+      "plugin:dialog|confirm": "Command plugin:dialog|confirm not allowed by ACL",
+    };
+    for (const [name, text] of Object.entries(refusals)) {
+      assert.deepEqual(await invoke(app, name, {}), { ok: false, error: text, type: "string" });
+    }
+    assert.deepEqual(await invoke(app, "plugin:opener|open_url", { url: "file:///etc/passwd" }), {
+      ok: false,
+      error: "Not allowed to open url file:///etc/passwd",
+      type: "string",
+    });
+  });
+
+  test("events arrive in order until the listener is removed", async () => {
+    const received = await app.driver.executeAsyncScript(`
+      const done = arguments[0];
+      const seen = [];
+      (async () => {
+        const unlisten = await window.__PELLARION__.listen("fixture-event", (e) => seen.push(e.payload.n));
+        await window.__PELLARION__.invoke("emit_events", { event: "fixture-event", count: 300 });
+        await window.__PELLARION__.invoke("emit_events", { event: "other-event", count: 5 });
+        while (seen.length < 300) await new Promise((r) => setTimeout(r, 10));
+        unlisten();
+        await window.__PELLARION__.invoke("emit_events", { event: "fixture-event", count: 5 });
+        await new Promise((r) => setTimeout(r, 200));
+        return seen;
+      })().then(done, (e) => done(String(e)));`);
+    assert.deepEqual(received, Array.from({ length: 300 }, (_, i) => i));
+  });
+
+  test("an event name outside the allowed characters is refused", async () => {
+    const outcome = await app.driver.executeAsyncScript(`
+      const done = arguments[0];
+      window.__PELLARION__.listen("bad name", () => {}).then(() => done("listening"), (e) => done(e));`);
+    assert.match(outcome, /^Event name must include only/);
+  });
+});
+
+describe("the window", () => {
+  let app;
+  before(async () => {
+    app = await launch(FIXTURE);
+  });
+  after(() => app?.close());
+
+  const stillHome = () =>
+    app.driver.executeScript(
+      "return location.href === 'pellarion://app/index.html' && window.__marker === 1",
+    );
+
+  test("a page script cannot navigate the window to another origin", async () => {
+    await app.driver.executeScript("window.__marker = 1");
+    for (const target of [
+      "https://example.com/",
+      "http://127.0.0.1:8123/",
+      "pellarion://app.example/index.html",
+      "about:blank",
+      "data:text/html,<p>other</p>",
+    ]) {
+      await app.driver.executeScript("location.href = arguments[0]", target);
+      await sleep(150);
+      assert.equal(await stillHome(), true, target);
+    }
+  });
+
+  test("a page script cannot open a new window", async () => {
+    const opened = await app.driver.executeScript(
+      "return [window.open('https://example.com/'), window.open('pellarion://app/index.html')]",
+    );
+    assert.deepEqual(opened, [null, null]);
+    await sleep(150);
+    assert.equal((await app.driver.getAllWindowHandles()).length, 1);
+    assert.equal(await stillHome(), true);
+  });
+
+  test("an inline script is refused by the content-security policy", async () => {
+    const outcome = await app.driver.executeAsyncScript(`
+      const done = arguments[0];
+      let violated = false;
+      document.addEventListener("securitypolicyviolation", () => { violated = true; });
+      const script = document.createElement("script");
+      script.textContent = "window.__inlineRan = true";
+      document.head.append(script);
+      setTimeout(() => done({ ran: window.__inlineRan === true, violated }), 100);`);
+    assert.deepEqual(outcome, { ran: false, violated: true });
+  });
+
+  test("a route address reloads as the entry document", async () => {
+    await app.driver.get("pellarion://app/matters/6f1c/documents");
+    await app.driver.wait(
+      () => app.driver.executeScript("return document.readyState === 'complete'"),
+      5_000,
+    );
+    assert.equal(await app.driver.getTitle(), "Pellarion");
+    assert.equal(await app.driver.executeScript("return typeof window.__PELLARION__"), "object");
+    assert.deepEqual(await invoke(app, "echo", { again: 1 }), { ok: true, value: { again: 1 } });
+  });
+});
