@@ -20,6 +20,8 @@ export default defineConfig({
     setupFiles: ["src/test/setup.ts"],
     include: ["src/**/*.test.{ts,tsx}", "tests/**/*.test.ts"],
     css: false,
+    testTimeout: 30_000,
+    pool: "threads",
     reporters: ["default"],
   },
 });

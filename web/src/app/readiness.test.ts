@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { expect, test } from "vitest";
 import type { AiStatus, ProviderKeyState } from "../lib/ipc";
 import { readiness } from "./readiness";

@@ -1,17 +1,25 @@
-import { cleanup } from "@testing-library/react";
+import { cleanup, configure } from "@testing-library/react";
 import { afterEach } from "vitest";
 
-// jsdom lays nothing out; the command list measures itself and scrolls its
-// selection into view.
-Element.prototype.scrollIntoView = () => {};
-globalThis.ResizeObserver ??= class {
-  observe() {}
-  unobserve() {}
-  disconnect() {}
-};
+// A screen's module is transformed on its first visit in a test run, which can
+// take seconds on a busy two-core machine; waits end as soon as the screen is
+// there, so a generous limit costs nothing when things go well.
+configure({ asyncUtilTimeout: 10_000 });
 
-afterEach(() => {
-  cleanup();
-  window.localStorage.clear();
-  delete document.documentElement.dataset.ready;
-});
+// Tests of pure code run without a page.
+if (typeof window !== "undefined") {
+  // jsdom lays nothing out; the command list measures itself and scrolls its
+  // selection into view.
+  Element.prototype.scrollIntoView = () => {};
+  globalThis.ResizeObserver ??= class {
+    observe() {}
+    unobserve() {}
+    disconnect() {}
+  };
+
+  afterEach(() => {
+    cleanup();
+    window.localStorage.clear();
+    delete document.documentElement.dataset.ready;
+  });
+}
