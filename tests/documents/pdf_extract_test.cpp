@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "documents/pdf/extract.h"
@@ -19,6 +20,22 @@ using domain::documents::Paragraph;
 using domain::documents::TextOutcome;
 using testing::fixture;
 using testing::PdfBuilder;
+
+// A PDF's bytes with the outcome and page count it must give.
+struct OutcomeCase {
+  std::string name;
+  std::string bytes;
+  ExtractionOutcome outcome;
+  std::uint32_t page_count;
+};
+
+void expect_outcomes(const std::vector<OutcomeCase>& cases) {
+  for (const auto& c : cases) {
+    PdfText pdf = extract_pdf_text(c.bytes);
+    EXPECT_EQ(pdf.outcome, c.outcome) << c.name;
+    EXPECT_EQ(pdf.page_count, c.page_count) << c.name;
+  }
+}
 
 TEST(PdfExtract, WordProcessorFileWithRunningLinesAndClauses) {
   PdfText pdf = extract_pdf_text(fixture("contract.pdf"));
@@ -63,24 +80,14 @@ TEST(PdfExtract, TypesetFile) {
 }
 
 TEST(PdfExtract, RecordedOutcomesOfFilesWithoutReadableText) {
-  struct Case {
-    std::string name;
-    std::string bytes;
-    ExtractionOutcome outcome;
-    std::uint32_t page_count;
-  };
-  for (const auto& c : std::vector<Case>{
-           {"scan", fixture("scan.pdf"), NoTextLayerOutcome{}, 1},
-           {"encrypted", fixture("encrypted.pdf"),
-            FailedOutcome{"this PDF is password-protected; Pellarion cannot read its text"}, 1},
-           {"a DOCX under a .pdf name", fixture("lists.docx"),
-            FailedOutcome{"this PDF could not be read: no objects found"}, 0},
-           {"empty file", "", FailedOutcome{"this PDF could not be read: cannot tell in file"}, 0},
-       }) {
-    PdfText pdf = extract_pdf_text(c.bytes);
-    EXPECT_EQ(pdf.outcome, c.outcome) << c.name;
-    EXPECT_EQ(pdf.page_count, c.page_count) << c.name;
-  }
+  expect_outcomes({
+      {"scan", fixture("scan.pdf"), NoTextLayerOutcome{}, 1},
+      {"encrypted", fixture("encrypted.pdf"),
+       FailedOutcome{"this PDF is password-protected; Pellarion cannot read its text"}, 1},
+      {"a DOCX under a .pdf name", fixture("lists.docx"),
+       FailedOutcome{"this PDF could not be read: no objects found"}, 0},
+      {"empty file", "", FailedOutcome{"this PDF could not be read: cannot tell in file"}, 0},
+  });
 }
 
 TEST(PdfExtract, LinesAndBlocksFromTheTextLayer) {
@@ -144,26 +151,16 @@ std::string picture_pdf(int pages, int image_page, int form_depth, bool inherite
 }
 
 TEST(PdfExtract, ScanTest) {
-  struct Case {
-    std::string name;
-    std::string bytes;
-    ExtractionOutcome outcome;
-    std::uint32_t page_count;
-  };
-  for (const auto& c : std::vector<Case>{
-           {"image on page 3 through a form", picture_pdf(4, 2, 1), NoTextLayerOutcome{}, 4},
-           {"the same without images", picture_pdf(4, -1, 0), TextOutcome{}, 4},
-           {"image in the page's own resources", picture_pdf(1, 0, 0), NoTextLayerOutcome{}, 1},
-           {"forms nested four deep are searched", picture_pdf(1, 0, 4), NoTextLayerOutcome{}, 1},
-           {"forms nested five deep are not", picture_pdf(1, 0, 5), TextOutcome{}, 1},
-           {"resources inherited from the page tree", picture_pdf(2, 1, 1, true),
-            NoTextLayerOutcome{}, 2},
-           {"an empty page list", picture_pdf(0, -1, 0), TextOutcome{}, 0},
-       }) {
-    PdfText pdf = extract_pdf_text(c.bytes);
-    EXPECT_EQ(pdf.outcome, c.outcome) << c.name;
-    EXPECT_EQ(pdf.page_count, c.page_count) << c.name;
-  }
+  expect_outcomes({
+      {"image on page 3 through a form", picture_pdf(4, 2, 1), NoTextLayerOutcome{}, 4},
+      {"the same without images", picture_pdf(4, -1, 0), TextOutcome{}, 4},
+      {"image in the page's own resources", picture_pdf(1, 0, 0), NoTextLayerOutcome{}, 1},
+      {"forms nested four deep are searched", picture_pdf(1, 0, 4), NoTextLayerOutcome{}, 1},
+      {"forms nested five deep are not", picture_pdf(1, 0, 5), TextOutcome{}, 1},
+      {"resources inherited from the page tree", picture_pdf(2, 1, 1, true), NoTextLayerOutcome{},
+       2},
+      {"an empty page list", picture_pdf(0, -1, 0), TextOutcome{}, 0},
+  });
 }
 
 TEST(PdfExtract, FormsThatLoopEndTheSearch) {
@@ -187,6 +184,24 @@ TEST(PdfExtract, FormsThatLoopEndTheSearch) {
   pdf.set(tree, fmt::format("<< /Type /Pages /Kids [{} 0 R] /Count 1 >>", page));
   PdfText text = extract_pdf_text(pdf.finish(catalog));
   EXPECT_EQ(text.outcome, ExtractionOutcome(TextOutcome{}));
+}
+
+TEST(PdfExtract, ExtractionsOnSeveralThreadsAtOnce) {
+  // Each extraction has its own MuPDF context, as on the blocking pool.
+  const std::string bytes = fixture("contract.pdf");
+  const PdfText expected = extract_pdf_text(bytes);
+  std::vector<PdfText> results(4);
+  std::vector<std::thread> threads;
+  for (auto& result : results) {
+    threads.emplace_back([&bytes, &result] {
+      for (int i = 0; i < 3; ++i) result = extract_pdf_text(bytes);
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  for (const auto& result : results) {
+    EXPECT_EQ(result.outcome, expected.outcome);
+    EXPECT_EQ(result.page_count, 3u);
+  }
 }
 
 }  // namespace
