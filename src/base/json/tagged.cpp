@@ -76,52 +76,46 @@ Result<std::size_t> read_tag(Parser& p, const TagTable& table) {
 Result<TaggedText> TagTable::read_text(std::string_view text) const {
   Parser p(text);
   TaggedText out;
+  std::optional<std::size_t> found;
+  auto take_tag = [&]() -> Result<void> {
+    auto index = read_tag(p, *this);
+    if (!index) return std::unexpected(std::move(index.error()));
+    found = *index;
+    return {};
+  };
   int c = p.peek_nonspace();
-  if (c == '{') {
+  if (c == '{' || c == '[') {
     if (auto ok = p.enter(); !ok) return std::unexpected(std::move(ok.error()));
     p.eat();
-    Object rest;
-    std::optional<std::size_t> found;
-    auto ok = p.members([&](std::string key, Position key_end) -> Result<void> {
-      if (key == key_) {
-        if (found) return std::unexpected(at(duplicate_field(key_), key_end));
-        auto index = read_tag(p, *this);
-        if (!index) return std::unexpected(std::move(index.error()));
-        found = *index;
+    Result<void> ok;
+    if (c == '{') {
+      Object rest;
+      ok = p.members([&](std::string key, Position key_end) -> Result<void> {
+        if (key == key_) {
+          if (found) return std::unexpected(at(duplicate_field(key_), key_end));
+          return take_tag();
+        }
+        auto v = p.value();
+        if (!v) return std::unexpected(std::move(v.error()));
+        rest.push_back(Member{std::move(key), std::move(*v)});
         return {};
-      }
-      auto v = p.value();
-      if (!v) return std::unexpected(std::move(v.error()));
-      rest.push_back(Member{std::move(key), std::move(*v)});
-      return {};
-    });
+      });
+      out.rest = Value(std::move(rest));
+    } else {
+      Array rest;
+      ok = p.elements([&](std::size_t index) -> Result<void> {
+        if (index == 0) return take_tag();
+        auto v = p.value();
+        if (!v) return std::unexpected(std::move(v.error()));
+        rest.push_back(std::move(*v));
+        return {};
+      });
+      out.rest = Value(std::move(rest));
+    }
     if (!ok) return std::unexpected(std::move(ok.error()));
     p.leave();
     if (!found) return std::unexpected(at(missing_field(key_), p.here()));
     out.variant = *found;
-    out.rest = Value(std::move(rest));
-  } else if (c == '[') {
-    if (auto ok = p.enter(); !ok) return std::unexpected(std::move(ok.error()));
-    p.eat();
-    Array rest;
-    std::optional<std::size_t> found;
-    auto ok = p.elements([&](std::size_t index) -> Result<void> {
-      if (index == 0) {
-        auto tag = read_tag(p, *this);
-        if (!tag) return std::unexpected(std::move(tag.error()));
-        found = *tag;
-        return {};
-      }
-      auto v = p.value();
-      if (!v) return std::unexpected(std::move(v.error()));
-      rest.push_back(std::move(*v));
-      return {};
-    });
-    if (!ok) return std::unexpected(std::move(ok.error()));
-    p.leave();
-    if (!found) return std::unexpected(at(missing_field(key_), p.here()));
-    out.variant = *found;
-    out.rest = Value(std::move(rest));
   } else {
     auto v = p.value();
     if (!v) return std::unexpected(std::move(v.error()));

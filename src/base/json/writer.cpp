@@ -130,36 +130,33 @@ void Writer::before_value() {
   }
 }
 
+void Writer::open(char bracket) {
+  before_value();
+  out_.push_back(bracket);
+  levels_.push_back({true});
+}
+
+void Writer::close(char bracket) {
+  bool empty = levels_.back().empty;
+  levels_.pop_back();
+  if (style_ == Style::kPretty && !empty) {
+    out_.push_back('\n');
+    out_.append(levels_.size() * 2, ' ');
+  }
+  out_.push_back(bracket);
+}
+
 void Writer::begin_object() {
-  before_value();
-  out_.push_back('{');
-  levels_.push_back({true, true});
+  open('{');
 }
-
 void Writer::end_object() {
-  bool empty = levels_.back().empty;
-  levels_.pop_back();
-  if (style_ == Style::kPretty && !empty) {
-    out_.push_back('\n');
-    out_.append(levels_.size() * 2, ' ');
-  }
-  out_.push_back('}');
+  close('}');
 }
-
 void Writer::begin_array() {
-  before_value();
-  out_.push_back('[');
-  levels_.push_back({false, true});
+  open('[');
 }
-
 void Writer::end_array() {
-  bool empty = levels_.back().empty;
-  levels_.pop_back();
-  if (style_ == Style::kPretty && !empty) {
-    out_.push_back('\n');
-    out_.append(levels_.size() * 2, ' ');
-  }
-  out_.push_back(']');
+  close(']');
 }
 
 void Writer::key(std::string_view k) {

@@ -70,12 +70,13 @@ class Writer {
 
  private:
   void before_value();
+  void open(char bracket);
+  void close(char bracket);
   void signed_integer(std::int64_t i);
   void unsigned_integer(std::uint64_t u);
 
   struct Level {
-    bool object;
-    bool empty;
+    bool empty;  // nothing written in this array or object yet
   };
   Style style_;
   std::string out_;
