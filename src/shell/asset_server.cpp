@@ -1,7 +1,10 @@
 #include "shell/asset_server.h"
 
+#include <fmt/format.h>
+
 #include <optional>
 
+#include "base/log.h"
 #include "shell/content_security_policy.h"
 #include "shell/manifest.h"
 #include "shell/mime.h"
@@ -17,14 +20,22 @@ int hex_value(char c) {
   return -1;
 }
 
-// The table key for a request path: one leading and one trailing "/" dropped,
-// percent-decoded, the empty path meaning the entry document.
-std::string request_key(std::string_view path) {
+// The request path as the table names it, without its leading "/": one
+// leading and one trailing "/" dropped, percent-decoded, the empty path
+// meaning the entry document.
+std::string request_name(std::string_view path) {
   if (path.starts_with('/')) path.remove_prefix(1);
   if (path.ends_with('/')) path.remove_suffix(1);
   std::string decoded = percent_decode(path);
   if (decoded.empty()) decoded = "index.html";
-  return "/" + decoded;
+  return decoded;
+}
+
+// Below the default filter; names each miss and the next try.
+void log_fallback(const std::string& missing, std::string_view next) {
+  if (!base::log_enabled(base::LogLevel::kDebug, base::kLogTargetAppShell)) return;
+  base::log_debug(base::kLogTargetAppShell,
+                  fmt::format("Asset `{}` not found; fallback to {}", missing, next));
 }
 
 AssetResponse failure(int status, std::string_view text) {
@@ -56,16 +67,14 @@ std::string percent_decode(std::string_view text) {
 }
 
 AssetResponse serve_asset(const AssetTable& table, std::string_view request_path) {
-  const std::string key = request_key(request_path);
+  const std::string name = request_name(request_path);
+  const std::string tries[] = {name, name + ".html", name + "/index.html", "index.html"};
   std::string served;
   std::optional<std::string_view> compressed;
-  for (const std::string& candidate :
-       {key, key + ".html", key + "/index.html", std::string("/index.html")}) {
-    compressed = table.find(candidate);
-    if (compressed) {
-      served = candidate;
-      break;
-    }
+  for (std::size_t i = 0; i < std::size(tries) && !compressed; ++i) {
+    if (i > 0) log_fallback(name, tries[i]);
+    served = "/" + tries[i];
+    compressed = table.find(served);
   }
   if (!compressed) return failure(404, "not found");
   auto body = brotli_decompress(*compressed);

@@ -1,7 +1,5 @@
 #include "shell/ipc_message.h"
 
-#include <fmt/format.h>
-
 #include "base/json/reader.h"
 #include "base/json/writer.h"
 
@@ -33,16 +31,6 @@ std::string error_envelope(std::string_view error) {
   json::append_quoted(out, error);
   out += '}';
   return out;
-}
-
-std::string invalid_argument_text(std::string_view command, std::string_view key,
-                                  std::string_view detail) {
-  return fmt::format("invalid args `{}` for command `{}`: {}", key, command, detail);
-}
-
-std::string missing_argument_text(std::string_view command, std::string_view key) {
-  return invalid_argument_text(command, key,
-                               fmt::format("command {} missing required key {}", command, key));
 }
 
 }  // namespace pelr::shell

@@ -27,10 +27,4 @@ struct IpcRequest {
 std::string ok_envelope(std::string_view value_json);
 std::string error_envelope(std::string_view error);
 
-// The argument error of a plugin operation, in the words the application's
-// own commands use: "invalid args `url` for command `open_url`: ...".
-std::string missing_argument_text(std::string_view command, std::string_view key);
-std::string invalid_argument_text(std::string_view command, std::string_view key,
-                                  std::string_view detail);
-
 }  // namespace pelr::shell

@@ -59,7 +59,9 @@ inline constexpr WindowConfig kMainWindow{
 inline constexpr std::string_view kScheme = "pellarion";
 inline constexpr std::string_view kHost = "app";
 inline constexpr std::string_view kOrigin = "pellarion://app";
-inline constexpr std::string_view kEntryUrl = "pellarion://app/index.html";
+// The window opens at the origin's root, which serves the entry document
+// (kMainWindow.url), so the front end's router starts at its own "/" route.
+inline constexpr std::string_view kEntryUrl = "pellarion://app/";
 
 struct SemanticVersion {
   std::uint64_t major = 0;

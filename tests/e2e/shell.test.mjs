@@ -17,9 +17,14 @@ describe("the product executable", () => {
   after(() => app?.close());
 
   test("shows the entry page of its own origin", async () => {
-    assert.equal(await app.driver.getCurrentUrl(), "pellarion://app/index.html");
+    assert.equal(await app.driver.getCurrentUrl(), "pellarion://app/");
     assert.equal(await app.driver.getTitle(), "Pellarion");
-    assert.equal(await app.driver.executeScript("return !!document.getElementById('root')"), true);
+    // The front end (or the built-in page of a build without it) renders into #root.
+    await app.driver.wait(
+      () => app.driver.executeScript("return document.getElementById('root').childElementCount > 0"),
+      5_000,
+      "nothing was rendered into #root",
+    );
   });
 
   test("keeps the webview's storage in the data folder it was given", () => {
@@ -88,6 +93,11 @@ describe("the bridge", () => {
       error: "Not allowed to open url file:///etc/passwd",
       type: "string",
     });
+    assert.deepEqual(await invoke(app, "plugin:opener|open_url", {}), {
+      ok: false,
+      error: "invalid args `url` for command `open_url`: command open_url missing required key url",
+      type: "string",
+    });
   });
 
   test("events arrive in order until the listener is removed", async () => {
@@ -124,7 +134,7 @@ describe("the window", () => {
 
   const stillHome = () =>
     app.driver.executeScript(
-      "return location.href === 'pellarion://app/index.html' && window.__marker === 1",
+      "return location.href === 'pellarion://app/' && window.__marker === 1",
     );
 
   test("a page script cannot navigate the window to another origin", async () => {

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "base/log.h"
 #include "shell/content_security_policy.h"
 
 namespace pelr::shell {
@@ -109,6 +112,40 @@ TEST_F(AssetServerTest, MissingEntryDocumentAndDamagedEntries) {
   const AssetTable table(without_index, {});
   EXPECT_EQ(serve_asset(table, "/matters").status, 404);
   EXPECT_EQ(serve_asset(table, "/favicon.svg").status, 200);
+}
+
+// Collects what the shell logs, for the duration of one test.
+class CapturedLog : public base::LogSink {
+ public:
+  CapturedLog() = default;
+  void write(const base::LogRecord& record) override {
+    std::lock_guard lock(mutex_);
+    lines_.push_back(record.target + ": " + record.message);
+  }
+  std::vector<std::string> lines() {
+    std::lock_guard lock(mutex_);
+    return lines_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> lines_;
+};
+
+TEST_F(AssetServerTest, EachFallbackIsLoggedAtDebugLevel) {
+  auto sink = std::make_shared<CapturedLog>();
+  base::install_log_sink(sink, *base::LogFilter::parse("app_shell=debug"));
+  serve_asset(*table_, "/matters/x");
+  serve_asset(*table_, "/docs");
+  serve_asset(*table_, "/favicon.svg");
+  base::install_log_sink(nullptr, {});
+  EXPECT_EQ(sink->lines(),
+            (std::vector<std::string>{
+                "app_shell: Asset `matters/x` not found; fallback to matters/x.html",
+                "app_shell: Asset `matters/x` not found; fallback to matters/x/index.html",
+                "app_shell: Asset `matters/x` not found; fallback to index.html",
+                "app_shell: Asset `docs` not found; fallback to docs.html",
+            }));
 }
 
 TEST(PercentDecode, Cases) {

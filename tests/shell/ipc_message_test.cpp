@@ -56,12 +56,6 @@ TEST(IpcMessage, EnvelopesCarryValuesAndPlainErrorTexts) {
   EXPECT_EQ(*parsed->get("error").as_string(), awkward);
 }
 
-TEST(IpcMessage, ArgumentErrorTexts) {
-  EXPECT_EQ(missing_argument_text("open_url", "url"),
-            "invalid args `url` for command `open_url`: command open_url missing required key "
-            "url");
-}
-
 TEST(EventName, AllowedCharacters) {
   for (std::string_view name : {"chat-token", "table-cell-done", "a/b:c_d", "X9"}) {
     EXPECT_TRUE(is_valid_event_name(name)) << name;

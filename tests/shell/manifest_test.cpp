@@ -27,7 +27,7 @@ TEST(Manifest, IdentityWindowAndPackage) {
   // A reverse-domain name: it becomes a folder name and a credential-store service.
   EXPECT_EQ(std::ranges::count(kIdentifier, '.'), 2);
   EXPECT_EQ(kIdentifier.find('/'), std::string_view::npos);
-  EXPECT_EQ(kEntryUrl, std::string(kOrigin) + "/" + std::string(kMainWindow.url));
+  EXPECT_EQ(kEntryUrl, std::string(kOrigin) + "/");
 }
 
 TEST(Manifest, VersionParsing) {

@@ -1,8 +1,8 @@
 #include <memory>
 #include <string>
 
+#include "base/json/arguments.h"
 #include "base/json/writer.h"
-#include "shell/ipc_message.h"
 #include "shell/manifest.h"
 #include "shell/plugins/plugin.h"
 
@@ -139,9 +139,9 @@ class DialogPlugin final : public Plugin {
   }
 
   void message(const json::Value& args, Responder respond) {
-    const std::string* text = args.get("message").as_string();
-    if (text == nullptr) {
-      respond(std::unexpected(missing_argument_text("message", "message")));
+    auto text = json::Arguments("message", &args).required<std::string>("message");
+    if (!text) {
+      respond(std::unexpected(text.error().message()));
       return;
     }
     const std::string kind = text_option(args, "kind");

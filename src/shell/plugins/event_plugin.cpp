@@ -1,7 +1,7 @@
 #include <cstdint>
 
+#include "base/json/arguments.h"
 #include "shell/event_name.h"
-#include "shell/ipc_message.h"
 #include "shell/plugins/plugin.h"
 
 namespace pelr::shell {
@@ -17,9 +17,9 @@ class EventPlugin final : public Plugin {
 
   bool call(std::string_view command, const json::Value& args, Responder respond) override {
     if (command == "listen") {
-      const std::string* event = args.get("event").as_string();
-      if (event == nullptr) {
-        respond(std::unexpected(missing_argument_text("listen", "event")));
+      auto event = json::Arguments("listen", &args).required<std::string>("event");
+      if (!event) {
+        respond(std::unexpected(event.error().message()));
       } else if (!is_valid_event_name(*event)) {
         respond(std::unexpected(invalid_event_name_text()));
       } else {

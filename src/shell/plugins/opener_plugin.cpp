@@ -1,6 +1,6 @@
 #include <gio/gio.h>
 
-#include "shell/ipc_message.h"
+#include "base/json/arguments.h"
 #include "shell/opener_rule.h"
 #include "shell/plugins/plugin.h"
 
@@ -16,9 +16,9 @@ class OpenerPlugin final : public Plugin {
 
   bool call(std::string_view command, const json::Value& args, Responder respond) override {
     if (command != "open_url") return false;
-    const std::string* url = args.get("url").as_string();
-    if (url == nullptr) {
-      respond(std::unexpected(missing_argument_text("open_url", "url")));
+    auto url = json::Arguments("open_url", &args).required<std::string>("url");
+    if (!url) {
+      respond(std::unexpected(url.error().message()));
       return true;
     }
     if (auto refusal = opener_refusal(*url)) {
