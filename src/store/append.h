@@ -1,0 +1,123 @@
+#pragma once
+
+// Appending a batch of new events to the end of one stream, all or nothing.
+//
+//   Result<std::vector<StoredEvent<NoteEvent>>> stored = append_to_stream<NoteEventCodec>(
+//       store, "note-1", ExpectedVersion::exact(3), std::move(events));
+//
+// In this order:
+//   1. An empty batch returns an empty list at once: nothing is read, checked,
+//      written or published, and the expected version is ignored.
+//   2. Every event's JSON is written (the codec cannot fail).
+//   3. A batch of more than 4294967295 events fails with kBatchTooLarge.
+//   4. One pooled connection takes the write lock (BEGIN IMMEDIATE) and reads
+//      the stream's head inside that transaction, so what it checks cannot
+//      change before the commit (kDatabase, or kRowDecode for a head row that
+//      does not decode).
+//   5. The head is checked by plan_append: kStreamExists, kVersionOverflow,
+//      kConcurrencyConflict, in that order.
+//   6. The new head's time is read from the store's clock, then each event
+//      reads the clock for its own created_utc, so times in a batch may differ.
+//   7. The head is upserted, one row inserted per event, and the transaction
+//      committed. Any failure (a duplicate event id, a version already taken)
+//      is kDatabase and rolls everything back.
+//   8. After the commit a CommittedBatch, then the rows, are published.
+//
+// The returned events are those built in memory (never read back), with the
+// created_utc that was written. A failure leaves nothing of the batch stored
+// and nothing published.
+//
+// Two appends to one stream at once are serialised by the write lock: the
+// second sees the first one's head and fails with kConcurrencyConflict (or,
+// with any(), continues after it). Call from any thread.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/result.h"
+#include "base/utc_time.h"
+#include "base/uuid.h"
+#include "store/event_codec.h"
+#include "store/records.h"
+#include "store/sql_event_store.h"
+
+namespace pelr::store {
+
+// kBatchTooLarge when `count` exceeds 4294967295.
+Result<void> check_batch_size(std::uint64_t count);
+
+// The versions a batch of `count` events (1 to 4294967295) gets on a stream
+// whose head is `head` (none when the stream does not exist), or the error of
+// the first check that fails:
+//   no_stream() and a head exists          kStreamExists
+//   head's last version + count > max      kVersionOverflow
+//   exact(e) and e is not the next version kConcurrencyConflict {stream_id, e, next}
+// The arithmetic is 64-bit, so no version ever wraps. Pure.
+struct AppendPlan {
+  std::uint32_t first_version;
+  std::uint32_t last_version;
+
+  friend bool operator==(const AppendPlan&, const AppendPlan&) = default;
+};
+Result<AppendPlan> plan_append(std::string_view stream_id, const std::optional<StreamInfo>& head,
+                               std::uint64_t count, ExpectedVersion expected);
+
+// An event whose data is already its stored JSON text.
+struct PendingEvent {
+  Uuid id;
+  std::optional<Uuid> correlation_id;
+  std::optional<Uuid> causation_id;
+  std::string name;
+  std::string data;
+  bool has_metadata = false;
+};
+
+// What the append gave the batch: the first version (the others follow) and
+// each event's created_utc.
+struct AppendStamps {
+  std::uint32_t first_version = 0;
+  std::vector<UtcTime> created_utc;
+};
+
+// Steps 3 to 8 above for events already written as text.
+Result<AppendStamps> append_pending(const SqlEventStore& store, std::string_view stream_id,
+                                    ExpectedVersion expected, std::vector<PendingEvent> events);
+
+template <EventCodec C>
+Result<std::vector<StoredEvent<typename C::Event>>> append_to_stream(
+    const SqlEventStore& store, std::string_view stream_id, ExpectedVersion expected,
+    std::vector<NewEvent<typename C::Event>> events) {
+  using Stored = StoredEvent<typename C::Event>;
+  if (events.empty()) return std::vector<Stored>();
+  std::vector<PendingEvent> pending;
+  pending.reserve(events.size());
+  for (const NewEvent<typename C::Event>& event : events) {
+    pending.push_back({event.id, event.correlation_id, event.causation_id, event.name,
+                       C::write(event.data), event.metadata.has_value()});
+  }
+  Result<AppendStamps> stamps = append_pending(store, stream_id, expected, std::move(pending));
+  if (!stamps) return std::unexpected(std::move(stamps.error()));
+
+  std::vector<Stored> stored;
+  stored.reserve(events.size());
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    NewEvent<typename C::Event>& event = events[i];
+    stored.push_back({.id = event.id,
+                      .correlation_id = event.correlation_id,
+                      .causation_id = event.causation_id,
+                      .stream_id = std::string(stream_id),
+                      .version = static_cast<std::uint32_t>(stamps->first_version + i),
+                      .name = std::move(event.name),
+                      .data = std::move(event.data),
+                      .metadata = event.metadata,
+                      .created_utc = stamps->created_utc[i]});
+  }
+  return stored;
+}
+
+}  // namespace pelr::store

@@ -1,0 +1,136 @@
+#include "store/list.h"
+
+#include <utility>
+
+#include "store/errors.h"
+#include "store/row_columns.h"
+#include "store/row_decoding.h"
+
+namespace pelr::store {
+
+StreamsReadFilter StreamsReadFilter::id_prefix(std::string prefix) {
+  StreamsReadFilter filter(Kind::kIdPrefix);
+  filter.prefix_ = std::move(prefix);
+  return filter;
+}
+
+StreamsReadFilter StreamsReadFilter::last_version_below(std::uint32_t n) {
+  StreamsReadFilter filter(Kind::kLastVersionBelow);
+  filter.low_version_ = n;
+  return filter;
+}
+
+StreamsReadFilter StreamsReadFilter::last_version_above(std::uint32_t n) {
+  StreamsReadFilter filter(Kind::kLastVersionAbove);
+  filter.low_version_ = n;
+  return filter;
+}
+
+StreamsReadFilter StreamsReadFilter::last_version_between(std::uint32_t a, std::uint32_t b) {
+  StreamsReadFilter filter(Kind::kLastVersionBetween);
+  filter.low_version_ = a;
+  filter.high_version_ = b;
+  return filter;
+}
+
+StreamsReadFilter StreamsReadFilter::updated_before(UtcTime t) {
+  StreamsReadFilter filter(Kind::kUpdatedBefore);
+  filter.early_ = t;
+  return filter;
+}
+
+StreamsReadFilter StreamsReadFilter::updated_after(UtcTime t) {
+  StreamsReadFilter filter(Kind::kUpdatedAfter);
+  filter.early_ = t;
+  return filter;
+}
+
+StreamsReadFilter StreamsReadFilter::updated_between(UtcTime t1, UtcTime t2) {
+  StreamsReadFilter filter(Kind::kUpdatedBetween);
+  filter.early_ = t1;
+  filter.late_ = t2;
+  return filter;
+}
+
+FilterSql build_streams_filter(const StreamsReadFilter& filter) {
+  std::int64_t low = filter.low_version();
+  std::int64_t high = filter.high_version();
+  std::string early = filter.early().to_rfc3339_offset();
+  std::string late = filter.late().to_rfc3339_offset();
+  switch (filter.kind()) {
+    case StreamsReadFilter::Kind::kAll:
+      return {"1 = 1", {}};
+    case StreamsReadFilter::Kind::kIdPrefix:
+      return {"s.id LIKE ?", {filter.prefix() + "%"}};
+    case StreamsReadFilter::Kind::kLastVersionBelow:
+      return {"s.last_version < ?", {low}};
+    case StreamsReadFilter::Kind::kLastVersionAbove:
+      return {"s.last_version > ?", {low}};
+    case StreamsReadFilter::Kind::kLastVersionBetween:
+      return {"s.last_version >= ? AND s.last_version <= ?", {low, high}};
+    case StreamsReadFilter::Kind::kUpdatedBefore:
+      return {"s.last_updated_utc < ?", {early}};
+    case StreamsReadFilter::Kind::kUpdatedAfter:
+      return {"s.last_updated_utc > ?", {early}};
+    case StreamsReadFilter::Kind::kUpdatedBetween:
+      break;
+  }
+  return {"s.last_updated_utc >= ? AND s.last_updated_utc <= ?", {early, late}};
+}
+
+Result<StreamRow> decode_stream_row(const base::sqlite::Statement& row) {
+  Result<std::string> id = text_column(row, "id");
+  if (!id) return fail(id.error());
+  Result<std::int64_t> last_version = integer_column(row, "last_version");
+  if (!last_version) return fail(last_version.error());
+  Result<std::string> last_updated_utc = text_column(row, "last_updated_utc");
+  if (!last_updated_utc) return fail(last_updated_utc.error());
+  return StreamRow{std::move(*id), *last_version, std::move(*last_updated_utc)};
+}
+
+Result<StreamInfo> stream_info_from_row(const StreamRow& row) {
+  Result<UtcTime> last_updated_utc = decode_time("last_updated_utc", row.last_updated_utc);
+  if (!last_updated_utc) return fail(last_updated_utc.error());
+  return StreamInfo{row.id, low_32_bits(row.last_version), *last_updated_utc};
+}
+
+Result<std::vector<StreamInfo>> read_streams(const SqlEventStore& store,
+                                             const StreamsReadFilter& filter) {
+  FilterSql sql = build_streams_filter(filter);
+  Result<base::sqlite::PooledConnection> connection = store.connection();
+  if (!connection) return fail(connection.error());
+  Result<base::sqlite::Statement> statement =
+      (*connection)
+          ->prepare(store.statement("SELECT s.id, s.last_version, s.last_updated_utc\n"
+                                    "            FROM \"{}_streams\" s WHERE " +
+                                    sql.condition));
+  if (!statement) return fail(database_error(statement.error()));
+  for (std::size_t i = 0; i < sql.values.size(); ++i) {
+    int index = static_cast<int>(i) + 1;
+    Result<void> bound = std::holds_alternative<std::string>(sql.values[i])
+                             ? statement->bind_text(index, std::get<std::string>(sql.values[i]))
+                             : statement->bind_int64(index, std::get<std::int64_t>(sql.values[i]));
+    if (!bound) return fail(database_error(bound.error()));
+  }
+
+  std::vector<StreamRow> rows;
+  for (;;) {
+    Result<bool> more = statement->step();
+    if (!more) return fail(database_error(more.error()));
+    if (!*more) break;
+    Result<StreamRow> row = decode_stream_row(*statement);
+    if (!row) return fail(row.error());
+    rows.push_back(std::move(*row));
+  }
+
+  std::vector<StreamInfo> streams;
+  streams.reserve(rows.size());
+  for (const StreamRow& row : rows) {
+    Result<StreamInfo> info = stream_info_from_row(row);
+    if (!info) return fail(info.error());
+    streams.push_back(std::move(*info));
+  }
+  return streams;
+}
+
+}  // namespace pelr::store

@@ -1,0 +1,108 @@
+#pragma once
+
+// Listing streams: one StreamInfo for each stream head that passes a filter.
+//
+//   read_streams(store, StreamsReadFilter::id_prefix("matter-"))
+//
+// A filter is one condition on the head table (alias "s"), never a
+// combination:
+//
+//   all()                          1 = 1
+//   id_prefix(p)                   s.id LIKE ?          bound: p + "%"
+//   last_version_below(n)          s.last_version < ?
+//   last_version_above(n)          s.last_version > ?
+//   last_version_between(a, b)     s.last_version >= ? AND s.last_version <= ?
+//   updated_before(t)              s.last_updated_utc < ?
+//   updated_after(t)               s.last_updated_utc > ?
+//   updated_between(t1, t2)        s.last_updated_utc >= ? AND s.last_updated_utc <= ?
+//
+// The prefix is bound unescaped: "%" and "_" in it are LIKE wildcards, and in
+// SQLite ASCII letters match in either case ("MATTER-" lists the matter
+// streams). Callers that need an exact, case-sensitive prefix check each id.
+// Instants are bound in the text form the store writes ("+00:00", fraction
+// of 0, 3, 6 or 9 digits), so the database compares texts of one form.
+//
+// The list comes in the database's order: no order is asked for, and with
+// SQLite that is the order in which the streams received their first event.
+// A stored last_version outside the unsigned 32-bit range is read as its low
+// 32 bits; a last_updated_utc that is not strict RFC 3339 fails the whole
+// listing with kRowDecode (DateTimeParse, field "last_updated_utc"); a failing
+// statement or a column of the wrong type with kDatabase.
+//
+// One statement on one pooled connection, outside any transaction; call from
+// any thread.
+
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "base/result.h"
+#include "base/sqlite/statement.h"
+#include "base/utc_time.h"
+#include "store/records.h"
+#include "store/sql_event_store.h"
+
+namespace pelr::store {
+
+class StreamsReadFilter {
+ public:
+  enum class Kind {
+    kAll,
+    kIdPrefix,
+    kLastVersionBelow,
+    kLastVersionAbove,
+    kLastVersionBetween,
+    kUpdatedBefore,
+    kUpdatedAfter,
+    kUpdatedBetween,
+  };
+
+  static StreamsReadFilter all() { return StreamsReadFilter(Kind::kAll); }
+  static StreamsReadFilter id_prefix(std::string prefix);
+  static StreamsReadFilter last_version_below(std::uint32_t n);
+  static StreamsReadFilter last_version_above(std::uint32_t n);
+  static StreamsReadFilter last_version_between(std::uint32_t a, std::uint32_t b);
+  static StreamsReadFilter updated_before(UtcTime t);
+  static StreamsReadFilter updated_after(UtcTime t);
+  static StreamsReadFilter updated_between(UtcTime t1, UtcTime t2);
+
+  Kind kind() const { return kind_; }
+  const std::string& prefix() const { return prefix_; }
+  std::uint32_t low_version() const { return low_version_; }
+  std::uint32_t high_version() const { return high_version_; }
+  const UtcTime& early() const { return early_; }
+  const UtcTime& late() const { return late_; }
+
+ private:
+  explicit StreamsReadFilter(Kind kind) : kind_(kind) {}
+  Kind kind_;
+  std::string prefix_;
+  std::uint32_t low_version_ = 0;   // the n of below/above, the a of between
+  std::uint32_t high_version_ = 0;  // the b of between
+  UtcTime early_;                   // the t of before/after, the t1 of between
+  UtcTime late_;                    // the t2 of between
+};
+
+// A filter as SQL: the condition text and the values to bind, in order.
+struct FilterSql {
+  using BoundValue = std::variant<std::string, std::int64_t>;
+  std::string condition;
+  std::vector<BoundValue> values;
+
+  friend bool operator==(const FilterSql&, const FilterSql&) = default;
+};
+
+FilterSql build_streams_filter(const StreamsReadFilter& filter);
+
+// The columns "id", "last_version" and "last_updated_utc" of the row the
+// statement stands on; a missing or mistyped column is kDatabase.
+Result<StreamRow> decode_stream_row(const base::sqlite::Statement& row);
+
+// A head row as a StreamInfo (kRowDecode when its time does not read).
+Result<StreamInfo> stream_info_from_row(const StreamRow& row);
+
+Result<std::vector<StreamInfo>> read_streams(const SqlEventStore& store,
+                                             const StreamsReadFilter& filter);
+
+}  // namespace pelr::store

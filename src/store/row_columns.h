@@ -1,0 +1,26 @@
+#pragma once
+
+// Reading the columns of a result row by name, each checked against the type
+// its table gives it: a text column must hold TEXT, an integer column INTEGER,
+// and NULL is read only where the column allows it. SQLite would convert
+// silently between storage classes; a stored value of the wrong class is a
+// damaged row and fails the read with kDatabase instead.
+//
+// Use on the thread that owns the statement, while it stands on a row.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+#include "base/sqlite/statement.h"
+
+namespace pelr::store {
+
+Result<std::string> text_column(const base::sqlite::Statement& row, std::string_view name);
+Result<std::optional<std::string>> nullable_text_column(const base::sqlite::Statement& row,
+                                                        std::string_view name);
+Result<std::int64_t> integer_column(const base::sqlite::Statement& row, std::string_view name);
+
+}  // namespace pelr::store
