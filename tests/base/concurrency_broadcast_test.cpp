@@ -68,8 +68,8 @@ TEST(Broadcast, ValueIsReleasedOnceEveryReceiverHasTakenIt) {
   ASSERT_TRUE(sender.send(value));
   EXPECT_EQ(value.use_count(), 2);
   EXPECT_EQ(**first.receive().value, 1);  // a copy, dropped at once
-  EXPECT_EQ(value.use_count(), 2);       // still kept for `second`
-  { auto gone = std::move(second); }     // gives up its claim
+  EXPECT_EQ(value.use_count(), 2);        // still kept for `second`
+  { auto gone = std::move(second); }      // gives up its claim
   EXPECT_EQ(value.use_count(), 1);
 }
 
