@@ -32,6 +32,12 @@
 // A `read` reports faults with the builders of errors.h, passing them through
 // `c.fail(error, value)` so whole-text reads can add the place.
 //
+// Put the specialisation in the header next to the type (every file that
+// reads or writes the type must see it), at namespace scope outside your own
+// namespace: `template <> struct pelr::json::Codec<pelr::domain::MatterEvent> {...};`
+// after closing `namespace pelr::domain`. Define `spec()` in a .cpp with a
+// function-local static, which is built once, thread-safely.
+//
 // All of this is pure; specs are immutable after construction and may be
 // shared between threads.
 
