@@ -114,6 +114,11 @@ TEST(DocxText, TheBodyWalk) {
            {"invalid UTF-8 piece skipped",
             para("<w:r><w:t>ok</w:t><w:t>\xFF\xFE</w:t></w:r>"),
             {"ok"}},
+           {"typed and soft hyphens",
+            para(run("non") + "<w:r><w:noBreakHyphen/></w:r>" + run("binding ex") +
+                 "<w:r><w:softHyphen/></w:r>" + run("ample") +
+                 "<w:del><w:r><w:noBreakHyphen/></w:r></w:del>"),
+            {"non-binding example"}},
            {"empty paragraphs emit nothing", para("") + para(run("   ")) + para(run("x")), {"x"}},
        }) {
     EXPECT_EQ(read(build_docx(body(c.inner))), c.texts) << c.name;

@@ -42,6 +42,10 @@ class BodyWalk {
     } else if (name == "tab" || name == "br" || name == "cr") {
       // A break counts wherever it stands, even in removed text.
       if (open_) open_->text += ' ';
+    } else if (name == "noBreakHyphen") {
+      // A hyphen the author typed is text; a soft hyphen is only layout and
+      // reads as nothing.
+      if (open_ && removal_depth_ == 0) open_->text += '-';
     } else if (name == "del" || name == "moveFrom") {
       ++removal_depth_;
     } else if (name == "numPr") {

@@ -11,7 +11,8 @@ namespace pelr::documents::docx {
 // The paragraphs of a DOCX file's body, in document order, table cells and
 // text boxes included: one per paragraph with text, `page` 0, `index` from 0,
 // the list label (never part of the text) as `clause_number`. Deleted and
-// moved-away text is left out; inserted text is ordinary text. Only the main
+// moved-away text is left out; inserted text is ordinary text; a non-breaking
+// hyphen reads as "-" and a soft hyphen as nothing. Only the main
 // part, the numbering part and the styles part are read; a missing or broken
 // numbering or styles part costs labels, never the text.
 //
