@@ -76,8 +76,19 @@ struct ChooserCall {
   bool multiple = false;
 };
 
-void run_chooser(GtkFileChooserNative* dialog, ChooserCall call) {
-  auto* pending = new ChooserCall(std::move(call));
+// One native file chooser; answers with the chosen path(s) or null.
+void run_chooser(GtkWindow* parent, const json::Value& options, GtkFileChooserAction action,
+                 bool multiple, Responder respond) {
+  const bool saving = action == GTK_FILE_CHOOSER_ACTION_SAVE;
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(text_option(options, "title").c_str(),
+                                                             parent, action, nullptr, nullptr);
+  auto* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_file_chooser_set_select_multiple(chooser, multiple);
+  gtk_file_chooser_set_local_only(chooser, TRUE);
+  gtk_file_chooser_set_do_overwrite_confirmation(chooser, saving);
+  add_filters(chooser, options);
+  apply_default_path(chooser, text_option(options, "defaultPath"), saving);
+  auto* pending = new ChooserCall{std::move(respond), multiple};
   g_signal_connect(dialog, "response",
                    G_CALLBACK(+[](GtkNativeDialog* self, int response, gpointer data) {
                      std::unique_ptr<ChooserCall> call(static_cast<ChooserCall*>(data));
@@ -113,29 +124,13 @@ class DialogPlugin final : public Plugin {
  private:
   void open(const json::Value& options, Responder respond) {
     const bool directory = options.get("directory").as_bool().value_or(false);
-    const bool multiple = options.get("multiple").as_bool().value_or(false);
-    GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
-        text_option(options, "title").c_str(), host_.window(),
-        directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr,
-        nullptr);
-    auto* chooser = GTK_FILE_CHOOSER(dialog);
-    gtk_file_chooser_set_select_multiple(chooser, multiple);
-    gtk_file_chooser_set_local_only(chooser, TRUE);
-    add_filters(chooser, options);
-    apply_default_path(chooser, text_option(options, "defaultPath"), false);
-    run_chooser(dialog, {std::move(respond), multiple});
+    run_chooser(host_.window(), options,
+                directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN,
+                options.get("multiple").as_bool().value_or(false), std::move(respond));
   }
 
   void save(const json::Value& options, Responder respond) {
-    GtkFileChooserNative* dialog =
-        gtk_file_chooser_native_new(text_option(options, "title").c_str(), host_.window(),
-                                    GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
-    auto* chooser = GTK_FILE_CHOOSER(dialog);
-    gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-    gtk_file_chooser_set_local_only(chooser, TRUE);
-    add_filters(chooser, options);
-    apply_default_path(chooser, text_option(options, "defaultPath"), true);
-    run_chooser(dialog, {std::move(respond), false});
+    run_chooser(host_.window(), options, GTK_FILE_CHOOSER_ACTION_SAVE, false, std::move(respond));
   }
 
   void message(const json::Value& args, Responder respond) {
