@@ -70,6 +70,18 @@ describe("the bridge", () => {
     });
   });
 
+  test("a request without this launch's key gets no answer", async () => {
+    const replies = await app.driver.executeAsyncScript(`
+      const done = arguments[0];
+      const handler = window.webkit.messageHandlers.pellarion;
+      Promise.all([
+        handler.postMessage(JSON.stringify({ key: "0".repeat(32), cmd: "echo", args: { a: 1 } })),
+        handler.postMessage(JSON.stringify({ cmd: "echo", args: { a: 1 } })),
+        handler.postMessage("echo"),
+      ]).then((values) => done(values.map((v) => v === undefined)), (e) => done(String(e)));`);
+    assert.deepEqual(replies, [true, true, true]);
+  });
+
   test("many calls at once are each answered with their own value", async () => {
     const results = await app.driver.executeAsyncScript(`
       const done = arguments[0];
