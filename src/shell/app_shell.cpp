@@ -161,9 +161,18 @@ GtkWidget* make_window(GtkWidget* view) {
   return window;
 }
 
+// The path of the running program, resolved now: a restart runs what stands
+// at that path then (a newer build, after an update) under its own name.
+std::string own_program_path() {
+  std::unique_ptr<char, decltype(&g_free)> path(g_file_read_link("/proc/self/exe", nullptr),
+                                                &g_free);
+  return path ? path.get() : "/proc/self/exe";
+}
+
 }  // namespace
 
 int run_app(int argc, char** argv, SetupHook setup) {
+  const std::string program = own_program_path();
   const std::vector<std::string> arguments(argv, argv + argc);
   bool automation = false;
   for (const std::string& argument : arguments) automation |= argument == "--automation";
@@ -221,7 +230,7 @@ int run_app(int argc, char** argv, SetupHook setup) {
       exec_argv.push_back(const_cast<char*>(argument.c_str()));
     }
     exec_argv.push_back(nullptr);
-    execv("/proc/self/exe", exec_argv.data());
+    execv(program.c_str(), exec_argv.data());
     std::fprintf(stderr, "Pellarion could not restart: %s\n", std::strerror(errno));
     return 1;
   }
