@@ -16,7 +16,6 @@ namespace {
 
 using testing::at;
 using testing::id;
-using testing::refusal_of;
 using Events = std::vector<DocumentEvent>;
 
 const UtcTime kAttached = at("2025-02-01T09:00:00Z");
@@ -44,20 +43,13 @@ const Events kDetached{kAttachedEvent, Detached{id(5), kNow}};
 const Events kDetachedAfterExtraction{kAttachedEvent, Extracted{id(5), extraction("x"), kNow},
                                       Detached{id(5), kNow}};
 
-struct Case {
-  std::string name;
-  Events history;
-  DocumentCommand command;
-  Events events;
-  std::string refusal;
-};
+using Case = testing::DecisionCase<DocumentAggregate, DocumentCommand>;
 
 void run(const std::vector<Case>& cases) {
-  for (const auto& c : cases) {
-    auto decided = decide_document_command(fold<DocumentAggregate>(c.history), c.command);
-    EXPECT_EQ(refusal_of(decided), c.refusal) << c.name;
-    if (decided) EXPECT_EQ(*decided, c.events) << c.name;
-  }
+  testing::expect_decisions(cases,
+                            [](const DocumentAggregate& state, const DocumentCommand& command) {
+                              return decide_document_command(state, command);
+                            });
 }
 
 TEST(DocumentDecision, EveryCommandInEveryState) {

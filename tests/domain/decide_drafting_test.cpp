@@ -16,7 +16,6 @@ namespace {
 using testing::at;
 using testing::CountingIds;
 using testing::id;
-using testing::refusal_of;
 using testing::repeat;
 using Events = std::vector<DraftEvent>;
 
@@ -43,24 +42,17 @@ const Events kDeleted{Created{id(1), "Lease"}, SectionAdded{kSection}, Deleted{k
 const Events kSectionRemoved{Created{id(1), "Lease"}, SectionAdded{kSection},
                              SectionRemoved{id(10)}};
 
-struct Case {
-  std::string name;
-  Events history;
-  DraftCommand command;
-  Events events;
-  std::string refusal;
-};
+using Case = testing::DecisionCase<DraftAggregate, DraftCommand>;
 
-// Every accepted AddSection here gets id(90), the first id the source hands out.
+// Every accepted AddSection here gets id(90), the first id the source hands
+// out; nothing else draws an id.
 void run(const std::vector<Case>& cases) {
-  for (const auto& c : cases) {
+  testing::expect_decisions(cases, [](const DraftAggregate& state, const DraftCommand& command) {
     CountingIds ids;
-    auto decided = decide_draft_command(fold<DraftAggregate>(c.history), c.command, ids.source());
-    EXPECT_EQ(refusal_of(decided), c.refusal) << c.name;
-    if (decided) EXPECT_EQ(*decided, c.events) << c.name;
-    EXPECT_EQ(ids.drawn, decided && std::holds_alternative<AddSection>(c.command) ? 1 : 0)
-        << c.name;
-  }
+    auto decided = decide_draft_command(state, command, ids.source());
+    EXPECT_EQ(ids.drawn, decided && std::holds_alternative<AddSection>(command) ? 1 : 0);
+    return decided;
+  });
 }
 
 TEST(DraftDecision, Create) {

@@ -15,7 +15,6 @@ namespace {
 
 using testing::at;
 using testing::id;
-using testing::refusal_of;
 using J = Jurisdiction;
 using Events = std::vector<MatterEvent>;
 
@@ -49,21 +48,12 @@ const Events kReopened{created(), Closed{kOpened}, Reopened{kOpened}};
 const Events kDeleted{created(), Deleted{kOpened}};
 const Events kTrusted{created(), DirectoryTrusted{"/matters/acme", kOpened}};
 
-struct Case {
-  std::string name;
-  Events history;
-  MatterCommand command;
-  Events events;        // when accepted
-  std::string refusal;  // when refused
-};
+using Case = testing::DecisionCase<MatterAggregate, MatterCommand>;
 
 void run(const std::vector<Case>& cases) {
-  for (const auto& c : cases) {
-    auto state = fold<MatterAggregate>(c.history);
-    auto decided = decide_matter_command(state, c.command);
-    EXPECT_EQ(refusal_of(decided), c.refusal) << c.name;
-    if (decided) EXPECT_EQ(*decided, c.events) << c.name;
-  }
+  testing::expect_decisions(cases, [](const MatterAggregate& state, const MatterCommand& command) {
+    return decide_matter_command(state, command);
+  });
 }
 
 TEST(MatterDecision, Create) {

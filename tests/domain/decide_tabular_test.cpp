@@ -18,7 +18,6 @@ namespace {
 using testing::at;
 using testing::CountingIds;
 using testing::id;
-using testing::refusal_of;
 using testing::repeat;
 using Events = std::vector<TableEvent>;
 
@@ -45,23 +44,17 @@ const Events kWithCells{Created{id(1), "Leases"}, CellStarted{id(20), id(10)},
                         CellExtracted{id(20), id(10), "5 years", std::nullopt},
                         CellFailed{id(21), id(11), "timed out"}};
 
-struct Case {
-  std::string name;
-  Events history;
-  TableCommand command;
-  Events events;
-  std::string refusal;
-};
+using Case = testing::DecisionCase<TableAggregate, TableCommand>;
 
-// Every accepted AddColumn here gets id(90), the first id the source hands out.
+// Every accepted AddColumn here gets id(90), the first id the source hands
+// out; nothing else draws an id.
 void run(const std::vector<Case>& cases) {
-  for (const auto& c : cases) {
+  testing::expect_decisions(cases, [](const TableAggregate& state, const TableCommand& command) {
     CountingIds ids;
-    auto decided = decide_table_command(fold<TableAggregate>(c.history), c.command, ids.source());
-    EXPECT_EQ(refusal_of(decided), c.refusal) << c.name;
-    if (decided) EXPECT_EQ(*decided, c.events) << c.name;
-    EXPECT_EQ(ids.drawn, decided && std::holds_alternative<AddColumn>(c.command) ? 1 : 0) << c.name;
-  }
+    auto decided = decide_table_command(state, command, ids.source());
+    EXPECT_EQ(ids.drawn, decided && std::holds_alternative<AddColumn>(command) ? 1 : 0);
+    return decided;
+  });
 }
 
 TEST(TableDecision, CreateNameRules) {

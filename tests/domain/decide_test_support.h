@@ -2,12 +2,16 @@
 
 // Shared helpers of the decision tests.
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/result.h"
 #include "base/uuid.h"
+#include "domain/aggregate.h"
 #include "domain/event_test_support.h"
 #include "domain/id_source.h"
 
@@ -41,5 +45,30 @@ struct CountingIds {
     };
   }
 };
+
+// One row of a decision table: the events already in the stream, the command,
+// and either the events it yields or the message it is refused with.
+template <class A, class Command>
+struct DecisionCase {
+  using Event = typename A::Codec::Event;
+
+  std::string name;
+  std::vector<Event> history;
+  Command command;
+  std::vector<Event> events;  // when accepted
+  std::string refusal;        // when refused
+};
+
+// Folds each row's history into a state, decides the row's command with
+// `decide(state, command)` and checks the outcome.
+template <Aggregate A, class Command, class Decide>
+void expect_decisions(const std::vector<DecisionCase<A, Command>>& cases, Decide decide) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto decided = decide(fold<A>(c.history), c.command);
+    EXPECT_EQ(refusal_of(decided), c.refusal);
+    if (decided) EXPECT_EQ(*decided, c.events);
+  }
+}
 
 }  // namespace pelr::domain::testing

@@ -16,7 +16,6 @@ namespace {
 using tabular::ColumnFormat;
 using tabular::TabularColumn;
 using testing::id;
-using testing::refusal_of;
 using testing::repeat;
 using Events = std::vector<WorkflowEvent>;
 
@@ -44,20 +43,13 @@ std::vector<TabularColumn> columns(int count) {
   return list;
 }
 
-struct Case {
-  std::string name;
-  Events history;
-  WorkflowCommand command;
-  Events events;
-  std::string refusal;
-};
+using Case = testing::DecisionCase<WorkflowAggregate, WorkflowCommand>;
 
 void run(const std::vector<Case>& cases) {
-  for (const auto& c : cases) {
-    auto decided = decide_workflow_command(fold<WorkflowAggregate>(c.history), c.command);
-    EXPECT_EQ(refusal_of(decided), c.refusal) << c.name;
-    if (decided) EXPECT_EQ(*decided, c.events) << c.name;
-  }
+  testing::expect_decisions(cases,
+                            [](const WorkflowAggregate& state, const WorkflowCommand& command) {
+                              return decide_workflow_command(state, command);
+                            });
 }
 
 TEST(WorkflowDecision, Create) {
