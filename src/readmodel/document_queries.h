@@ -1,0 +1,33 @@
+#pragma once
+
+// The read queries of documents, on the read-model pool.
+//
+//   find_document             "SELECT * FROM documents WHERE id = ?": the
+//                             document, or none (never attached, or detached)
+//   list_documents_by_matter  "SELECT * FROM documents WHERE matter_id = ?
+//                             ORDER BY attached_at ASC, id ASC": the matter's
+//                             documents, oldest attachment first, ties by id
+//                             text; empty for a matter without documents or
+//                             without a row
+//
+// Rows decode as decode_document_row says (decoding.h); the listing fails as a
+// whole at its first bad row, while find_document still reads every sound row.
+// A failure is one error value with the failing layer's message unchanged.
+// Thread-safe: each call takes a pooled connection of its own.
+
+#include <optional>
+#include <vector>
+
+#include "base/result.h"
+#include "base/sqlite/pool.h"
+#include "base/uuid.h"
+#include "readmodel/records.h"
+
+namespace pelr::readmodel {
+
+Result<std::optional<Document>> find_document(const base::sqlite::Pool& pool,
+                                              const Uuid& document_id);
+Result<std::vector<Document>> list_documents_by_matter(const base::sqlite::Pool& pool,
+                                                       const Uuid& matter_id);
+
+}  // namespace pelr::readmodel

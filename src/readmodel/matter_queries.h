@@ -1,0 +1,29 @@
+#pragma once
+
+// The read queries of matters, on the read-model pool.
+//
+//   find_matter   "SELECT * FROM matters WHERE id = ?": the matter, or none
+//                 when no row has the id (never created, or deleted)
+//   list_matters  "SELECT * FROM matters ORDER BY opened_on DESC": every
+//                 matter, newest first (the matter list, and the numbering of a
+//                 new matter)
+//
+// Rows decode as decode_matter_row says (decoding.h); a listing fails as a
+// whole at its first bad row, while find_matter still reads every sound row.
+// A failure is one error value with the failing layer's message unchanged.
+// Thread-safe: each call takes a pooled connection of its own.
+
+#include <optional>
+#include <vector>
+
+#include "base/result.h"
+#include "base/sqlite/pool.h"
+#include "base/uuid.h"
+#include "readmodel/records.h"
+
+namespace pelr::readmodel {
+
+Result<std::optional<Matter>> find_matter(const base::sqlite::Pool& pool, const Uuid& matter_id);
+Result<std::vector<Matter>> list_matters(const base::sqlite::Pool& pool);
+
+}  // namespace pelr::readmodel

@@ -1,0 +1,114 @@
+#include "readmodel/rebuild.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/sqlite/transaction.h"
+#include "base/uuid.h"
+#include "domain/chat/chat_event.h"
+#include "domain/documents/document_event.h"
+#include "domain/drafting/draft_event.h"
+#include "domain/matters/matter_event.h"
+#include "domain/tabular/table_event.h"
+#include "domain/workflows/workflow_event.h"
+#include "readmodel/chat_rows.h"
+#include "readmodel/draft_rows.h"
+#include "readmodel/errors.h"
+#include "readmodel/matter_document_rows.h"
+#include "readmodel/row_writer.h"
+#include "readmodel/schema.h"
+#include "readmodel/tabular_rows.h"
+#include "readmodel/workflow_rows.h"
+#include "store/list.h"
+#include "store/read.h"
+
+namespace pelr::readmodel {
+
+namespace {
+
+// One pass: every stream listed under `prefix`, all in one transaction. Each
+// stream's id goes through `id_of` before the stream is read; then its events
+// are applied in order by `apply(rows, id, event)`.
+template <class Codec, class IdOf, class Apply>
+Result<void> replay(const store::SqlEventStore& store, base::sqlite::Connection& db,
+                    RowWriter& rows, std::string_view prefix, IdOf&& id_of, Apply&& apply,
+                    std::uint64_t& applied) {
+  Result<std::vector<store::StreamInfo>> streams =
+      store::read_streams(store, store::StreamsReadFilter::id_prefix(std::string(prefix)));
+  if (!streams) return fail(streams.error());
+  Result<base::sqlite::Transaction> transaction = base::sqlite::Transaction::begin(db);
+  if (!transaction) return fail(transaction.error());
+  for (const store::StreamInfo& stream : *streams) {
+    Result<Uuid> id = id_of(stream.id);
+    if (!id) return fail(id.error());
+    auto events = store::read_stream<Codec>(store, stream.id, store::StreamReadRange::all());
+    if (!events) return fail(events.error());
+    for (const auto& event : *events) {
+      if (Result<void> done = apply(rows, *id, event); !done) return done;
+      ++applied;
+    }
+  }
+  return transaction->commit();
+}
+
+// The pass of an aggregate whose id is the rest of its stream id.
+template <class Codec, class Update>
+Result<void> replay_by_id(const store::SqlEventStore& store, base::sqlite::Connection& db,
+                          RowWriter& rows, std::string_view prefix, std::string_view kind,
+                          Update update, std::uint64_t& applied) {
+  return replay<Codec>(
+      store, db, rows, prefix,
+      [&](std::string_view stream_id) -> Result<Uuid> {
+        if (!stream_id.starts_with(prefix)) return fail(not_a_stream_id(kind, stream_id));
+        return Uuid::parse(stream_id.substr(prefix.size()));
+      },
+      update, applied);
+}
+
+}  // namespace
+
+Result<std::uint64_t> rebuild_projections(const store::SqlEventStore& store,
+                                          const base::sqlite::Pool& pool) {
+  namespace d = domain;
+  Result<base::sqlite::PooledConnection> connection = pool.acquire();
+  if (!connection) return fail(connection.error());
+  base::sqlite::Connection& db = **connection;
+  for (TableGroup group : kTableGroups) {
+    if (Result<void> reset = reset_read_table_group(db, group); !reset) return fail(reset.error());
+  }
+
+  std::uint64_t applied = 0;
+  RowWriter rows(db);
+  Result<void> done = replay_by_id<d::matters::MatterEventCodec>(
+      store, db, rows, "matter-", "matter", apply_matter_event, applied);
+  if (done) {
+    done = replay_by_id<d::chat::ChatEventCodec>(store, db, rows, "chat-", "chat", apply_chat_event,
+                                                 applied);
+  }
+  if (done) {
+    // Documents carry their own ids: their stream ids are not checked.
+    done = replay<d::documents::DocumentEventCodec>(
+        store, db, rows, "document-", [](std::string_view) -> Result<Uuid> { return Uuid(); },
+        [](RowWriter& writer, const Uuid&, const auto& event) {
+          return apply_document_event(writer, event);
+        },
+        applied);
+  }
+  if (done) {
+    done = replay_by_id<d::workflows::WorkflowEventCodec>(store, db, rows, "workflow-", "workflow",
+                                                          apply_workflow_event, applied);
+  }
+  if (done) {
+    done = replay_by_id<d::tabular::TableEventCodec>(store, db, rows, "table-", "table",
+                                                     apply_table_event, applied);
+  }
+  if (done) {
+    done = replay_by_id<d::drafting::DraftEventCodec>(store, db, rows, "draft-", "draft",
+                                                      apply_draft_event, applied);
+  }
+  if (!done) return fail(done.error());
+  return applied;
+}
+
+}  // namespace pelr::readmodel

@@ -1,0 +1,45 @@
+#pragma once
+
+// `rebuild_projections`: the read tables thrown away and refilled from the
+// event log, at every launch, so that they equal the fold of the log whatever
+// they held (above all, rows that a row update failed to write after a durable
+// append are put right).
+//
+// In this order:
+//   1. Reset the groups matters, chat, documents, workflows, tabular, drafts
+//      (schema.h: prepare the layout, then delete every row in one transaction).
+//   2. Replay, one pass per stream prefix: "matter-", "chat-", "document-",
+//      "workflow-", "table-", "draft-" ("scope-" and the settings stream have no
+//      read rows). A pass lists its streams by prefix in the store's order; in
+//      every pass but the documents one, a stream id must begin with the prefix
+//      exactly, letter case included ("not a matter stream id: {id}", and
+//      likewise chat, workflow, table, draft), and the rest must be a UUID (the
+//      UUID parser's error otherwise). Each stream is read whole and its events
+//      applied in version order by the group's row update.
+//   3. Return the number of events applied, across all passes.
+//
+// The first error of any kind ends the run and is returned unchanged (the
+// store's listing, reading or decoding error, the row update's error). Groups
+// after a failing reset keep their rows; a pass that fails leaves its group
+// empty, the passes before it stay refilled.
+//
+// Each pass runs in one transaction on one connection, with every statement
+// prepared once for the whole run: the rebuild runs at every launch, so its
+// cost follows the size of the log. Only one stream's events are held in
+// memory at a time. Nothing is logged.
+//
+// Runs on the calling thread (the projection actor's) while nothing else reads
+// or writes the read tables or appends events.
+
+#include <cstdint>
+
+#include "base/result.h"
+#include "base/sqlite/pool.h"
+#include "store/sql_event_store.h"
+
+namespace pelr::readmodel {
+
+Result<std::uint64_t> rebuild_projections(const store::SqlEventStore& store,
+                                          const base::sqlite::Pool& pool);
+
+}  // namespace pelr::readmodel

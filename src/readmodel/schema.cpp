@@ -1,0 +1,177 @@
+#include "readmodel/schema.h"
+
+#include <vector>
+
+#include "base/sqlite/transaction.h"
+
+namespace pelr::readmodel {
+
+namespace {
+
+// The statements of one group, each list in the order it runs.
+struct GroupStatements {
+  std::vector<std::string_view> tables;   // create, probe and drop order
+  std::vector<std::string_view> creates;  // one per table, same order
+  std::vector<std::string_view> probes;   // the newest columns of each table
+  std::vector<std::string_view> drops;    // same order as the tables
+  std::vector<std::string_view> deletes;  // the reset order
+};
+
+const GroupStatements& statements(TableGroup group) {
+  static const GroupStatements kMatters{
+      .tables = {"matters"},
+      .creates = {"CREATE TABLE IF NOT EXISTS matters (id TEXT PRIMARY KEY, "
+                  "matter_number TEXT NOT NULL, title TEXT NOT NULL, client TEXT NOT NULL, "
+                  "governing_law TEXT NOT NULL, jurisdictions TEXT NOT NULL, "
+                  "status TEXT NOT NULL, opened_on TEXT NOT NULL, last_activity TEXT NOT NULL, "
+                  "trusted_root TEXT)"},
+      .probes = {"SELECT trusted_root FROM matters LIMIT 1"},
+      .drops = {"DROP TABLE IF EXISTS matters"},
+      .deletes = {"DELETE FROM matters"},
+  };
+  static const GroupStatements kChat{
+      .tables = {"chat_messages"},
+      .creates = {"CREATE TABLE IF NOT EXISTS chat_messages (id TEXT PRIMARY KEY, "
+                  "matter_id TEXT NOT NULL, role TEXT NOT NULL, content TEXT NOT NULL, "
+                  "status TEXT NOT NULL, provider TEXT, model TEXT, error TEXT, "
+                  "citations TEXT NOT NULL, created_at TEXT NOT NULL, seq INTEGER NOT NULL)"},
+      .probes = {"SELECT seq FROM chat_messages LIMIT 1"},
+      .drops = {"DROP TABLE IF EXISTS chat_messages"},
+      .deletes = {"DELETE FROM chat_messages"},
+  };
+  static const GroupStatements kDocuments{
+      .tables = {"documents"},
+      .creates = {"CREATE TABLE IF NOT EXISTS documents (id TEXT PRIMARY KEY, "
+                  "matter_id TEXT NOT NULL, title TEXT NOT NULL, kind TEXT NOT NULL, "
+                  "source_path TEXT NOT NULL, size_bytes INTEGER NOT NULL, "
+                  "attached_at TEXT NOT NULL, extraction_json TEXT)"},
+      .probes = {"SELECT extraction_json FROM documents LIMIT 1"},
+      .drops = {"DROP TABLE IF EXISTS documents"},
+      .deletes = {"DELETE FROM documents"},
+  };
+  static const GroupStatements kWorkflows{
+      .tables = {"workflows"},
+      .creates = {"CREATE TABLE IF NOT EXISTS workflows (id TEXT PRIMARY KEY, "
+                  "name TEXT NOT NULL, body TEXT NOT NULL, "
+                  "columns_json TEXT NOT NULL DEFAULT '[]', "
+                  "origin_json TEXT NOT NULL DEFAULT '{\"kind\":\"authored\"}', "
+                  "created_at TEXT NOT NULL, updated_at TEXT NOT NULL)"},
+      .probes = {"SELECT updated_at, columns_json, origin_json FROM workflows LIMIT 1"},
+      .drops = {"DROP TABLE IF EXISTS workflows"},
+      .deletes = {"DELETE FROM workflows"},
+  };
+  static const GroupStatements kTabular{
+      .tables = {"tabular_tables", "tabular_columns", "tabular_cells", "tabular_rows"},
+      .creates = {"CREATE TABLE IF NOT EXISTS tabular_tables (id TEXT PRIMARY KEY, "
+                  "matter_id TEXT NOT NULL, name TEXT NOT NULL, created_at TEXT NOT NULL, "
+                  "updated_at TEXT NOT NULL)",
+                  "CREATE TABLE IF NOT EXISTS tabular_columns (table_id TEXT NOT NULL, "
+                  "column_id TEXT NOT NULL, name TEXT NOT NULL, prompt TEXT NOT NULL, "
+                  "format TEXT NOT NULL, position INTEGER NOT NULL, "
+                  "PRIMARY KEY (table_id, column_id))",
+                  "CREATE TABLE IF NOT EXISTS tabular_cells (table_id TEXT NOT NULL, "
+                  "row_document_id TEXT NOT NULL, column_id TEXT NOT NULL, state TEXT NOT NULL, "
+                  "value TEXT, citation_json TEXT, error TEXT, "
+                  "PRIMARY KEY (table_id, row_document_id, column_id))",
+                  "CREATE TABLE IF NOT EXISTS tabular_rows (table_id TEXT NOT NULL, "
+                  "row_document_id TEXT NOT NULL, first_seen TEXT NOT NULL, "
+                  "PRIMARY KEY (table_id, row_document_id))"},
+      .probes = {"SELECT updated_at FROM tabular_tables LIMIT 1",
+                 "SELECT position FROM tabular_columns LIMIT 1",
+                 "SELECT state, value, citation_json, error FROM tabular_cells LIMIT 1",
+                 "SELECT first_seen FROM tabular_rows LIMIT 1"},
+      .drops = {"DROP TABLE IF EXISTS tabular_tables", "DROP TABLE IF EXISTS tabular_columns",
+                "DROP TABLE IF EXISTS tabular_cells", "DROP TABLE IF EXISTS tabular_rows"},
+      .deletes = {"DELETE FROM tabular_cells", "DELETE FROM tabular_rows",
+                  "DELETE FROM tabular_columns", "DELETE FROM tabular_tables"},
+  };
+  static const GroupStatements kDrafts{
+      .tables = {"drafts", "draft_sections", "draft_section_content"},
+      .creates = {"CREATE TABLE IF NOT EXISTS drafts (id TEXT PRIMARY KEY, "
+                  "matter_id TEXT NOT NULL, title TEXT NOT NULL, brief TEXT, "
+                  "created_at TEXT NOT NULL, updated_at TEXT NOT NULL)",
+                  "CREATE TABLE IF NOT EXISTS draft_sections (draft_id TEXT NOT NULL, "
+                  "section_id TEXT NOT NULL, title TEXT NOT NULL, brief TEXT NOT NULL, "
+                  "position INTEGER NOT NULL, PRIMARY KEY (draft_id, section_id))",
+                  "CREATE TABLE IF NOT EXISTS draft_section_content (draft_id TEXT NOT NULL, "
+                  "section_id TEXT NOT NULL, state TEXT NOT NULL, text TEXT, error TEXT, "
+                  "PRIMARY KEY (draft_id, section_id))"},
+      .probes = {"SELECT updated_at, brief FROM drafts LIMIT 1",
+                 "SELECT position FROM draft_sections LIMIT 1",
+                 "SELECT state, text, error FROM draft_section_content LIMIT 1"},
+      .drops = {"DROP TABLE IF EXISTS drafts", "DROP TABLE IF EXISTS draft_sections",
+                "DROP TABLE IF EXISTS draft_section_content"},
+      .deletes = {"DELETE FROM draft_section_content", "DELETE FROM draft_sections",
+                  "DELETE FROM drafts"},
+  };
+  switch (group) {
+    case TableGroup::kMatters:
+      return kMatters;
+    case TableGroup::kChat:
+      return kChat;
+    case TableGroup::kDocuments:
+      return kDocuments;
+    case TableGroup::kWorkflows:
+      return kWorkflows;
+    case TableGroup::kTabular:
+      return kTabular;
+    case TableGroup::kDrafts:
+      break;
+  }
+  return kDrafts;
+}
+
+Result<void> run_each(base::sqlite::Connection& db, const std::vector<std::string_view>& sqls) {
+  for (std::string_view sql : sqls) {
+    Result<void> done = db.execute(sql);
+    if (!done) return done;
+  }
+  return {};
+}
+
+// A probe passes when its statement prepares and takes its first step; a
+// missing column already fails the prepare.
+bool probe_runs(base::sqlite::Connection& db, std::string_view sql) {
+  Result<base::sqlite::Statement> probe = db.prepare(sql);
+  return probe && probe->step().has_value();
+}
+
+}  // namespace
+
+std::span<const std::string_view> table_names(TableGroup group) {
+  return statements(group).tables;
+}
+
+Result<void> create_read_table_group(base::sqlite::Connection& db, TableGroup group) {
+  return run_each(db, statements(group).creates);
+}
+
+Result<void> prepare_read_table_group(base::sqlite::Connection& db, TableGroup group) {
+  const GroupStatements& group_statements = statements(group);
+  if (Result<void> created = run_each(db, group_statements.creates); !created) return created;
+  for (std::string_view probe : group_statements.probes) {
+    if (probe_runs(db, probe)) continue;
+    if (Result<void> dropped = run_each(db, group_statements.drops); !dropped) return dropped;
+    return run_each(db, group_statements.creates);
+  }
+  return {};
+}
+
+Result<void> reset_read_table_group(base::sqlite::Connection& db, TableGroup group) {
+  if (Result<void> prepared = prepare_read_table_group(db, group); !prepared) return prepared;
+  Result<base::sqlite::Transaction> transaction = base::sqlite::Transaction::begin(db);
+  if (!transaction) return fail(transaction.error());
+  if (Result<void> deleted = run_each(db, statements(group).deletes); !deleted) return deleted;
+  return transaction->commit();
+}
+
+Result<void> prepare_read_tables(const base::sqlite::Pool& pool) {
+  Result<base::sqlite::PooledConnection> db = pool.acquire();
+  if (!db) return fail(db.error());
+  for (TableGroup group : kTableGroups) {
+    if (Result<void> prepared = prepare_read_table_group(**db, group); !prepared) return prepared;
+  }
+  return {};
+}
+
+}  // namespace pelr::readmodel

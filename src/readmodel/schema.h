@@ -1,0 +1,69 @@
+#pragma once
+
+// The read-model database: eleven tables in six groups, each group made ready,
+// upgraded and emptied as a whole. Every row is derived from the event log, so
+// the database keeps no schema version: a group whose tables lack one of their
+// newest columns is dropped and created again, and the rebuild that runs at
+// every launch refills it.
+//
+//   group       tables (create, probe and drop order)                     delete order
+//   kMatters    matters                                                    matters
+//   kChat       chat_messages                                              chat_messages
+//   kDocuments  documents                                                  documents
+//   kWorkflows  workflows                                                  workflows
+//   kTabular    tabular_tables, tabular_columns, tabular_cells,           cells, rows,
+//               tabular_rows                                               columns, tables
+//   kDrafts     drafts, draft_sections, draft_section_content             content, sections,
+//                                                                          drafts
+//
+// No foreign keys, no indexes beyond the primary keys, no triggers, no views.
+// Identifiers are stored as 36-character lower-case UUID text, instants as
+// RFC 3339 UTC text with "+00:00", value-set columns as the JSON string of the
+// value's name (quotes included), lists and records as compact JSON.
+//
+// Each operation runs on the connection it is given, statement by statement,
+// and stops at the first failure, returning the SQL layer's error. Callers:
+// start-up prepares every group (prepare_read_tables) before any actor runs;
+// the rebuild resets every group. Use the connection from one thread.
+
+#include <array>
+#include <span>
+#include <string_view>
+
+#include "base/result.h"
+#include "base/sqlite/connection.h"
+#include "base/sqlite/pool.h"
+
+namespace pelr::readmodel {
+
+enum class TableGroup { kMatters, kChat, kDocuments, kWorkflows, kTabular, kDrafts };
+
+// In the order start-up prepares the groups and the rebuild resets them.
+inline constexpr std::array<TableGroup, 6> kTableGroups = {
+    TableGroup::kMatters,   TableGroup::kChat,    TableGroup::kDocuments,
+    TableGroup::kWorkflows, TableGroup::kTabular, TableGroup::kDrafts};
+
+// The group's tables in their create order.
+std::span<const std::string_view> table_names(TableGroup group);
+
+// Runs the group's CREATE TABLE IF NOT EXISTS statements in table order. A
+// table that exists is left as it is, whatever its layout.
+Result<void> create_read_table_group(base::sqlite::Connection& db, TableGroup group);
+
+// Makes the group ready: creates missing tables, then runs the group's probes
+// (one SELECT of its newest columns per table, LIMIT 1). When every probe runs,
+// nothing changes and existing rows stay. The first probe that cannot run,
+// whatever the reason, stops the probing, its error is dropped, and every table
+// of the group is dropped and created again, empty. Only a create or drop that
+// fails is an error.
+Result<void> prepare_read_table_group(base::sqlite::Connection& db, TableGroup group);
+
+// Prepares the group, then deletes all of its rows in one transaction: the
+// group loses all of its rows or, on failure, none.
+Result<void> reset_read_table_group(base::sqlite::Connection& db, TableGroup group);
+
+// Prepares the six groups in order on one connection of `pool`, stopping at
+// the first group that fails.
+Result<void> prepare_read_tables(const base::sqlite::Pool& pool);
+
+}  // namespace pelr::readmodel

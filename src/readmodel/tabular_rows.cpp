@@ -1,0 +1,140 @@
+#include "readmodel/tabular_rows.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "base/json/codec.h"
+#include "domain/generation_state.h"
+#include "domain/overloaded.h"
+
+namespace pelr::readmodel {
+
+namespace {
+
+namespace tabular = domain::tabular;
+using domain::GenerationState;
+
+constexpr std::string_view kInsertTable =
+    "INSERT OR REPLACE INTO tabular_tables\n"
+    "                 (id, matter_id, name, created_at, updated_at)\n"
+    "                 VALUES (?, ?, ?, ?, ?)";
+constexpr std::string_view kColumnPosition =
+    "SELECT position FROM tabular_columns WHERE table_id = ? AND column_id = ?";
+constexpr std::string_view kNextColumnPosition =
+    "SELECT COALESCE(MAX(position) + 1, 0) AS next_position\n"
+    "                         FROM tabular_columns WHERE table_id = ?";
+constexpr std::string_view kInsertColumn =
+    "INSERT OR REPLACE INTO tabular_columns\n"
+    "                 (table_id, column_id, name, prompt, format, position)\n"
+    "                 VALUES (?, ?, ?, ?, ?, ?)";
+constexpr std::string_view kTouchTable = "UPDATE tabular_tables SET updated_at = ? WHERE id = ?";
+constexpr std::string_view kDeleteColumn =
+    "DELETE FROM tabular_columns WHERE table_id = ? AND column_id = ?";
+constexpr std::string_view kDeleteColumnCells =
+    "DELETE FROM tabular_cells WHERE table_id = ? AND column_id = ?";
+constexpr std::string_view kInsertGridRow =
+    "INSERT OR IGNORE INTO tabular_rows (table_id, row_document_id, first_seen)\n"
+    "         VALUES (?, ?, ?)";
+constexpr std::string_view kCellStarted =
+    "INSERT OR REPLACE INTO tabular_cells\n"
+    "                 (table_id, row_document_id, column_id, state, value, citation_json, error)\n"
+    "                 VALUES (?, ?, ?, ?, NULL, NULL, NULL)";
+constexpr std::string_view kCellExtracted =
+    "INSERT OR REPLACE INTO tabular_cells\n"
+    "                 (table_id, row_document_id, column_id, state, value, citation_json, error)\n"
+    "                 VALUES (?, ?, ?, ?, ?, ?, NULL)";
+constexpr std::string_view kCellFailed =
+    "INSERT OR REPLACE INTO tabular_cells\n"
+    "                 (table_id, row_document_id, column_id, state, value, citation_json, error)\n"
+    "                 VALUES (?, ?, ?, ?, NULL, NULL, ?)";
+constexpr std::string_view kDeleteCells = "DELETE FROM tabular_cells WHERE table_id = ?";
+constexpr std::string_view kDeleteColumns = "DELETE FROM tabular_columns WHERE table_id = ?";
+constexpr std::string_view kDeleteGridRows = "DELETE FROM tabular_rows WHERE table_id = ?";
+constexpr std::string_view kDeleteTable = "DELETE FROM tabular_tables WHERE id = ?";
+
+// The grid row of a document in a table, when the table has none for it yet:
+// first_seen keeps the time of the document's first cell event.
+Result<void> record_table_row(RowWriter& rows, const std::string& table_id,
+                              const Uuid& row_document_id, const std::string& first_seen) {
+  return rows.run(kInsertGridRow, {table_id, row_document_id.to_string(), first_seen});
+}
+
+Result<void> add_column(RowWriter& rows, const std::string& table_id,
+                        const tabular::TabularColumn& column, const std::string& recorded) {
+  const std::string column_id = column.id.to_string();
+  Result<std::optional<std::int64_t>> position =
+      rows.query_integer(kColumnPosition, "position", {table_id, column_id});
+  if (!position) return fail(position.error());
+  if (!*position) {
+    position = rows.query_integer(kNextColumnPosition, "next_position", {table_id});
+    if (!position) return fail(position.error());
+  }
+  Result<void> inserted =
+      rows.run(kInsertColumn, {table_id, column_id, column.name, column.prompt,
+                               json::write(column.format), position->value_or(0)});
+  if (!inserted) return inserted;
+  return rows.run(kTouchTable, {recorded, table_id});
+}
+
+}  // namespace
+
+Result<void> apply_table_event(RowWriter& rows, const Uuid& table_id,
+                               const store::StoredEvent<tabular::TableEvent>& event) {
+  const std::string id = table_id.to_string();
+  const std::string recorded = event.created_utc.to_rfc3339_offset();
+  return std::visit(
+      domain::overloaded{
+          [&](const tabular::Created& e) {
+            return rows.run(kInsertTable,
+                            {id, e.matter_id.to_string(), e.name, recorded, recorded});
+          },
+          [&](const tabular::ColumnAdded& e) { return add_column(rows, id, e.column, recorded); },
+          [&](const tabular::ColumnRemoved& e) {
+            const std::string column_id = e.column_id.to_string();
+            return rows.atomically([&]() -> Result<void> {
+              if (auto done = rows.run(kDeleteColumn, {id, column_id}); !done) return done;
+              if (auto done = rows.run(kDeleteColumnCells, {id, column_id}); !done) return done;
+              return rows.run(kTouchTable, {recorded, id});
+            });
+          },
+          [&](const tabular::CellStarted& e) -> Result<void> {
+            if (auto row = record_table_row(rows, id, e.row_document_id, recorded); !row) {
+              return row;
+            }
+            return rows.run(kCellStarted,
+                            {id, e.row_document_id.to_string(), e.column_id.to_string(),
+                             json::write(GenerationState::kGenerating)});
+          },
+          [&](const tabular::CellExtracted& e) -> Result<void> {
+            if (auto row = record_table_row(rows, id, e.row_document_id, recorded); !row) {
+              return row;
+            }
+            std::optional<std::string> citation;
+            if (e.citation) citation = json::write(*e.citation);
+            return rows.run(kCellExtracted,
+                            {id, e.row_document_id.to_string(), e.column_id.to_string(),
+                             json::write(GenerationState::kDone), e.value, text_or_null(citation)});
+          },
+          [&](const tabular::CellFailed& e) -> Result<void> {
+            if (auto row = record_table_row(rows, id, e.row_document_id, recorded); !row) {
+              return row;
+            }
+            return rows.run(kCellFailed,
+                            {id, e.row_document_id.to_string(), e.column_id.to_string(),
+                             json::write(GenerationState::kError), e.error});
+          },
+          [&](const tabular::Deleted&) {
+            return rows.atomically([&]() -> Result<void> {
+              for (std::string_view sql :
+                   {kDeleteCells, kDeleteColumns, kDeleteGridRows, kDeleteTable}) {
+                if (auto done = rows.run(sql, {id}); !done) return done;
+              }
+              return {};
+            });
+          },
+      },
+      event.data);
+}
+
+}  // namespace pelr::readmodel
