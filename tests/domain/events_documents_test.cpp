@@ -86,7 +86,7 @@ std::string attached_with_size(std::string_view size) {
 }
 
 TEST(DocumentEvents, SizesCoverTheWholeUnsignedRange) {
-  for (const std::string& size : {"0", "18446744073709551615"}) {
+  for (const std::string size : {"0", "18446744073709551615"}) {
     testing::expect_rewritten<Codec>(attached_with_size(size), attached_with_size(size));
   }
   auto largest = Codec::read(attached_with_size("18446744073709551615"));
@@ -237,7 +237,7 @@ TEST(ExtractionJson, TheStandaloneTextReadsAndWritesTheSameForm) {
   read->extracted_at = at("2024-05-01T08:00:00.000001Z");
   EXPECT_THAT(serialize_extraction(*read),
               ::testing::HasSubstr(R"("2024-05-01T08:00:00.000001Z")"));
-  for (const std::string& bad : {"null", "", R"("text")"}) {
+  for (const std::string bad : {"null", "", R"("text")"}) {
     EXPECT_FALSE(parse_extraction(bad)) << bad;
   }
   EXPECT_EQ(error_of(parse_extraction("null")),

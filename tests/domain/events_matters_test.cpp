@@ -258,7 +258,7 @@ TEST(MatterEvents, TheArrayFormHoldsTheTagThenTheFields) {
 }
 
 TEST(MatterEvents, TimesAreReadInAnyOffsetAndWrittenInUtc) {
-  for (const std::string& text :
+  for (const std::string text :
        {"2025-03-01T11:15:00+02:00", "2025-03-01 09:15:00z", "2025-03-01t09:15:00UTC",
         "2025-03-01T14:45:00+05:30", "2025-03-01T09:15:00.000Z", "2025-03-01T04:15:00-0500"}) {
     testing::expect_rewritten<Codec>(R"({"type":"closed","closed_at":")" + text + R"("})",
@@ -271,7 +271,7 @@ TEST(MatterEvents, IdsAreReadInFourFormsAndWrittenInOne) {
                            R"("jurisdictions":["IN"],"opened_on":"2025-03-01T09:15:00Z"})";
   const std::string canonical =
       R"({"type":"matterCreated","id":"67e55044-10b1-426f-9247-bb680e5fe0c8)" + tail;
-  for (const std::string& form :
+  for (const std::string form :
        {"67E55044-10B1-426F-9247-BB680E5FE0C8", "67e5504410b1426f9247bb680e5fe0c8",
         "{67e55044-10b1-426f-9247-bb680e5fe0c8}",
         "urn:uuid:67e55044-10b1-426f-9247-bb680e5fe0c8"}) {

@@ -194,7 +194,7 @@ dr::SectionAdded section(int n) {
 }
 
 TEST(DraftState, FoldsBriefSectionsAndGeneration) {
-  for (const std::string& blank : {"", "   \n", "\u3000\t"}) {
+  for (const std::string blank : {"", "   \n", "\u3000\t"}) {
     auto draft = fold_stored<dr::DraftAggregate>({dr::BriefSet{"old"}, dr::BriefSet{blank}});
     EXPECT_FALSE(draft.brief) << blank;
   }
