@@ -20,7 +20,7 @@ Result<StopReason> OpenAiClient::stream(ModelRequest request, std::span<const To
                                         const EventSink& on_event) const {
   if (auto refusal = check_resource_media(request.messages, openai_accepts_media)) {
     return fail(tool_error(ToolError::kUnsupportedContent,
-                           std::string(name_) + ": " + *refusal +
+                           name_ + ": " + *refusal +
                                ". Chat Completions carries images only — rasterise the document "
                                "into page images, or use a provider that takes documents."));
   }

@@ -24,7 +24,7 @@ class OpenAiClient final : public ModelClient {
                             const EventSink& on_event) const override;
 
  private:
-  std::string_view name_;  // "openai" or "fireworks", a static text
+  std::string name_;  // "openai" or "fireworks"
   std::string api_key_;
   std::string model_;
   std::string base_url_;  // no trailing "/"
