@@ -1,0 +1,82 @@
+// Reading: one 10,000-event stream read whole and decoded (what a rehydration
+// or a rebuild does per stream), and 10,000 streams listed by id prefix among
+// 20,000 (what a rebuild does per prefix).
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "base/sqlite/transaction.h"
+#include "store_bench_support.h"
+
+namespace {
+
+using namespace pelr::store;
+using bench::BenchEvent;
+using bench::BenchEventCodec;
+
+void fill_stream(const SqlEventStore& store, std::string_view stream, int events) {
+  std::vector<NewEvent<BenchEvent>> batch;
+  for (int i = 0; i < events; ++i) batch.push_back(bench::bench_event());
+  if (!append_to_stream<BenchEventCodec>(store, stream, ExpectedVersion::no_stream(),
+                                         std::move(batch))) {
+    std::abort();
+  }
+}
+
+void BM_ReadStream(benchmark::State& state) {
+  const int events = static_cast<int>(state.range(0));
+  bench::ScratchStore store;
+  fill_stream(*store, "table-1", events);
+  for (auto _ : state) {
+    auto read = read_stream<BenchEventCodec>(*store, "table-1", StreamReadRange::all());
+    if (!read || read->size() != static_cast<std::size_t>(events)) {
+      state.SkipWithError("the stream did not read whole");
+      break;
+    }
+    benchmark::DoNotOptimize(read);
+  }
+  state.SetItemsProcessed(state.iterations() * events);
+}
+BENCHMARK(BM_ReadStream)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+// Head rows written straight into the table in one transaction: one durable
+// append per stream would make the set-up take minutes.
+void fill_heads(const SqlEventStore& store, int streams) {
+  auto connection = store.connection();
+  if (!connection) std::abort();
+  auto transaction = pelr::base::sqlite::Transaction::begin(**connection);
+  auto insert = (*connection)->prepare("INSERT INTO pellarion_streams VALUES (?, 0, ?)");
+  if (!transaction || !insert) std::abort();
+  std::string now = store.now().to_rfc3339_offset();
+  for (int i = 0; i < streams; ++i) {
+    // Interleaved with streams of another prefix, as matters and chats are.
+    for (const char* prefix : {"matter-", "chat-"}) {
+      if (!insert->bind_text(1, prefix + std::to_string(i)) || !insert->bind_text(2, now) ||
+          !insert->step()) {
+        std::abort();
+      }
+      insert->reset();
+    }
+  }
+  if (!transaction->commit()) std::abort();
+}
+
+void BM_ListByPrefix(benchmark::State& state) {
+  const int streams = static_cast<int>(state.range(0));
+  bench::ScratchStore store;
+  fill_heads(*store, streams);
+  for (auto _ : state) {
+    auto listed = read_streams(*store, StreamsReadFilter::id_prefix("matter-"));
+    if (!listed || listed->size() != static_cast<std::size_t>(streams)) {
+      state.SkipWithError("the listing is incomplete");
+      break;
+    }
+    benchmark::DoNotOptimize(listed);
+  }
+  state.SetItemsProcessed(state.iterations() * streams);
+}
+BENCHMARK(BM_ListByPrefix)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
