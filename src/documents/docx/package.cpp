@@ -8,7 +8,7 @@ namespace pelr::documents::docx {
 
 namespace {
 
-constexpr std::size_t kChunkBytes = 1024 * 1024;
+constexpr std::size_t kFirstChunkBytes = 64 * 1024;
 constexpr std::size_t kLimitMegabytes = kPartLimitBytes / (1024 * 1024);
 
 }  // namespace
@@ -26,19 +26,24 @@ Result<std::optional<std::string>> read_docx_part(const zip::ZipArchive& package
     return fail(DocxErrorKind::kPartUnreadable,
                 fmt::format("{} is unreadable: {}", part, reader.error().message()));
   }
-  std::string content;
-  content.reserve(std::min<std::uint64_t>(entry->uncompressed_size, kPartLimitBytes + 1));
-  while (content.size() <= kPartLimitBytes) {
-    std::size_t had = content.size();
-    content.resize(had + std::min(kChunkBytes, kPartLimitBytes + 1 - had));
-    auto read = reader->read({content.data() + had, content.size() - had});
+  // The buffer doubles as the content comes: a declared size is never
+  // trusted, not even to reserve memory.
+  std::string content(kFirstChunkBytes, '\0');
+  std::size_t filled = 0;
+  while (true) {
+    if (filled == content.size()) {
+      if (content.size() > kPartLimitBytes) break;
+      content.resize(std::min(content.size() * 2, kPartLimitBytes + 1));
+    }
+    auto read = reader->read({content.data() + filled, content.size() - filled});
     if (!read) {
       return fail(DocxErrorKind::kPartCorrupt,
                   fmt::format("{} is corrupt: {}", part, read.error().message()));
     }
-    content.resize(had + *read);
     if (*read == 0) break;
+    filled += *read;
   }
+  content.resize(filled);
   if (content.size() > kPartLimitBytes) {
     return fail(DocxErrorKind::kPartTooLarge,
                 fmt::format("{} expands to more than the {} MB limit", part, kLimitMegabytes));
