@@ -75,6 +75,10 @@ Result<SqliteLocation> parse_sqlite_url(std::string_view url) {
   Result<std::string> path = percent_decode(rest.substr(0, question));
   if (!path) return fail(path.error());
   if (path->empty()) return fail(database_error("the database URL names no file"));
+  // The file is opened by a C string, which would end at the NUL.
+  if (path->find('\0') != std::string::npos) {
+    return fail(database_error("the database URL's path holds a NUL character"));
+  }
   // Every pooled connection would get a database of its own.
   if (*path == ":memory:") {
     return fail(database_error("the event store cannot be kept in an in-memory database"));

@@ -8,9 +8,10 @@
 // The path is percent-decoded ("%3F" is "?"), so any file name can be named.
 // mode=rwc opens the file for reading and writing and creates it when missing;
 // mode=rw (the default) only opens an existing file. Other parameters and
-// modes, an empty path, ":memory:" and every other scheme are refused with a kDatabase
-// error that says why: a "postgres:" or "postgresql:" URL is understood, but no
-// PostgreSQL driver is built into this program.
+// modes, an empty path, a path with a NUL, ":memory:" and every other scheme
+// are refused with a kDatabase error that says why: a "postgres:" or
+// "postgresql:" URL is understood, but no PostgreSQL driver is built into this
+// program.
 //
 // Pure; any thread.
 

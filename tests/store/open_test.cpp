@@ -76,6 +76,7 @@ TEST(DatabaseUrl, SqliteUrlsAndRefusals) {
            {"sqlite://?mode=rwc", "", false, "the database URL names no file"},
            {"sqlite::memory:", "", false,
             "the event store cannot be kept in an in-memory database"},
+           {"sqlite:///tmp/a%00b", "", false, "the database URL's path holds a NUL character"},
            {"sqlite://a%2", "", false,
             "the database URL has a \"%\" that is not followed by two hexadecimal digits"},
        }) {
