@@ -29,10 +29,6 @@ const ProviderInfo* find_provider(std::string_view text) {
   return nullptr;
 }
 
-const ProviderInfo& provider_info(ProviderId id) {
-  return kProviders[static_cast<int>(id)];
-}
-
 Error unknown_provider(std::string_view text) {
   return Error(ProviderError::kUnknownProvider,
                fmt::format("unknown provider `{}` — expected one of: anthropic, gemini, openai, "

@@ -27,8 +27,6 @@ std::span<const ProviderInfo> provider_table();
 // " openai" are no providers), or null.
 const ProviderInfo* find_provider(std::string_view text);
 
-const ProviderInfo& provider_info(ProviderId id);
-
 // Messages, in variant order:
 //   kUnknownProvider     "unknown provider `{}` — expected one of: anthropic, gemini, openai,
 //   fireworks" kMissingKey          "No API key for {}. Add one in Settings → Model access, or set

@@ -34,11 +34,13 @@ TEST(ProviderIds, FourInOrderComparedByteForByte) {
   std::vector<std::string_view> names;
   for (const ProviderInfo& info : provider_table()) names.push_back(info.name);
   EXPECT_EQ(names, (std::vector<std::string_view>{"anthropic", "gemini", "openai", "fireworks"}));
-  EXPECT_EQ(provider_info(ProviderId::kFireworks).default_model,
-            "accounts/fireworks/models/kimi-k3");
-  EXPECT_TRUE(provider_info(ProviderId::kGemini).default_base_url.ends_with("/v1beta"));
-  EXPECT_TRUE(provider_info(ProviderId::kFireworks).default_base_url.starts_with("https://"));
-  EXPECT_TRUE(provider_info(ProviderId::kFireworks).default_base_url.ends_with("/inference/v1"));
+  std::vector<std::string_view> paths;
+  for (const ProviderInfo& info : provider_table()) {
+    EXPECT_TRUE(info.default_base_url.starts_with("https://")) << info.name;
+    paths.push_back(info.default_base_url.substr(info.default_base_url.find('/', 8)));
+  }
+  EXPECT_EQ(paths, (std::vector<std::string_view>{"/v1", "/v1beta", "/v1", "/inference/v1"}));
+  EXPECT_EQ(find_provider("fireworks")->default_model, "accounts/fireworks/models/kimi-k3");
   for (std::string_view not_a_provider : {"Anthropic", "open ai", " openai", "openai ", ""}) {
     EXPECT_EQ(find_provider(not_a_provider), nullptr) << not_a_provider;
   }
