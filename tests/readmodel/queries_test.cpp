@@ -88,7 +88,7 @@ TEST_F(Queries, DocumentsOfAMatterInAttachOrderThenById) {
   auto attach = [&](int n, std::string_view time) {
     return document(documents::Attached{.document_id = id(n),
                                         .matter_id = id(1),
-                                        .title = "D" + std::to_string(n),
+                                        .title = "Lease " + std::to_string(n),
                                         .kind = documents::DocumentKind::kPdf,
                                         .source_path = "d.pdf",
                                         .size_bytes = 0,
