@@ -1,0 +1,31 @@
+#include "actors/projection_actor.h"
+
+#include <utility>
+
+#include "actors/spawn_actor.h"
+#include "readmodel/rebuild.h"
+
+namespace pelr::actors {
+
+void handle_rebuild_request(ProjectionActorState& state, ProjectionMessage message) {
+  Rebuild& rebuild = std::get<Rebuild>(message);
+  Result<std::uint64_t> applied = readmodel::rebuild_projections(*state.store, state.pool);
+  if (rebuild.reply) reply(*rebuild.reply, std::move(applied));
+}
+
+ProjectionActor spawn_projection_actor(std::shared_ptr<const store::SqlEventStore> store,
+                                       base::sqlite::Pool pool, base::Clock& clock) {
+  return spawn_actor<ProjectionMessage>("projection",
+                                        ProjectionActorState{std::move(store), std::move(pool)},
+                                        handle_rebuild_request, clock);
+}
+
+Result<std::uint64_t> ask_rebuild(const ProjectionActor& projection) {
+  using Reply = Result<std::uint64_t>;
+  Result<Reply> answer = projection.ask<Reply>(
+      [](ReplyTo<Reply> reply_to) { return ProjectionMessage(Rebuild{std::move(reply_to)}); });
+  if (!answer) return std::unexpected(std::move(answer.error()));
+  return std::move(*answer);
+}
+
+}  // namespace pelr::actors

@@ -1,0 +1,54 @@
+#pragma once
+
+// The projection actor: the actor in which the read-model rebuild runs. At
+// every launch start-up asks it once, before anything else touches the read
+// tables, to refill every read table from the event log; then it stays idle.
+//
+//   Rebuild {reply}: runs rebuild_projections (readmodel/rebuild.h) with the
+//   actor's store and pool and replies the number of events applied, or the
+//   rebuild's error (its message is the text start-up shows). A failed rebuild
+//   is a reply, not a failure of the actor: a further Rebuild is handled
+//   normally. Without a reply sender the outcome is dropped, a failure
+//   included. An asker that has gone is no failure either.
+//
+// While the rebuild runs, nothing else writes the read tables: the command
+// actor exists but start-up asks it nothing until the rebuild has answered.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <variant>
+
+#include "actors/actor_ref.h"
+#include "base/clock.h"
+#include "base/result.h"
+#include "base/sqlite/pool.h"
+#include "store/sql_event_store.h"
+
+namespace pelr::actors {
+
+struct Rebuild {
+  std::optional<ReplyTo<Result<std::uint64_t>>> reply;
+};
+
+using ProjectionMessage = std::variant<Rebuild>;
+using ProjectionActor = ActorRef<ProjectionMessage>;
+
+struct ProjectionActorState {
+  std::shared_ptr<const store::SqlEventStore> store;
+  base::sqlite::Pool pool;  // the read-model database
+};
+
+// The actor's handler.
+void handle_rebuild_request(ProjectionActorState& state, ProjectionMessage message);
+
+ProjectionActor spawn_projection_actor(std::shared_ptr<const store::SqlEventStore> store,
+                                       base::sqlite::Pool pool,
+                                       base::Clock& clock = base::real_clock());
+
+// Asks for a rebuild and waits, without a time limit, for the count of events
+// applied. Fails with the rebuild's error, or with an AskError (tell them apart
+// with Error::in_area<AskError>()).
+Result<std::uint64_t> ask_rebuild(const ProjectionActor& projection);
+
+}  // namespace pelr::actors

@@ -1,0 +1,144 @@
+// Document requests through the command actor: attaching with the duplicate
+// test, detaching, recording extractions, and the `documents` rows.
+
+#include "command_test_support.h"
+#include "domain/documents/document_event.h"
+#include "domain/stream_ids.h"
+#include "readmodel/document_queries.h"
+
+namespace pelr::actors::testing {
+namespace {
+
+namespace documents = domain::documents;
+
+documents::Extraction text_extraction(std::string text) {
+  return {.page_count = 1,
+          .outcome = documents::TextOutcome{.paragraphs = {{.page = 1,
+                                                            .index = 0,
+                                                            .clause_number = std::nullopt,
+                                                            .text = std::move(text)}},
+                                            .running_header = std::nullopt,
+                                            .running_footer = std::nullopt},
+          .extracted_at = UtcTime::from_system(kStart - 1h)};
+}
+
+class DocumentCommands : public CommandWorkspace {
+ protected:
+  Result<Uuid> attach(const Uuid& matter, std::string path) {
+    return send(AttachDocument{.matter_id = matter,
+                               .source_path = std::move(path),
+                               .title = "Lease",
+                               .kind = documents::DocumentKind::kDocx,
+                               .size_bytes = 2048});
+  }
+
+  std::vector<store::StoredEvent<documents::DocumentEvent>> document_events(const Uuid& id) {
+    return events<documents::DocumentEventCodec>(domain::document_stream_id(id));
+  }
+
+  std::optional<readmodel::Document> row(const Uuid& id) {
+    return readmodel::find_document(*pool_, id).value_or(std::nullopt);
+  }
+
+  Uuid matter_ = Uuid::new_v4();
+};
+
+TEST_F(DocumentCommands, AttachAppendsAttachedAndInsertsTheRow) {
+  Result<Uuid> id = attach(matter_, "leases/Lease 1.docx");
+  ASSERT_TRUE(id) << id.error().message();
+  auto stored = document_events(*id);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].name, "document");
+  EXPECT_EQ(stored[0].data, documents::DocumentEvent(documents::Attached{
+                                .document_id = *id,
+                                .matter_id = matter_,
+                                .title = "Lease",
+                                .kind = documents::DocumentKind::kDocx,
+                                .source_path = "leases/Lease 1.docx",
+                                .size_bytes = 2048,
+                                .attached_at = now(),
+                            }));
+  auto document = row(*id);
+  ASSERT_TRUE(document);
+  EXPECT_EQ(document->matter_id, matter_);
+  EXPECT_EQ(document->source_path, "leases/Lease 1.docx");
+  EXPECT_EQ(document->extraction, std::nullopt);
+}
+
+TEST_F(DocumentCommands, TheSamePathTwiceInOneMatterIsRefused) {
+  Uuid first = *attach(matter_, "a/Lease.pdf");
+  std::size_t before = event_count();
+  EXPECT_EQ(outcome(attach(matter_, "a/Lease.pdf")),
+            "a/Lease.pdf is already attached to this matter");
+  EXPECT_EQ(event_count(), before);
+  EXPECT_TRUE(row(first));
+
+  // Another matter, another letter case, another separator: different paths.
+  for (auto [matter, path] : std::vector<std::pair<Uuid, std::string>>{
+           {Uuid::new_v4(), "a/Lease.pdf"}, {matter_, "a/lease.pdf"}, {matter_, "a\\Lease.pdf"}}) {
+    EXPECT_TRUE(attach(matter, path)) << path;
+  }
+  EXPECT_EQ(readmodel::list_documents_by_matter(*pool_, matter_)->size(), 3u);
+}
+
+TEST_F(DocumentCommands, DetachRemovesTheRowAndAttachingAgainMintsANewDocument) {
+  Uuid first = *attach(matter_, "Lease.pdf");
+  ASSERT_TRUE(send(DetachDocument{first}));
+  auto stored = document_events(first);
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(stored[1].data, documents::DocumentEvent(documents::Detached{first, now()}));
+  EXPECT_FALSE(row(first));
+
+  EXPECT_EQ(outcome(send(DetachDocument{first})), "document is not attached");
+  EXPECT_EQ(outcome(send(DetachDocument{Uuid::new_v4()})), "document is not attached");
+
+  Result<Uuid> second = attach(matter_, "Lease.pdf");
+  ASSERT_TRUE(second);
+  EXPECT_NE(*second, first);
+  EXPECT_EQ(document_events(first).size(), 2u);
+  EXPECT_TRUE(row(*second));
+}
+
+TEST_F(DocumentCommands, ExtractionsReplaceTheRowsExtractionAndAreRefusedAfterDetach) {
+  Uuid id = *attach(matter_, "Lease.pdf");
+  clock_.advance(1min);
+  ASSERT_TRUE(send(RecordExtraction{id, text_extraction("first")}));
+  ASSERT_TRUE(send(RecordExtraction{id, text_extraction("second")}));
+  auto stored = document_events(id);
+  ASSERT_EQ(stored.size(), 3u);
+  const auto& extracted = std::get<documents::Extracted>(stored[2].data);
+  EXPECT_EQ(extracted.extracted_at, now());                    // the actor's time ...
+  EXPECT_EQ(extracted.extraction, text_extraction("second"));  // ... the extraction's own kept
+  EXPECT_EQ(row(id)->extraction, text_extraction("second"));
+
+  EXPECT_EQ(outcome(send(RecordExtraction{Uuid::new_v4(), text_extraction("x")})),
+            "document is not attached");
+  ASSERT_TRUE(send(DetachDocument{id}));
+  EXPECT_EQ(outcome(send(RecordExtraction{id, text_extraction("x")})),
+            "document was detached; a removed document is not extracted");
+  EXPECT_EQ(document_events(id).size(), 4u);
+}
+
+TEST_F(DocumentCommands, AMissingRowLetsADuplicateThroughUntilTheRebuild) {
+  read_model_sql(
+      "CREATE TRIGGER refuse BEFORE INSERT ON documents BEGIN SELECT RAISE(ABORT, 'disk'); END");
+  Result<Uuid> first = attach(matter_, "Lease.pdf");
+  ASSERT_TRUE(first);
+  auto errors = log_.records_at(base::LogLevel::kError);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].target, "actors::command");
+  EXPECT_EQ(errors[0].message,
+            "post-append projection apply failed; event is durable, read model will recover on "
+            "next rebuild");
+  EXPECT_EQ(field(errors[0], "document_id"), first->to_string());
+  EXPECT_EQ(field(errors[0], "error"), "disk");
+
+  read_model_sql("DROP TRIGGER refuse");
+  EXPECT_TRUE(attach(matter_, "Lease.pdf"));  // not caught: the first has no row
+  ASSERT_TRUE(rebuild());
+  EXPECT_EQ(readmodel::list_documents_by_matter(*pool_, matter_)->size(), 2u);
+  EXPECT_EQ(outcome(attach(matter_, "Lease.pdf")), "Lease.pdf is already attached to this matter");
+}
+
+}  // namespace
+}  // namespace pelr::actors::testing
