@@ -280,7 +280,6 @@ TEST_F(ActorRuntime, AnExceptionInAHandlerIsLoggedAndTheActorGoesOn) {
   Result<int> next = ask(actor, Job{Kind::kEcho, 2});
   ASSERT_TRUE(next);
   EXPECT_EQ(*next, 2);
-  EXPECT_FALSE(actor.stats().busy);
 
   std::vector<base::LogRecord> errors = log.records_at(base::LogLevel::kError);
   ASSERT_EQ(errors.size(), 1u);

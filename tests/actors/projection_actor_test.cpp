@@ -1,0 +1,86 @@
+// The projection actor: the launch's rebuild of every read table, its count,
+// its failure as a reply, and a request without a reply sender.
+
+#include "command_test_support.h"
+#include "domain/stream_ids.h"
+#include "readmodel/matter_queries.h"
+
+namespace pelr::actors::testing {
+namespace {
+
+namespace matters = domain::matters;
+
+class ProjectionRebuild : public CommandWorkspace {
+ protected:
+  Uuid create_matter() {
+    auto id = send(CreateMatter{.title = "Acme",
+                                .client = "Acme Ltd",
+                                .governing_law = matters::Jurisdiction::kIreland,
+                                .jurisdictions = {matters::Jurisdiction::kIreland}});
+    EXPECT_TRUE(id);
+    return id.value_or(Uuid());
+  }
+};
+
+TEST_F(ProjectionRebuild, AnEmptyLogRebuildsToNothing) {
+  Result<std::uint64_t> applied = rebuild();
+  ASSERT_TRUE(applied) << applied.error().message();
+  EXPECT_EQ(*applied, 0u);
+}
+
+TEST_F(ProjectionRebuild, RowsAreRefilledFromTheLogAndStaleRowsVanish) {
+  Uuid id = create_matter();
+  ASSERT_TRUE(send(TrustDirectory{id, "/cases/acme"}));
+  ASSERT_TRUE(send(CloseMatter{id}));
+  ASSERT_TRUE(send(SetChatScope{id, {}}));  // no read rows: not counted
+  read_model_sql("UPDATE matters SET title = 'stale', trusted_root = NULL");
+  read_model_sql(
+      "INSERT INTO matters SELECT '00000000-0000-4000-8000-000000000000', matter_number, title, "
+      "client, governing_law, jurisdictions, status, opened_on, last_activity, trusted_root "
+      "FROM matters");
+
+  Result<std::uint64_t> applied = rebuild();
+  ASSERT_TRUE(applied) << applied.error().message();
+  EXPECT_EQ(*applied, 3u);
+  auto rows = readmodel::list_matters(*pool_);
+  ASSERT_TRUE(rows);
+  ASSERT_EQ(rows->size(), 1u);
+  EXPECT_EQ((*rows)[0].title, "Acme");
+  EXPECT_EQ((*rows)[0].trusted_root, "/cases/acme");
+  EXPECT_EQ((*rows)[0].status, matters::MatterStatus::kClosed);
+}
+
+TEST_F(ProjectionRebuild, AFailedRebuildIsAReplyAndTheActorTakesTheNextRequest) {
+  Uuid id = create_matter();
+  event_sql("UPDATE pellarion_events SET data = 'oops' WHERE stream_id = '" +
+            domain::matter_stream_id(id) + "'");
+  ProjectionActor projection = spawn_projection_actor(store_, *pool_, clock_);
+  Result<std::uint64_t> failed = ask_rebuild(projection);
+  ASSERT_FALSE(failed);
+  EXPECT_FALSE(failed.error().in_area<AskError>());
+  EXPECT_TRUE(failed.error().message().starts_with("failed to deserialize JSON for field 'data'"))
+      << failed.error().message();
+
+  event_sql("DELETE FROM pellarion_events");
+  event_sql("DELETE FROM pellarion_streams");
+  Result<std::uint64_t> again = ask_rebuild(projection);
+  ASSERT_TRUE(again) << again.error().message();
+  EXPECT_EQ(*again, 0u);
+
+  projection.terminate();
+  projection.ended().wait();
+  Result<std::uint64_t> dead = ask_rebuild(projection);
+  ASSERT_FALSE(dead);
+  EXPECT_TRUE(dead.error().is(AskError::kActorDead));
+}
+
+TEST_F(ProjectionRebuild, ARebuildWithoutAReplySenderStillRuns) {
+  Uuid id = create_matter();
+  read_model_sql("DELETE FROM matters");
+  ProjectionActorState state{store_, *pool_};
+  handle_rebuild_request(state, Rebuild{std::nullopt});
+  EXPECT_TRUE(*readmodel::find_matter(*pool_, id));
+}
+
+}  // namespace
+}  // namespace pelr::actors::testing
