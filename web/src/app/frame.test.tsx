@@ -31,7 +31,7 @@ describe("frame", () => {
 
   test("without a status there is no version line and no banner", async () => {
     renderApp("/matters", emptyNative(new FakeBridge()).fail("get_system_status", "database is locked"));
-    await screen.findByRole("heading", { name: "Matters" });
+    await screen.findByRole("heading", { name: "No matters yet." });
     expect(screen.queryByTestId("version-line")).toBeNull();
     expect(screen.queryByRole("status")).toBeNull();
   });
@@ -108,12 +108,14 @@ describe("command palette", () => {
     renderApp("/matters", withMatters(emptyNative(new FakeBridge())));
     await screen.findByRole("heading", { name: "Matters" });
     pressCtrlK();
-    await screen.findByText("Meridian share purchase");
+    // The roster lists the same matters: look inside the palette only.
+    const palette = within(screen.getByTestId("palette-overlay"));
+    await palette.findByText("Meridian share purchase");
     const input = screen.getByPlaceholderText("Jump to a matter, document, or command…");
 
     await userEvent.type(input, "MAT-2026-002");
-    await waitFor(() => expect(screen.queryByText("Meridian share purchase")).toBeNull());
-    screen.getByText("Harbour lease review");
+    await waitFor(() => expect(palette.queryByText("Meridian share purchase")).toBeNull());
+    palette.getByText("Harbour lease review");
     // A group left without items hides, heading and all.
     expect(screen.getByText("Navigate").closest<HTMLElement>("[cmdk-group]")!.hidden).toBe(true);
     expect(screen.queryByRole("option", { name: "Settings" })).toBeNull();
@@ -127,7 +129,7 @@ describe("command palette", () => {
     const { router } = renderApp("/matters", withMatters(emptyNative(new FakeBridge())));
     await screen.findByRole("heading", { name: "Matters" });
     pressCtrlK();
-    await screen.findByText("Harbour lease review");
+    await within(screen.getByTestId("palette-overlay")).findByText("Harbour lease review");
     await userEvent.type(screen.getByPlaceholderText("Jump to a matter, document, or command…"), "harbour");
     await userEvent.keyboard("{Enter}");
     await waitFor(() => expect(router.state.location.pathname).toBe("/matters/m2"));

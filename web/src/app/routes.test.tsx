@@ -21,6 +21,8 @@ const summary = (id: string, number: string, title: string) => ({
   flaggedCitationCount: 0,
 });
 
+const withMatter = (bridge: FakeBridge) => bridge.answer("get_matter", summary("m1", "MAT-2026-001", "Meridian"));
+
 const keySet = { provider: "anthropic", status: { status: "set", source: "env" } };
 
 describe("what / shows", () => {
@@ -29,7 +31,7 @@ describe("what / shows", () => {
     await screen.findByRole("heading", { name: "Your documents stay on this machine." });
     await userEvent.click(screen.getByRole("button", { name: "Look around first" }));
     await waitFor(() => expect(router.state.location.pathname).toBe("/matters"));
-    await screen.findByRole("heading", { name: "Matters" });
+    await screen.findByRole("heading", { name: "No matters yet." });
   });
 
   test.each([
@@ -66,8 +68,10 @@ describe("routes", () => {
     expect(router.state.location.pathname).toBe("/settings/model-access");
   });
 
+  // A matter's tabs open inside its workspace, whose own heading is the
+  // matter's title; the tab's heading comes below it.
   test.each([
-    ["/matters", "Matters"],
+    ["/matters", "No matters yet."],
     ["/matters/m1", "Overview"],
     ["/matters/m1/documents", "Documents"],
     ["/matters/m1/chat", "Chat"],
@@ -82,8 +86,8 @@ describe("routes", () => {
     ["/settings/status", "Status"],
     ["/settings/activity", "Activity"],
   ])("%s shows its screen", async (path, heading) => {
-    renderApp(path, emptyNative(new FakeBridge()));
-    await screen.findByRole("heading", { level: 1, name: heading });
+    renderApp(path, withMatter(emptyNative(new FakeBridge())));
+    await screen.findByRole("heading", { name: heading });
   });
 
   test("a path that matches nothing shows Not Found inside the frame", async () => {
@@ -101,13 +105,13 @@ describe("routes", () => {
   });
 
   test("the document viewer opens with the quote of its address", async () => {
-    renderApp("/matters/m1/documents/d1?quote=shall%20indemnify&page=3", emptyNative(new FakeBridge()));
+    renderApp("/matters/m1/documents/d1?quote=shall%20indemnify&page=3", withMatter(emptyNative(new FakeBridge())));
     await screen.findByText("shall indemnify");
   });
 
   test("a screen that fails is replaced by the error box; the frame stays usable", async () => {
     vi.spyOn(console, "error").mockImplementation(() => {});
-    const { router } = renderApp("/matters/m1/documents/d1?quote=42", emptyNative(new FakeBridge()));
+    const { router } = renderApp("/matters/m1/documents/d1?quote=42", withMatter(emptyNative(new FakeBridge())));
     await screen.findByText("Something went wrong!");
     // Outside a production build the router opens the error's text at once.
     screen.getByText("the quote to find must be text");

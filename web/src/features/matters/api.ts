@@ -1,5 +1,5 @@
 import { useQuery } from "@tanstack/react-query";
-import { mattersApi, type MatterDetails, type NewMatter } from "../../lib/ipc";
+import { draftsApi, mattersApi, reviewApi, type MatterDetails, type NewMatter } from "../../lib/ipc";
 import { queryKeys } from "../../lib/query/keys";
 import { useChange } from "../../lib/query/use-change";
 
@@ -29,4 +29,14 @@ export function useReopenMatter() {
 
 export function useDeleteMatter() {
   return useChange(mattersApi.deleteMatter, [queryKeys.matters()]);
+}
+
+// The two reads of other screens whose sizes the matter workspace shows: the
+// review and drafts screens share these keys.
+export function useReviewRows(matterId: string) {
+  return useQuery({ queryKey: queryKeys.reviewRows(matterId), queryFn: () => reviewApi.listReviewRows(matterId) });
+}
+
+export function useMatterDrafts(matterId: string) {
+  return useQuery({ queryKey: queryKeys.matterDrafts(matterId), queryFn: () => draftsApi.listDrafts(matterId) });
 }

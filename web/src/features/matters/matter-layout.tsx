@@ -1,5 +1,49 @@
-import { Outlet } from "@tanstack/react-router";
+import { Outlet, useParams } from "@tanstack/react-router";
+import { useTranslation } from "react-i18next";
+import { errorText } from "../../lib/error-text";
+import { useMatter, useReviewRows } from "./api";
+import { jurisdictionLabel } from "./jurisdictions";
+import { MatterStatusBadge } from "./matter-status-badge";
+import { MatterTabs } from "./matter-tabs";
 
+// The id of the matter whose workspace is open.
+export function useMatterId(): string {
+  return useParams({ strict: false }).matterId ?? "";
+}
+
+// Everything about one matter opens inside this: its header, its tabs and the
+// active tab's screen.
 export default function MatterLayout() {
-  return <Outlet />;
+  const { t } = useTranslation("matters");
+  const matterId = useMatterId();
+  const summary = useMatter(matterId);
+  const reviewRows = useReviewRows(matterId);
+
+  if (summary.isPending) return <p className="p-6 text-center text-ink-2">{t("detail.loading")}</p>;
+  if (summary.isError) {
+    return (
+      <div role="alert" className="alert alert-error m-6">
+        {t("detail.error", { error: errorText(summary.error, "") })}
+      </div>
+    );
+  }
+  const { matter, documentCount } = summary.data;
+  return (
+    <div className="flex h-full flex-col">
+      <header className="flex flex-col gap-1 px-6 pt-4 pb-3">
+        <span className="font-record text-xs text-ink-3">{matter.matterNumber}</span>
+        <div className="flex flex-wrap items-center gap-2">
+          <h1 className="font-doc text-2xl">{matter.title}</h1>
+          <MatterStatusBadge status={matter.status} />
+        </div>
+        <p className="text-ink-2">
+          {matter.client} · {jurisdictionLabel(matter.governingLaw)}
+        </p>
+      </header>
+      <MatterTabs matterId={matterId} counts={{ documents: documentCount, review: reviewRows.data?.length ?? 0 }} />
+      <div className="@container min-h-0 flex-1">
+        <Outlet />
+      </div>
+    </div>
+  );
 }

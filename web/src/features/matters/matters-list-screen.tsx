@@ -1,7 +1,200 @@
+import { Link } from "@tanstack/react-router";
+import { MoreHorizontal, Search } from "lucide-react";
+import { useState } from "react";
 import { useTranslation } from "react-i18next";
-import { ScreenPlaceholder } from "../../components/ui/screen-placeholder";
+import { Badge } from "../../components/ui/badge";
+import { DropdownMenu } from "../../components/ui/dropdown-menu";
+import { errorText } from "../../lib/error-text";
+import type { MatterSummary } from "../../lib/ipc";
+import { useCloseMatter, useDeleteMatter, useMatters } from "./api";
+import { DeleteMatterModal } from "./delete-matter-modal";
+import { jurisdictionLabel } from "./jurisdictions";
+import { matchesFilter } from "./matter-details";
+import { MatterStatusBadge } from "./matter-status-badge";
+import { NewMatterButton } from "./new-matter-dialog";
+import { agoOf } from "./when";
 
+// The roster: every matter, newest opening first, with a filter, the row
+// actions and the New matter dialog.
 export default function MattersListScreen() {
   const { t } = useTranslation("matters");
-  return <ScreenPlaceholder heading={t("list.heading")} />;
+  const matters = useMatters();
+
+  if (matters.isPending) return <p className="p-6 text-center text-ink-2">{t("list.loading")}</p>;
+  if (matters.isError) {
+    return (
+      <div role="alert" className="alert alert-error m-6">
+        {t("list.error", { error: errorText(matters.error, "") })}
+      </div>
+    );
+  }
+  if (matters.data.length === 0) {
+    return (
+      <section className="flex flex-col items-center gap-3 p-12 text-center">
+        <h1 className="font-doc text-2xl">{t("list.empty.title")}</h1>
+        <p className="text-ink-2">{t("list.empty.body")}</p>
+        <NewMatterButton />
+      </section>
+    );
+  }
+  return <Roster summaries={matters.data} />;
+}
+
+function Roster({ summaries }: { summaries: MatterSummary[] }) {
+  const { t } = useTranslation("matters");
+  const [filter, setFilter] = useState("");
+  const [deleting, setDeleting] = useState<{ id: string; title: string }>();
+  const close = useCloseMatter();
+  const remove = useDeleteMatter();
+
+  const shown = summaries.filter(({ matter }) => matchesFilter(matter, filter));
+  const flagged = summaries.reduce((sum, s) => sum + s.flaggedCitationCount, 0);
+
+  const confirmDelete = async () => {
+    if (deleting === undefined) return;
+    try {
+      await remove.mutateAsync(deleting.id);
+      setDeleting(undefined);
+    } catch {
+      // Shown as a toast; the dialog stays open.
+    }
+  };
+
+  return (
+    <section className="flex flex-col gap-4 p-6">
+      <header className="flex flex-wrap items-end justify-between gap-3">
+        <div>
+          <h1 className="font-doc text-2xl">{t("list.heading")}</h1>
+          <p className="text-ink-2">
+            {t("list.summary", {
+              count: summaries.length,
+              flagged: t("list.meta.flaggedCitations", { count: flagged }),
+            })}
+          </p>
+        </div>
+        <NewMatterButton />
+      </header>
+      <label className="input input-sm w-full max-w-md">
+        <Search size={14} aria-hidden="true" />
+        <input
+          type="search"
+          aria-label={t("list.filterPlaceholder")}
+          placeholder={t("list.filterPlaceholder")}
+          value={filter}
+          onChange={(event) => setFilter(event.target.value)}
+        />
+      </label>
+      {shown.length === 0 ? (
+        <p className="text-ink-2">{t("list.noResultsFor", { query: filter })}</p>
+      ) : (
+        <>
+          <div className="hidden md:block">
+            <table className="table table-sm">
+              <thead className="sticky top-0 bg-base-100">
+                <tr>
+                  <th>{t("list.columns.matter")}</th>
+                  <th>{t("list.columns.client")}</th>
+                  <th>{t("list.columns.governingLaw")}</th>
+                  <th>{t("list.columns.status")}</th>
+                  <th>{t("list.columns.lastActivity")}</th>
+                  <th>{t("list.columns.docs")}</th>
+                  <th>{t("list.columns.flagged")}</th>
+                  <th>
+                    <span className="sr-only">{t("list.columns.actions")}</span>
+                  </th>
+                </tr>
+              </thead>
+              <tbody>
+                {shown.map(({ matter, documentCount, flaggedCitationCount }) => (
+                  <tr key={matter.id} data-testid="matter-row">
+                    <td>
+                      <Link to="/matters/$matterId" params={{ matterId: matter.id }} className="flex flex-col">
+                        <span className="font-medium">{matter.title}</span>
+                        <span className="font-record text-xs text-ink-3">{matter.matterNumber}</span>
+                      </Link>
+                    </td>
+                    <td>{matter.client}</td>
+                    <td>{jurisdictionLabel(matter.governingLaw)}</td>
+                    <td>
+                      <MatterStatusBadge status={matter.status} />
+                    </td>
+                    <td>{agoOf(matter.lastActivity)}</td>
+                    <td>{documentCount}</td>
+                    <td>
+                      {flaggedCitationCount > 0 ? (
+                        <Badge variant="flagged" size="sm">
+                          {t("list.flaggedBadge", { count: flaggedCitationCount })}
+                        </Badge>
+                      ) : (
+                        "—"
+                      )}
+                    </td>
+                    <td className="text-right">
+                      <DropdownMenu
+                        label={<MoreHorizontal size={16} aria-hidden="true" />}
+                        ariaLabel={t("list.actions.menuAriaLabel", { title: matter.title })}
+                      >
+                        {(closeMenu) => (
+                          <>
+                            <button
+                              type="button"
+                              role="menuitem"
+                              className="btn btn-ghost btn-sm w-full justify-start"
+                              disabled={matter.status === "closed" || close.isPending}
+                              onClick={() => {
+                                close.mutate(matter.id);
+                                closeMenu();
+                              }}
+                            >
+                              {t("list.actions.close")}
+                            </button>
+                            <button
+                              type="button"
+                              role="menuitem"
+                              className="btn btn-ghost btn-sm w-full justify-start text-error"
+                              onClick={() => {
+                                setDeleting({ id: matter.id, title: matter.title });
+                                closeMenu();
+                              }}
+                            >
+                              {t("list.actions.delete")}
+                            </button>
+                          </>
+                        )}
+                      </DropdownMenu>
+                    </td>
+                  </tr>
+                ))}
+              </tbody>
+            </table>
+          </div>
+          <ul className="flex flex-col gap-2 md:hidden" data-testid="matter-cards">
+            {shown.map(({ matter }) => (
+              <li key={matter.id}>
+                <Link
+                  to="/matters/$matterId"
+                  params={{ matterId: matter.id }}
+                  className="flex flex-col gap-1 rounded-box border border-line p-3"
+                >
+                  <span className="flex items-center justify-between gap-2">
+                    <span className="font-record text-xs text-ink-3">{matter.matterNumber}</span>
+                    <MatterStatusBadge status={matter.status} />
+                  </span>
+                  <span className="font-medium">{matter.title}</span>
+                  <span className="text-ink-2">{matter.client}</span>
+                </Link>
+              </li>
+            ))}
+          </ul>
+        </>
+      )}
+      <DeleteMatterModal
+        title={deleting?.title}
+        withCaveat
+        busy={remove.isPending}
+        onCancel={() => setDeleting(undefined)}
+        onConfirm={() => void confirmDelete()}
+      />
+    </section>
+  );
 }

@@ -1,0 +1,89 @@
+import { Link, useRouterState } from "@tanstack/react-router";
+import {
+  FileText,
+  LayoutDashboard,
+  MessagesSquare,
+  PenLine,
+  ShieldCheck,
+  SlidersHorizontal,
+  Table,
+  type LucideIcon,
+} from "lucide-react";
+import { useTranslation } from "react-i18next";
+import type { MatterTab } from "./overview-next-step";
+
+// Where each tab of a matter leads, below /matters/{id}.
+const tabPaths = {
+  overview: "",
+  documents: "/documents",
+  chat: "/chat",
+  review: "/reviews",
+  tables: "/tables",
+  drafts: "/drafts",
+  settings: "/settings",
+} as const;
+
+export const tabRoutes = {
+  overview: "/matters/$matterId",
+  documents: "/matters/$matterId/documents",
+  chat: "/matters/$matterId/chat",
+  review: "/matters/$matterId/reviews",
+  tables: "/matters/$matterId/tables",
+  drafts: "/matters/$matterId/drafts",
+  settings: "/matters/$matterId/settings",
+} as const;
+
+const tabs: { tab: MatterTab; icon: LucideIcon }[] = [
+  { tab: "overview", icon: LayoutDashboard },
+  { tab: "documents", icon: FileText },
+  { tab: "chat", icon: MessagesSquare },
+  { tab: "review", icon: ShieldCheck },
+  { tab: "tables", icon: Table },
+  { tab: "drafts", icon: PenLine },
+  { tab: "settings", icon: SlidersHorizontal },
+];
+
+export function matterTabHref(matterId: string, tab: MatterTab): string {
+  return `/matters/${encodeURIComponent(matterId)}${tabPaths[tab]}`;
+}
+
+// Overview is active on its own path only; every other tab on its path and
+// below it (Documents stays active in the viewer).
+export function isTabActive(pathname: string, matterId: string, tab: MatterTab): boolean {
+  const base = matterTabHref(matterId, "overview");
+  const path = pathname.endsWith("/") && pathname.length > 1 ? pathname.slice(0, -1) : pathname;
+  if (tab === "overview") return path === base;
+  const own = matterTabHref(matterId, tab);
+  return path === own || path.startsWith(`${own}/`);
+}
+
+export function MatterTabs({ matterId, counts }: { matterId: string; counts: Partial<Record<MatterTab, number>> }) {
+  const { t } = useTranslation("matters");
+  const pathname = useRouterState({ select: (state) => state.location.pathname });
+  return (
+    <nav aria-label={t("detail.tabs.ariaLabel")} className="flex gap-1 overflow-x-auto border-b border-line px-4">
+      {tabs.map(({ tab, icon: Icon }) => {
+        const active = isTabActive(pathname, matterId, tab);
+        const count = counts[tab];
+        return (
+          <Link
+            key={tab}
+            to={tabRoutes[tab]}
+            params={{ matterId }}
+            activeOptions={{ exact: tab === "overview" }}
+            aria-current={active ? "page" : undefined}
+            className={`flex shrink-0 items-center gap-1.5 border-b-2 px-3 py-2 ${
+              active
+                ? "border-primary font-medium text-primary"
+                : "border-transparent text-ink-2 hover:text-base-content"
+            }`}
+          >
+            <Icon size={15} aria-hidden="true" />
+            {t(`detail.tabs.${tab}`)}
+            {count !== undefined && <span className="text-xs text-ink-3">({count})</span>}
+          </Link>
+        );
+      })}
+    </nav>
+  );
+}
