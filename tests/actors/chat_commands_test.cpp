@@ -75,14 +75,10 @@ TEST_F(ChatCommands, AFailedChatRowIsLoggedWithTheMatter) {
   read_model_sql("DROP TABLE chat_messages");
   ASSERT_TRUE(send(AppendChatTurn{matter_, chat_turn(chat::ChatRole::kUser, "hi")}));
   EXPECT_EQ(thread().size(), 1u);
-  auto errors = log_.records_at(base::LogLevel::kError);
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0].target, "actors::command");
-  EXPECT_EQ(errors[0].message,
-            "post-append chat projection apply failed; event is durable, read model will recover "
-            "on next rebuild");
-  EXPECT_EQ(field(errors[0], "matter_id"), matter_.to_string());
-  EXPECT_EQ(field(errors[0], "error"), "no such table: chat_messages");
+  expect_failed_row_update(
+      "post-append chat projection apply failed; event is durable, read model will recover on "
+      "next rebuild",
+      "matter_id", matter_, "no such table: chat_messages");
 
   ASSERT_TRUE(rebuild());
   EXPECT_EQ(row_contents(), std::vector<std::string>{"hi"});

@@ -29,6 +29,10 @@ namespace pelr::actors::testing {
 
 using namespace std::chrono_literals;
 
+inline constexpr std::string_view kRowUpdateFailed =
+    "post-append projection apply failed; event is durable, read model will recover on next "
+    "rebuild";
+
 // 2025-03-01T09:15:00Z.
 inline const base::Clock::SystemTime kStart = std::chrono::sys_days{std::chrono::March / 1 / 2025} +
                                               std::chrono::hours(9) + std::chrono::minutes(15);
@@ -97,6 +101,51 @@ class CommandWorkspace : public ::testing::Test {
     return result ? "ok" : result.error().message();
   }
 
+  // The outcome without its value.
+  template <class T>
+  static Result<void> without_value(const Result<T>& result) {
+    if (!result) return std::unexpected(result.error());
+    return {};
+  }
+
+  // A request that must be refused with `error`.
+  struct Refusal {
+    std::string what;
+    std::function<Result<void>()> request;
+    std::string error;
+  };
+
+  // Each request is refused with its text, and nothing is appended.
+  void expect_refusals(const std::vector<Refusal>& refusals) {
+    std::size_t before = event_count();
+    for (const Refusal& refusal : refusals) {
+      EXPECT_EQ(outcome(refusal.request()), refusal.error) << refusal.what;
+    }
+    EXPECT_EQ(event_count(), before);
+  }
+
+  // The run logged exactly one ERROR record, the command actor's record of a
+  // read-row update that failed after its append.
+  void expect_failed_row_update(std::string_view message, std::string_view id_field, const Uuid& id,
+                                std::string_view error) {
+    auto errors = log_.records_at(base::LogLevel::kError);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].target, "actors::command");
+    EXPECT_EQ(errors[0].message, message);
+    EXPECT_EQ(field(errors[0], id_field), id.to_string());
+    EXPECT_EQ(field(errors[0], "error"), error);
+  }
+
+  // A new matter in Ireland.
+  Uuid create_matter(std::string title = "Acme") {
+    auto id = send(CreateMatter{.title = std::move(title),
+                                .client = "Acme Ltd",
+                                .governing_law = domain::matters::Jurisdiction::kIreland,
+                                .jurisdictions = {domain::matters::Jurisdiction::kIreland}});
+    EXPECT_TRUE(id) << id.error().message();
+    return id.value_or(Uuid());
+  }
+
   // Every event of the stream, read back through its codec.
   template <class Codec>
   std::vector<store::StoredEvent<typename Codec::Event>> events(const std::string& stream_id) {
@@ -158,6 +207,7 @@ class CommandWorkspace : public ::testing::Test {
   Result<std::uint64_t> rebuild() {
     ProjectionActor projection = spawn_projection_actor(store_, *pool_, clock_);
     Result<std::uint64_t> applied = ask_rebuild(projection);
+    EXPECT_TRUE(applied) << applied.error().message();
     projection.terminate();
     projection.ended().wait();
     return applied;

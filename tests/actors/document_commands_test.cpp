@@ -124,14 +124,7 @@ TEST_F(DocumentCommands, AMissingRowLetsADuplicateThroughUntilTheRebuild) {
       "CREATE TRIGGER refuse BEFORE INSERT ON documents BEGIN SELECT RAISE(ABORT, 'disk'); END");
   Result<Uuid> first = attach(matter_, "Lease.pdf");
   ASSERT_TRUE(first);
-  auto errors = log_.records_at(base::LogLevel::kError);
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0].target, "actors::command");
-  EXPECT_EQ(errors[0].message,
-            "post-append projection apply failed; event is durable, read model will recover on "
-            "next rebuild");
-  EXPECT_EQ(field(errors[0], "document_id"), first->to_string());
-  EXPECT_EQ(field(errors[0], "error"), "disk");
+  expect_failed_row_update(kRowUpdateFailed, "document_id", *first, "disk");
 
   read_model_sql("DROP TRIGGER refuse");
   EXPECT_TRUE(attach(matter_, "Lease.pdf"));  // not caught: the first has no row

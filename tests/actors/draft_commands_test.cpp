@@ -83,45 +83,34 @@ TEST_F(DraftCommands, Refusals) {
   Uuid draft = send(CreateDraft{matter_, "Memo"})->id;
   Uuid deleted = send(CreateDraft{matter_, "Old"})->id;
   ASSERT_TRUE(send(DeleteDraft{deleted}));
-  std::size_t before = event_count();
-  struct Case {
-    std::string what;
-    std::function<Result<void>()> request;
-    std::string error;
-  };
-  for (const Case& c : std::vector<Case>{
-           {"blank title",
-            [&] {
-              auto created = send(CreateDraft{matter_, "   "});
-              return created ? Result<void>() : std::unexpected(created.error());
-            },
-            "a draft title must not be empty"},
-           {"brief of a deleted draft",
-            [&] {
-              return send(SetDraftBrief{deleted, "b"});
-            },
-            "this draft does not exist"},
-           {"blank section title",
-            [&] {
-              auto added = send(AddSection{draft, "", "b"});
-              return added ? Result<void>() : std::unexpected(added.error());
-            },
-            "a section title must not be empty"},
-           {"edit a missing section",
-            [&] {
-              return send(EditSection{draft, Uuid::new_v4(), "", ""});
-            },
-            "this section does not exist on the draft"},
-           {"blank text",
-            [&] {
-              Uuid section = send(AddSection{draft, "t", "b"})->id;
-              return send(EditSectionText{draft, section, " \n"});
-            },
-            "a section's text must not be empty \u2014 remove the section instead"},
-       }) {
-    EXPECT_EQ(outcome(c.request()), c.error) << c.what;
-  }
-  EXPECT_EQ(event_count(), before + 1);  // the section added by the last case
+  Uuid section = send(AddSection{draft, "t", "b"})->id;
+  expect_refusals({
+      {"blank title",
+       [&] {
+         return without_value(send(CreateDraft{matter_, "   "}));
+       },
+       "a draft title must not be empty"},
+      {"brief of a deleted draft",
+       [&] {
+         return send(SetDraftBrief{deleted, "b"});
+       },
+       "this draft does not exist"},
+      {"blank section title",
+       [&] {
+         return without_value(send(AddSection{draft, "", "b"}));
+       },
+       "a section title must not be empty"},
+      {"edit a missing section",
+       [&] {
+         return send(EditSection{draft, Uuid::new_v4(), "", ""});
+       },
+       "this section does not exist on the draft"},
+      {"blank text",
+       [&] {
+         return send(EditSectionText{draft, section, " \n"});
+       },
+       "a section's text must not be empty \u2014 remove the section instead"},
+  });
 }
 
 TEST_F(DraftCommands, SectionOutcomesAreAppendedInAnyStateAndFollowedByTheRows) {
@@ -148,9 +137,7 @@ TEST_F(DraftCommands, AFailedRowUpdateIsLoggedWithTheDraft) {
   read_model_sql("DROP TABLE draft_sections");
   Uuid draft = send(CreateDraft{matter_, "Memo"})->id;
   ASSERT_TRUE(send(AddSection{draft, "Facts", "Brief"}));
-  auto errors = log_.records_at(base::LogLevel::kError);
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(field(errors[0], "draft_id"), draft.to_string());
+  expect_failed_row_update(kRowUpdateFailed, "draft_id", draft, "no such table: draft_sections");
   EXPECT_EQ(draft_events(draft).size(), 2u);
   ASSERT_TRUE(rebuild());
   EXPECT_EQ(row(draft)->draft.sections.size(), 1u);

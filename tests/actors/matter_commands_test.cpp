@@ -109,58 +109,48 @@ TEST_F(MatterCommands, ChangesAreStampedWithTheActorsClockAndFollowedByTheRow) {
 
 TEST_F(MatterCommands, RefusalsAppendNothing) {
   Uuid missing = Uuid::new_v4();
-  struct Case {
-    std::string what;
-    std::function<Result<void>()> request;
-    std::string error;
-  };
   auto create_with = [&](Jurisdiction law, std::vector<Jurisdiction> in_scope) {
-    return [=, this]() -> Result<void> {
+    return [=, this] {
       CreateMatter request = new_matter();
       request.governing_law = law;
       request.jurisdictions = in_scope;
-      auto id = send(std::move(request));
-      if (!id) return std::unexpected(id.error());
-      return {};
+      return without_value(send(std::move(request)));
     };
   };
-  for (const Case& c : std::vector<Case>{
-           {"create without jurisdictions", create_with(Jurisdiction::kIreland, {}),
-            "a matter must have at least one in-scope jurisdiction"},
-           {"create with the law out of scope",
-            create_with(Jurisdiction::kIreland, {Jurisdiction::kSingapore}),
-            "governingLaw must be one of the matter's in-scope jurisdictions"},
-           {"trust a missing matter",
-            [&] {
-              return send(TrustDirectory{missing, "/x"});
-            },
-            "cannot trust a directory for a matter that does not exist"},
-           {"edit a missing matter",
-            [&] {
-              return send(EditMatter{.matter_id = missing,
-                                     .title = "t",
-                                     .client = "c",
-                                     .governing_law = Jurisdiction::kIreland,
-                                     .jurisdictions = {Jurisdiction::kIreland}});
-            },
-            "cannot edit a matter that does not exist"},
-           {"edit a missing matter with bad jurisdictions",
-            [&] {
-              return send(EditMatter{.matter_id = missing,
-                                     .title = "t",
-                                     .client = "c",
-                                     .governing_law = Jurisdiction::kIreland,
-                                     .jurisdictions = {}});
-            },
-            "cannot edit a matter that does not exist"},
-           {"close a missing matter", [&] { return send(CloseMatter{missing}); },
-            "cannot close a matter that does not exist"},
-           {"reopen a missing matter", [&] { return send(ReopenMatter{missing}); },
-            "cannot reopen a matter that does not exist"},
-       }) {
-    EXPECT_EQ(outcome(c.request()), c.error) << c.what;
-  }
-  EXPECT_EQ(event_count(), 0u);
+  expect_refusals({
+      {"create without jurisdictions", create_with(Jurisdiction::kIreland, {}),
+       "a matter must have at least one in-scope jurisdiction"},
+      {"create with the law out of scope",
+       create_with(Jurisdiction::kIreland, {Jurisdiction::kSingapore}),
+       "governingLaw must be one of the matter's in-scope jurisdictions"},
+      {"trust a missing matter",
+       [&] {
+         return send(TrustDirectory{missing, "/x"});
+       },
+       "cannot trust a directory for a matter that does not exist"},
+      {"edit a missing matter",
+       [&] {
+         return send(EditMatter{.matter_id = missing,
+                                .title = "t",
+                                .client = "c",
+                                .governing_law = Jurisdiction::kIreland,
+                                .jurisdictions = {Jurisdiction::kIreland}});
+       },
+       "cannot edit a matter that does not exist"},
+      {"edit a missing matter with bad jurisdictions",
+       [&] {
+         return send(EditMatter{.matter_id = missing,
+                                .title = "t",
+                                .client = "c",
+                                .governing_law = Jurisdiction::kIreland,
+                                .jurisdictions = {}});
+       },
+       "cannot edit a matter that does not exist"},
+      {"close a missing matter", [&] { return send(CloseMatter{missing}); },
+       "cannot close a matter that does not exist"},
+      {"reopen a missing matter", [&] { return send(ReopenMatter{missing}); },
+       "cannot reopen a matter that does not exist"},
+  });
   auto rows = readmodel::list_matters(*pool_);
   ASSERT_TRUE(rows);
   EXPECT_TRUE(rows->empty());
@@ -270,14 +260,10 @@ TEST_F(MatterCommands, AFailedRowUpdateIsLoggedTheCommandSucceedsAndTheRebuildRe
   EXPECT_TRUE(send(CloseMatter{id}));
   EXPECT_EQ(matter_events(id).size(), 2u);  // the event is durable
 
-  auto errors = log_.records_at(base::LogLevel::kError);
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0].target, "actors::command");
-  EXPECT_EQ(errors[0].message,
-            "matter decision appended but the projection failed \u2014 the next rebuild recovers "
-            "the row");
-  EXPECT_EQ(field(errors[0], "matter_id"), id.to_string());
-  EXPECT_EQ(field(errors[0], "error"), "no such table: matters");
+  expect_failed_row_update(
+      "matter decision appended but the projection failed \u2014 the next rebuild recovers the "
+      "row",
+      "matter_id", id, "no such table: matters");
 
   Result<std::uint64_t> applied = rebuild();
   ASSERT_TRUE(applied) << applied.error().message();
@@ -293,13 +279,7 @@ TEST_F(MatterCommands, AFailedInsertOfANewMatterIsLoggedAndItsNumberCanComeAgain
   EXPECT_EQ(matter_events(first).size(), 1u);
   EXPECT_FALSE(row(first));
 
-  auto errors = log_.records_at(base::LogLevel::kError);
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0].message,
-            "post-append projection apply failed; event is durable, read model will recover on "
-            "next rebuild");
-  EXPECT_EQ(field(errors[0], "matter_id"), first.to_string());
-  EXPECT_EQ(field(errors[0], "error"), "refused");
+  expect_failed_row_update(kRowUpdateFailed, "matter_id", first, "refused");
 
   read_model_sql("DROP TRIGGER refuse");
   Uuid second = create("two");

@@ -33,15 +33,6 @@ struct Family {
 
 class MatterDeletion : public CommandWorkspace {
  protected:
-  Uuid create_matter() {
-    auto id = send(CreateMatter{.title = "Acme",
-                                .client = "Acme Ltd",
-                                .governing_law = matters::Jurisdiction::kIreland,
-                                .jurisdictions = {matters::Jurisdiction::kIreland}});
-    EXPECT_TRUE(id);
-    return id.value_or(Uuid());
-  }
-
   Uuid attach(const Uuid& matter, std::string path) {
     auto id = send(AttachDocument{.matter_id = matter,
                                   .source_path = path,

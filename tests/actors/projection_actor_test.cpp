@@ -10,17 +10,7 @@ namespace {
 
 namespace matters = domain::matters;
 
-class ProjectionRebuild : public CommandWorkspace {
- protected:
-  Uuid create_matter() {
-    auto id = send(CreateMatter{.title = "Acme",
-                                .client = "Acme Ltd",
-                                .governing_law = matters::Jurisdiction::kIreland,
-                                .jurisdictions = {matters::Jurisdiction::kIreland}});
-    EXPECT_TRUE(id);
-    return id.value_or(Uuid());
-  }
-};
+using ProjectionRebuild = CommandWorkspace;
 
 TEST_F(ProjectionRebuild, AnEmptyLogRebuildsToNothing) {
   Result<std::uint64_t> applied = rebuild();

@@ -54,39 +54,27 @@ TEST_F(TableCommands, CreateAndAddColumnReplyWhatWasStored) {
 
 TEST_F(TableCommands, Refusals) {
   Uuid table = send(CreateTable{matter_, "Leases"})->id;
-  std::size_t before = event_count();
   Uuid missing = Uuid::new_v4();
-  auto column = [&](Uuid id, std::string name, std::string prompt) -> Result<void> {
-    auto added = send(AddColumn{id, std::move(name), std::move(prompt)});
-    return added ? Result<void>() : std::unexpected(added.error());
+  auto column = [&](Uuid id, std::string name, std::string prompt) {
+    return without_value(send(AddColumn{id, std::move(name), std::move(prompt)}));
   };
-  struct Case {
-    std::string what;
-    std::function<Result<void>()> request;
-    std::string error;
-  };
-  for (const Case& c : std::vector<Case>{
-           {"blank name",
-            [&] {
-              auto created = send(CreateTable{matter_, "\u00a0 "});
-              return created ? Result<void>() : std::unexpected(created.error());
-            },
-            "a table name must not be empty"},
-           {"column on a table without a stream", [&] { return column(missing, "", ""); },
-            "this table does not exist"},
-           {"blank column name", [&] { return column(table, " ", "p"); },
-            "a column name must not be empty"},
-           {"blank prompt", [&] { return column(table, "n", ""); },
-            "a column prompt must not be empty"},
-           {"remove a column the table lacks",
-            [&] {
-              return send(RemoveColumn{table, Uuid::new_v4()});
-            },
-            "this column does not exist on the table"},
-       }) {
-    EXPECT_EQ(outcome(c.request()), c.error) << c.what;
-  }
-  EXPECT_EQ(event_count(), before);
+  expect_refusals({
+      {"blank name",
+       [&] {
+         return without_value(send(CreateTable{matter_, "\u00a0 "}));
+       },
+       "a table name must not be empty"},
+      {"column on a table without a stream", [&] { return column(missing, "", ""); },
+       "this table does not exist"},
+      {"blank column name", [&] { return column(table, " ", "p"); },
+       "a column name must not be empty"},
+      {"blank prompt", [&] { return column(table, "n", ""); }, "a column prompt must not be empty"},
+      {"remove a column the table lacks",
+       [&] {
+         return send(RemoveColumn{table, Uuid::new_v4()});
+       },
+       "this column does not exist on the table"},
+  });
 }
 
 TEST_F(TableCommands, CellOutcomesAreAppendedInAnyStateAndFollowedByTheGrid) {
@@ -122,11 +110,7 @@ TEST_F(TableCommands, AFailedRowUpdateIsLoggedWithTheTable) {
   read_model_sql("DROP TABLE tabular_cells");
   Uuid column = Uuid::new_v4();
   ASSERT_TRUE(send(RecordCell{table, tabular::CellStarted{Uuid::new_v4(), column}}));
-  auto errors = log_.records_at(base::LogLevel::kError);
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0].target, "actors::command");
-  EXPECT_EQ(field(errors[0], "table_id"), table.to_string());
-  EXPECT_EQ(field(errors[0], "error"), "no such table: tabular_cells");
+  expect_failed_row_update(kRowUpdateFailed, "table_id", table, "no such table: tabular_cells");
   EXPECT_EQ(table_events(table).size(), 2u);
 }
 

@@ -69,58 +69,43 @@ TEST_F(WorkflowCommands, Refusals) {
   Uuid deleted = send(CreateWorkflow{"Old", "Body"})->id;
   ASSERT_TRUE(send(DeleteWorkflow{deleted}));
   Uuid missing = Uuid::new_v4();
-  std::size_t before = event_count();
-  struct Case {
-    std::string what;
-    std::function<Result<void>()> request;
-    std::string error;
-  };
-  for (const Case& c : std::vector<Case>{
-           {"blank name",
-            [&] {
-              auto created = send(CreateWorkflow{" \t", "Body"});
-              return created ? Result<void>() : std::unexpected(created.error());
-            },
-            "a workflow name must not be empty"},
-           {"blank body",
-            [&] {
-              auto created = send(CreateWorkflow{"Name", ""});
-              return created ? Result<void>() : std::unexpected(created.error());
-            },
-            "a workflow body must not be empty"},
-           {"rename deleted",
-            [&] {
-              return send(RenameWorkflow{deleted, "New"});
-            },
-            "this workflow has already been deleted"},
-           {"columns of deleted",
-            [&] {
-              return send(SetWorkflowColumns{deleted, {}});
-            },
-            "this workflow does not exist"},
-           {"rename missing",
-            [&] {
-              return send(RenameWorkflow{missing, "New"});
-            },
-            "this workflow does not exist"},
-           {"delete missing", [&] { return send(DeleteWorkflow{missing}); },
-            "this workflow does not exist"},
-       }) {
-    EXPECT_EQ(outcome(c.request()), c.error) << c.what;
-  }
-  EXPECT_EQ(event_count(), before);
+  expect_refusals({
+      {"blank name",
+       [&] {
+         return without_value(send(CreateWorkflow{" \t", "Body"}));
+       },
+       "a workflow name must not be empty"},
+      {"blank body",
+       [&] {
+         return without_value(send(CreateWorkflow{"Name", ""}));
+       },
+       "a workflow body must not be empty"},
+      {"rename deleted",
+       [&] {
+         return send(RenameWorkflow{deleted, "New"});
+       },
+       "this workflow has already been deleted"},
+      {"columns of deleted",
+       [&] {
+         return send(SetWorkflowColumns{deleted, {}});
+       },
+       "this workflow does not exist"},
+      {"rename missing",
+       [&] {
+         return send(RenameWorkflow{missing, "New"});
+       },
+       "this workflow does not exist"},
+      {"delete missing", [&] { return send(DeleteWorkflow{missing}); },
+       "this workflow does not exist"},
+  });
 }
 
 TEST_F(WorkflowCommands, AFailedRowUpdateIsLoggedWithTheWorkflow) {
   read_model_sql("DROP TABLE workflows");
   Result<readmodel::Workflow> created = send(CreateWorkflow{"Name", "Body"});
   ASSERT_TRUE(created);
-  auto errors = log_.records_at(base::LogLevel::kError);
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0].message,
-            "post-append projection apply failed; event is durable, read model will recover on "
-            "next rebuild");
-  EXPECT_EQ(field(errors[0], "workflow_id"), created->id.to_string());
+  expect_failed_row_update(kRowUpdateFailed, "workflow_id", created->id,
+                           "no such table: workflows");
   ASSERT_TRUE(rebuild());
   EXPECT_EQ(row(created->id), *created);
 }
