@@ -56,6 +56,7 @@ struct CommandActorState {
 // The actor's handler: runs the request to its end and sends its one reply.
 void handle_command_message(CommandActorState& state, CommandMessage message);
 
+// `clock` must outlive the actor.
 CommandActor spawn_command_actor(std::shared_ptr<const store::SqlEventStore> store,
                                  base::sqlite::Pool pool, base::Clock& clock = base::real_clock());
 

@@ -91,7 +91,8 @@ void actor_run_loop(const std::string& name, State& state, Handler& handler,
 }  // namespace detail
 
 // `handler` is callable as void(State&, Message) and must be safe to move to
-// another thread with the state. `clock` gives the steady times of the stats.
+// another thread with the state. `clock` gives the steady times of the stats
+// and must outlive the actor.
 template <class Message, class State, class Handler>
 ActorRef<Message> spawn_actor(std::string name, State state, Handler handler,
                               base::Clock& clock = base::real_clock()) {
