@@ -1,0 +1,28 @@
+#include "host/databases.h"
+
+#include <utility>
+
+#include "readmodel/database.h"
+#include "readmodel/schema.h"
+#include "store/database_url.h"
+#include "store/open.h"
+
+namespace pelr::host {
+
+Result<std::shared_ptr<store::SqlEventStore>> open_app_event_store(std::string_view url,
+                                                                   base::Clock& clock) {
+  return store::open_event_store(url, kEventStoreName, store::kBroadcastCapacity, clock);
+}
+
+Result<base::sqlite::Pool> open_read_pool(std::string_view url, base::Clock& clock) {
+  auto location = store::parse_sqlite_url(url);
+  if (!location) return std::unexpected(std::move(location.error()));
+  auto pool = readmodel::open_read_model_pool(std::move(location->path), clock);
+  if (!pool) return pool;
+  if (auto prepared = readmodel::prepare_read_tables(*pool); !prepared) {
+    return std::unexpected(std::move(prepared.error()));
+  }
+  return pool;
+}
+
+}  // namespace pelr::host

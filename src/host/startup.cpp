@@ -1,0 +1,108 @@
+#include "host/startup.h"
+
+#include <utility>
+
+#include "actors/ask_error.h"
+#include "actors/command_actor.h"
+#include "base/log.h"
+#include "domain/settings/settings_event.h"
+#include "domain/stream_ids.h"
+#include "host/databases.h"
+#include "providers/secret_service_key_store.h"
+#include "store/read.h"
+
+namespace pelr::host {
+
+namespace {
+
+using Failure = std::unexpected<std::string>;
+
+void sweep_orphans(const actors::CommandActor& commands) {
+  Result<Result<std::uint64_t>> answer = actors::ask(commands, actors::SweepOrphans{});
+  if (!answer) {
+    base::log_error(kStartupLogTarget,
+                    "the command actor did not respond to the orphan sweep at launch",
+                    {{"error", answer.error().message()}});
+    return;
+  }
+  if (!*answer) {
+    base::log_error(kStartupLogTarget,
+                    "could not sweep orphaned matter children; the read model keeps rows for a "
+                    "deleted matter until this succeeds",
+                    {{"reason", answer->error().message()}});
+    return;
+  }
+  if (**answer > 0) {
+    base::log_info(kStartupLogTarget,
+                   "detached documents, drafts, tables or chat threads left behind by a matter "
+                   "deleted before the delete cascade existed",
+                   {{"repaired", **answer}});
+  }
+}
+
+}  // namespace
+
+std::expected<Started, std::string> start_up(const StartupConfig& config) {
+  base::Clock& clock = *config.clock;
+
+  auto opened_store = open_app_event_store(config.event_store_url, clock);
+  if (!opened_store)
+    return Failure("failed to open event store: " + opened_store.error().message());
+  std::shared_ptr<const store::SqlEventStore> event_store = std::move(*opened_store);
+
+  auto read_pool = open_read_pool(config.read_model_url, clock);
+  if (!read_pool) return Failure("failed to open read pool: " + read_pool.error().message());
+
+  actors::ProjectionActor projection =
+      actors::spawn_projection_actor(event_store, *read_pool, clock);
+  actors::CommandActor commands = actors::spawn_command_actor(event_store, *read_pool, clock);
+
+  Result<std::uint64_t> rebuilt = actors::ask_rebuild(projection);
+  if (!rebuilt) {
+    if (rebuilt.error().in_area<actors::AskError>()) {
+      return Failure("the projection actor did not respond to the rebuild request at launch: " +
+                     rebuilt.error().message());
+    }
+    return Failure(
+        "could not rebuild the local index from the event log: " + rebuilt.error().message() +
+        "\n\nYour matters and conversations are still safe in the event log — only "
+        "the searchable index could not be rebuilt.");
+  }
+  base::log_info(kStartupLogTarget, "read model rebuilt from the event log at launch",
+                 {{"events_applied", *rebuilt}});
+
+  sweep_orphans(commands);
+
+  auto settings_events = store::read_stream<domain::settings::SettingsEventCodec>(
+      *event_store, domain::kSettingsStreamId, store::StreamReadRange::all());
+  if (!settings_events) {
+    return Failure("failed to read the settings stream at launch: " +
+                   settings_events.error().message());
+  }
+  domain::settings::DeploymentSettings current;
+  for (const auto& stored : *settings_events) {
+    current = domain::settings::apply_settings_event(std::move(current), stored.data);
+  }
+  actors::SettingsActor settings = actors::spawn_settings_actor(std::move(current), clock);
+
+  auto key_store = std::make_shared<providers::SecretServiceKeyStore>(config.key_service);
+  auto key_verifier = std::make_shared<const providers::ProviderKeyVerifier>();
+  auto [sender, receiver] = open_notification_bus();
+  actors::ChatMemory chat_memory{commands, event_store};
+
+  auto state = std::shared_ptr<const AppState>(new AppState{
+      .notifications = std::move(sender),
+      .commands = std::move(commands),
+      .projection = std::move(projection),
+      .read_pool = std::move(*read_pool),
+      .chat_memory = std::move(chat_memory),
+      .settings = std::move(settings),
+      .event_store = std::move(event_store),
+      .key_store = std::move(key_store),
+      .key_verifier = std::move(key_verifier),
+      .data_dir = config.data_dir,
+  });
+  return Started{std::move(state), std::move(receiver)};
+}
+
+}  // namespace pelr::host

@@ -1,0 +1,68 @@
+#pragma once
+
+// The start-up sequence: everything the commands need, ready before the first
+// command runs. In this order:
+//
+//   1. open the event store        fails "failed to open event store: {e}"
+//   2. open the read pool          fails "failed to open read pool: {e}"
+//      (which prepares the read tables)
+//   3. start the projection actor, 4. start the command actor
+//   5. ask Rebuild                 INFO "read model rebuilt from the event log at
+//                                  launch" events_applied=n (also for 0); a rebuild
+//                                  error s fails "could not rebuild the local index
+//                                  from the event log: {s}\n\nYour matters and
+//                                  conversations are still safe in the event log —
+//                                  only the searchable index could not be rebuilt.";
+//                                  an unanswered ask e fails "the projection actor did
+//                                  not respond to the rebuild request at launch: {e}"
+//   6. ask SweepOrphans            never fails start-up: n > 0 is logged at INFO with
+//                                  `repaired`, an error at ERROR with `reason`, an
+//                                  unanswered ask at ERROR with `error`
+//   7. read "settings-deployment"  fails "failed to read the settings stream at
+//                                  launch: {e}"
+//   8. fold it from the defaults, 9. start the settings actor
+//   10. the key store (Secret Service, under `key_service`) and key verifier
+//   11. the data folder as given, 12. the notification bus (256),
+//   13. the chat memory, 14. AppState
+//
+// Log lines have the target "pelr_lib". A failure releases everything built so
+// far before it returns: the actors' mailboxes close and they end after what is
+// queued. Nothing is retried.
+//
+// The data folder is the one the caller resolved and created, never looked up
+// again here: a second lookup that failed would leave the connector registry
+// to the working directory.
+//
+// Blocks the calling thread until the sequence ends; the actors run on their
+// own threads and go on after it.
+
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "base/clock.h"
+#include "host/app_state.h"
+#include "host/notification.h"
+
+namespace pelr::host {
+
+inline constexpr std::string_view kStartupLogTarget = "pelr_lib";
+
+struct StartupConfig {
+  std::string event_store_url;
+  std::string read_model_url;
+  std::filesystem::path data_dir;
+  std::string key_service;  // the credential store's service name: the app identifier
+  base::Clock* clock = &base::real_clock();
+};
+
+struct Started {
+  std::shared_ptr<const AppState> state;
+  NotificationReceiver notifications;  // the bus's one receiver, for the event bridge
+};
+
+// The started application, or the text the failure report shows.
+std::expected<Started, std::string> start_up(const StartupConfig& config);
+
+}  // namespace pelr::host
