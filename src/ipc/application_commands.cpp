@@ -1,0 +1,13 @@
+#include "ipc/application_commands.h"
+
+#include "ipc/document_commands.h"
+
+namespace pelr::ipc {
+
+CommandTable application_commands() {
+  CommandTable table;
+  define_document_commands(table);
+  return table;
+}
+
+}  // namespace pelr::ipc

@@ -1,0 +1,65 @@
+#include "ipc/dispatcher.h"
+
+#include <exception>
+#include <utility>
+
+#include "base/json/codec.h"
+#include "base/log.h"
+
+namespace pelr::ipc {
+
+namespace {
+
+CommandResult internal_error(std::string_view name, std::string_view what) {
+  std::string message = "internal error in " + std::string(name) + ": " + std::string(what);
+  base::log_error(base::kLogTargetPelr, "a command body failed unexpectedly",
+                  {{"command", name}, {"error", what}});
+  return fail(DispatchError::kInternal, std::move(message));
+}
+
+// Runs one call's body; no exception leaves it.
+CommandResult run_body(std::string_view name, const CommandBody& body, std::string_view args_json,
+                       const host::AppState* state) {
+  try {
+    // The shell always sends an object; anything else has no keys to read.
+    Result<json::Value> payload = json::read_text<json::Value>(args_json);
+    const json::Value arguments = payload ? *std::move(payload) : json::Value();
+    const json::Arguments args(name, &arguments);
+    if (const auto* stateless = std::get_if<StatelessBody>(&body)) return (*stateless)(args);
+    return std::get<StateBody>(body)(args, *state);
+  } catch (const std::exception& fault) {
+    return internal_error(name, fault.what());
+  } catch (...) {
+    return internal_error(name, "an exception that is not a std::exception");
+  }
+}
+
+}  // namespace
+
+Dispatcher::Dispatcher(CommandTable table, std::shared_ptr<const host::AppState> state,
+                       base::TaskPool& pool)
+    : table_(std::make_shared<const CommandTable>(std::move(table))),
+      state_(std::move(state)),
+      pool_(pool) {}
+
+bool Dispatcher::invoke(std::string_view name, std::string args_json, shell::Responder respond) {
+  const std::optional<std::size_t> index = find_command(name);
+  if (!index) return false;
+  const CommandBody& body = table_->body(*index);
+  if (std::holds_alternative<std::monostate>(body) ||
+      (std::holds_alternative<StateBody>(body) && state_ == nullptr)) {
+    return false;
+  }
+  pool_.spawn([name = command_names()[*index], index = *index, table = table_, state = state_,
+               args_json = std::move(args_json), respond = std::move(respond)] {
+    CommandResult result = run_body(name, table->body(index), args_json, state.get());
+    if (result) {
+      respond(std::move(*result));
+    } else {
+      respond(std::unexpected(result.error().message()));
+    }
+  });
+  return true;
+}
+
+}  // namespace pelr::ipc

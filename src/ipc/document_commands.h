@@ -1,0 +1,18 @@
+#pragma once
+
+// The bodies of the documents family that are built so far:
+//
+//   locate_quote_in_runs  runs [text], quote text   -> SpanMatch, or null when not found
+//   find_in_runs          runs [text], needle text  -> [SpanMatch]
+//
+// Both compute from their arguments alone (domain/citations/run_matching.h).
+// SpanMatch is written {"slices":[{"runIndex":n,"charStart":n,"charLen":n},...]},
+// counts in characters of the runs as sent.
+
+#include "ipc/command_table.h"
+
+namespace pelr::ipc {
+
+void define_document_commands(CommandTable& table);
+
+}  // namespace pelr::ipc

@@ -1,0 +1,19 @@
+#pragma once
+
+// The shell's setup hook of the product: runs the host's set-up (data folder,
+// logging, databases, actors, AppState; host/setup.h), starts the event bridge
+// on the shell's emitter, and hands back the dispatcher of the application's
+// commands. A failed set-up gives its text, which the shell shows in the
+// failure dialog before the process ends with status 1.
+//
+// Main thread; once per process.
+
+#include <string>
+
+#include "shell/app_shell.h"
+
+namespace pelr::ipc {
+
+shell::SetupHook application_setup_hook(std::string identifier);
+
+}  // namespace pelr::ipc
