@@ -27,18 +27,15 @@ namespace pelr::readmodel {
 
 namespace {
 
-// One pass: every stream listed under `prefix`, all in one transaction. Each
-// stream's id goes through `id_of` before the stream is read; then its events
-// are applied in order by `apply(rows, id, event)`.
+// One pass: every stream listed under `prefix`. Each stream's id goes through
+// `id_of` before the stream is read; then its events are applied in order by
+// `apply(rows, id, event)`.
 template <class Codec, class IdOf, class Apply>
-Result<void> replay(const store::SqlEventStore& store, base::sqlite::Connection& db,
-                    RowWriter& rows, std::string_view prefix, IdOf&& id_of, Apply&& apply,
-                    std::uint64_t& applied) {
+Result<void> replay(const store::SqlEventStore& store, RowWriter& rows, std::string_view prefix,
+                    IdOf&& id_of, Apply&& apply, std::uint64_t& applied) {
   Result<std::vector<store::StreamInfo>> streams =
       store::read_streams(store, store::StreamsReadFilter::id_prefix(std::string(prefix)));
   if (!streams) return fail(streams.error());
-  Result<base::sqlite::Transaction> transaction = base::sqlite::Transaction::begin(db);
-  if (!transaction) return fail(transaction.error());
   for (const store::StreamInfo& stream : *streams) {
     Result<Uuid> id = id_of(stream.id);
     if (!id) return fail(id.error());
@@ -49,21 +46,34 @@ Result<void> replay(const store::SqlEventStore& store, base::sqlite::Connection&
       ++applied;
     }
   }
-  return transaction->commit();
+  return {};
 }
 
 // The pass of an aggregate whose id is the rest of its stream id.
 template <class Codec, class Update>
-Result<void> replay_by_id(const store::SqlEventStore& store, base::sqlite::Connection& db,
-                          RowWriter& rows, std::string_view prefix, std::string_view kind,
-                          Update update, std::uint64_t& applied) {
+Result<void> replay_by_id(const store::SqlEventStore& store, RowWriter& rows,
+                          std::string_view prefix, std::string_view kind, Update update,
+                          std::uint64_t& applied) {
   return replay<Codec>(
-      store, db, rows, prefix,
+      store, rows, prefix,
       [&](std::string_view stream_id) -> Result<Uuid> {
         if (!stream_id.starts_with(prefix)) return fail(not_a_stream_id(kind, stream_id));
         return Uuid::parse(stream_id.substr(prefix.size()));
       },
       update, applied);
+}
+
+// The group emptied and refilled by `replay` in one transaction, after its
+// layout is made current: each page is written once, not once when emptied
+// and again when refilled.
+template <class Replay>
+Result<void> rebuild_group(base::sqlite::Connection& db, TableGroup group, Replay&& replay) {
+  if (Result<void> prepared = prepare_read_table_group(db, group); !prepared) return prepared;
+  Result<base::sqlite::Transaction> transaction = base::sqlite::Transaction::begin(db);
+  if (!transaction) return fail(transaction.error());
+  if (Result<void> deleted = delete_read_table_rows(db, group); !deleted) return deleted;
+  if (Result<void> replayed = replay(); !replayed) return replayed;
+  return transaction->commit();
 }
 
 }  // namespace
@@ -74,38 +84,47 @@ Result<std::uint64_t> rebuild_projections(const store::SqlEventStore& store,
   Result<base::sqlite::PooledConnection> connection = pool.acquire();
   if (!connection) return fail(connection.error());
   base::sqlite::Connection& db = **connection;
-  for (TableGroup group : kTableGroups) {
-    if (Result<void> reset = reset_read_table_group(db, group); !reset) return fail(reset.error());
-  }
-
-  std::uint64_t applied = 0;
   RowWriter rows(db);
-  Result<void> done = replay_by_id<d::matters::MatterEventCodec>(
-      store, db, rows, "matter-", "matter", apply_matter_event, applied);
+  std::uint64_t applied = 0;
+
+  Result<void> done = rebuild_group(db, TableGroup::kMatters, [&] {
+    return replay_by_id<d::matters::MatterEventCodec>(store, rows, "matter-", "matter",
+                                                      apply_matter_event, applied);
+  });
   if (done) {
-    done = replay_by_id<d::chat::ChatEventCodec>(store, db, rows, "chat-", "chat", apply_chat_event,
-                                                 applied);
+    done = rebuild_group(db, TableGroup::kChat, [&] {
+      return replay_by_id<d::chat::ChatEventCodec>(store, rows, "chat-", "chat", apply_chat_event,
+                                                   applied);
+    });
   }
   if (done) {
-    // Documents carry their own ids: their stream ids are not checked.
-    done = replay<d::documents::DocumentEventCodec>(
-        store, db, rows, "document-", [](std::string_view) -> Result<Uuid> { return Uuid(); },
-        [](RowWriter& writer, const Uuid&, const auto& event) {
-          return apply_document_event(writer, event);
-        },
-        applied);
+    done = rebuild_group(db, TableGroup::kDocuments, [&] {
+      // Documents carry their own ids: their stream ids are not checked.
+      return replay<d::documents::DocumentEventCodec>(
+          store, rows, "document-", [](std::string_view) -> Result<Uuid> { return Uuid(); },
+          [](RowWriter& writer, const Uuid&, const auto& event) {
+            return apply_document_event(writer, event);
+          },
+          applied);
+    });
   }
   if (done) {
-    done = replay_by_id<d::workflows::WorkflowEventCodec>(store, db, rows, "workflow-", "workflow",
-                                                          apply_workflow_event, applied);
+    done = rebuild_group(db, TableGroup::kWorkflows, [&] {
+      return replay_by_id<d::workflows::WorkflowEventCodec>(store, rows, "workflow-", "workflow",
+                                                            apply_workflow_event, applied);
+    });
   }
   if (done) {
-    done = replay_by_id<d::tabular::TableEventCodec>(store, db, rows, "table-", "table",
-                                                     apply_table_event, applied);
+    done = rebuild_group(db, TableGroup::kTabular, [&] {
+      return replay_by_id<d::tabular::TableEventCodec>(store, rows, "table-", "table",
+                                                       apply_table_event, applied);
+    });
   }
   if (done) {
-    done = replay_by_id<d::drafting::DraftEventCodec>(store, db, rows, "draft-", "draft",
-                                                      apply_draft_event, applied);
+    done = rebuild_group(db, TableGroup::kDrafts, [&] {
+      return replay_by_id<d::drafting::DraftEventCodec>(store, rows, "draft-", "draft",
+                                                        apply_draft_event, applied);
+    });
   }
   if (!done) return fail(done.error());
   return applied;

@@ -5,25 +5,27 @@
 // they held (above all, rows that a row update failed to write after a durable
 // append are put right).
 //
-// In this order:
-//   1. Reset the groups matters, chat, documents, workflows, tabular, drafts
-//      (schema.h: prepare the layout, then delete every row in one transaction).
-//   2. Replay, one pass per stream prefix: "matter-", "chat-", "document-",
-//      "workflow-", "table-", "draft-" ("scope-" and the settings stream have no
-//      read rows). A pass lists its streams by prefix in the store's order; in
-//      every pass but the documents one, a stream id must begin with the prefix
-//      exactly, letter case included ("not a matter stream id: {id}", and
-//      likewise chat, workflow, table, draft), and the rest must be a UUID (the
-//      UUID parser's error otherwise). Each stream is read whole and its events
-//      applied in version order by the group's row update.
-//   3. Return the number of events applied, across all passes.
+// The six groups are rebuilt in the order matters, chat, documents,
+// workflows, tabular, drafts, each in one transaction on one connection:
+//   1. Make the group's layout current (schema.h), then delete all its rows.
+//   2. Replay the streams of its prefix: "matter-", "chat-", "document-",
+//      "workflow-", "table-", "draft-" ("scope-" and the settings stream have
+//      no read rows). The streams are listed by prefix in the store's order;
+//      in every pass but the documents one, a stream id must begin with the
+//      prefix exactly, letter case included ("not a matter stream id: {id}",
+//      and likewise chat, workflow, table, draft), and the rest must be a UUID
+//      (the UUID parser's error otherwise). Each stream is read whole and its
+//      events applied in version order by the group's row update.
+//   3. Commit.
+// The result is the number of events applied across all passes.
 //
-// The first error of any kind ends the run and is returned unchanged (the
-// store's listing, reading or decoding error, the row update's error). Groups
-// after a failing reset keep their rows; a pass that fails leaves its group
-// empty, the passes before it stay refilled.
+// The first error of any kind ends the run and is returned unchanged (the SQL
+// layer's, the store's listing, reading or decoding error, the row update's).
+// The groups before it are rebuilt; the failing group and those after it keep
+// the rows they had, never half of them.
 //
-// Each pass runs in one transaction on one connection, with every statement
+// One transaction per group writes each page once instead of once when the
+// group is emptied and again when it is refilled, and every statement is
 // prepared once for the whole run: the rebuild runs at every launch, so its
 // cost follows the size of the log. Only one stream's events are held in
 // memory at a time. Nothing is logged.

@@ -161,8 +161,12 @@ Result<void> reset_read_table_group(base::sqlite::Connection& db, TableGroup gro
   if (Result<void> prepared = prepare_read_table_group(db, group); !prepared) return prepared;
   Result<base::sqlite::Transaction> transaction = base::sqlite::Transaction::begin(db);
   if (!transaction) return fail(transaction.error());
-  if (Result<void> deleted = run_each(db, statements(group).deletes); !deleted) return deleted;
+  if (Result<void> deleted = delete_read_table_rows(db, group); !deleted) return deleted;
   return transaction->commit();
+}
+
+Result<void> delete_read_table_rows(base::sqlite::Connection& db, TableGroup group) {
+  return run_each(db, statements(group).deletes);
 }
 
 Result<void> prepare_read_tables(const base::sqlite::Pool& pool) {

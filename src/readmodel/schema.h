@@ -62,6 +62,10 @@ Result<void> prepare_read_table_group(base::sqlite::Connection& db, TableGroup g
 // group loses all of its rows or, on failure, none.
 Result<void> reset_read_table_group(base::sqlite::Connection& db, TableGroup group);
 
+// Deletes every row of the group's tables in the delete order, inside the
+// caller's transaction (the rebuild's), without preparing the group first.
+Result<void> delete_read_table_rows(base::sqlite::Connection& db, TableGroup group);
+
 // Prepares the six groups in order on one connection of `pool`, stopping at
 // the first group that fails.
 Result<void> prepare_read_tables(const base::sqlite::Pool& pool);

@@ -146,6 +146,12 @@ class Rebuild : public ReadModelTest {
     return n;
   }
 
+  // A matters row that no event of the log writes.
+  void add_stale_matter_row() {
+    exec(R"(INSERT INTO matters VALUES ('m', 'n', 't', 'c', '"IN"', '[]', '"active"', 'o', 'l', )"
+         "NULL)");
+  }
+
   std::unique_ptr<base::sqlite::Connection> events_db_;
 };
 
@@ -173,9 +179,7 @@ TEST_F(Rebuild, RefillsEveryTableAsTheLiveUpdatesLeftIt) {
 }
 
 TEST_F(Rebuild, LogsWithoutReplayedStreamsGiveEmptyTables) {
-  exec(
-      "INSERT INTO matters VALUES ('m', 'n', 't', 'c', '\"IN\"', '[]', '\"active\"', 'o', 'l', "
-      "NULL)");
+  add_stale_matter_row();
   exec("DROP TABLE drafts");
   EXPECT_EQ(rebuild().value_or(99), 0u);
   for (const auto& [table, all] : dump()) EXPECT_TRUE(all.empty()) << table;
@@ -232,9 +236,14 @@ TEST_F(Rebuild, StreamIdsMustBeginWithTheirPrefixExactly) {
   }
 }
 
-TEST_F(Rebuild, TheFirstErrorEndsTheRunAndEarlierPassesStayRefilled) {
+TEST_F(Rebuild, TheFirstErrorEndsTheRunAndOnlyTheGroupsBeforeItAreRebuilt) {
   seed_every_kind();
   const auto live = dump();
+  // Rows of the tabular and draft groups that the log does not hold.
+  exec("INSERT INTO tabular_rows VALUES ('t', 'd', 'f')");
+  exec("INSERT INTO drafts VALUES ('r', 'm', 't', NULL, 'c', 'u')");
+  add_stale_matter_row();
+  const auto before = dump();
   // A table stream whose id is no UUID, listed after every valid one.
   append<tabular::TableEventCodec>("table-xyz", tabular::Created{id(1), "bad"});
 
@@ -248,7 +257,7 @@ TEST_F(Rebuild, TheFirstErrorEndsTheRunAndEarlierPassesStayRefilled) {
   for (std::string_view table :
        {"tabular_tables", "tabular_columns", "tabular_cells", "tabular_rows", "drafts",
         "draft_sections", "draft_section_content"}) {
-    EXPECT_TRUE(after.at(std::string(table)).empty()) << table;
+    EXPECT_EQ(after.at(std::string(table)), before.at(std::string(table))) << table;
   }
 }
 
@@ -267,25 +276,32 @@ TEST_F(Rebuild, AnEventThatNoLongerDecodesStopsTheRunBeforeItsStream) {
   exec_events("UPDATE pellarion_events SET data = '{\"type\":\"renamed\"}' WHERE stream_id = '" +
               d::workflow_stream_id(id(40)) + "' AND version = 1");
 
+  add_stale_matter_row();
+
   Result<std::uint64_t> applied = rebuild();
   EXPECT_EQ(error_of(applied), "failed to deserialize JSON for field 'data': missing field `name`");
   EXPECT_EQ(rows("SELECT id FROM matters"), std::vector<std::string>{id_text(1)});
-  EXPECT_TRUE(rows("SELECT id FROM workflows").empty());
+  EXPECT_EQ(rows("SELECT name FROM workflows"), std::vector<std::string>{"W2"});
 }
 
-TEST_F(Rebuild, AResetThatFailsLeavesTheLaterGroupsUntouched) {
+TEST_F(Rebuild, AGroupThatCannotBeEmptiedKeepsItsRowsAndStopsTheRun) {
   seed_every_kind();
   const auto live = dump();
+  exec(
+      "INSERT INTO workflows (id, name, body, created_at, updated_at) VALUES ('w', 'n', 'b', "
+      "'c', 'u')");
+  add_stale_matter_row();
+  const auto before = dump();
   exec(
       "CREATE TRIGGER keep_workflows BEFORE DELETE ON workflows "
       "BEGIN SELECT RAISE(ABORT, 'workflows are kept'); END");
   EXPECT_EQ(error_of(rebuild()), "workflows are kept");
   const auto after = dump();
   for (std::string_view table : {"matters", "chat_messages", "documents"}) {
-    EXPECT_TRUE(after.at(std::string(table)).empty()) << table;
+    EXPECT_EQ(after.at(std::string(table)), live.at(std::string(table))) << table;
   }
   for (std::string_view table : {"workflows", "tabular_cells", "draft_sections"}) {
-    EXPECT_EQ(after.at(std::string(table)), live.at(std::string(table))) << table;
+    EXPECT_EQ(after.at(std::string(table)), before.at(std::string(table))) << table;
   }
 }
 
