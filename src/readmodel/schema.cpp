@@ -2,8 +2,6 @@
 
 #include <vector>
 
-#include "base/sqlite/transaction.h"
-
 namespace pelr::readmodel {
 
 namespace {
@@ -155,14 +153,6 @@ Result<void> prepare_read_table_group(base::sqlite::Connection& db, TableGroup g
     return run_each(db, group_statements.creates);
   }
   return {};
-}
-
-Result<void> reset_read_table_group(base::sqlite::Connection& db, TableGroup group) {
-  if (Result<void> prepared = prepare_read_table_group(db, group); !prepared) return prepared;
-  Result<base::sqlite::Transaction> transaction = base::sqlite::Transaction::begin(db);
-  if (!transaction) return fail(transaction.error());
-  if (Result<void> deleted = delete_read_table_rows(db, group); !deleted) return deleted;
-  return transaction->commit();
 }
 
 Result<void> delete_read_table_rows(base::sqlite::Connection& db, TableGroup group) {

@@ -24,7 +24,8 @@
 // Each operation runs on the connection it is given, statement by statement,
 // and stops at the first failure, returning the SQL layer's error. Callers:
 // start-up prepares every group (prepare_read_tables) before any actor runs;
-// the rebuild resets every group. Use the connection from one thread.
+// the rebuild prepares and empties every group again. Use the connection from
+// one thread.
 
 #include <array>
 #include <span>
@@ -58,12 +59,9 @@ Result<void> create_read_table_group(base::sqlite::Connection& db, TableGroup gr
 // fails is an error.
 Result<void> prepare_read_table_group(base::sqlite::Connection& db, TableGroup group);
 
-// Prepares the group, then deletes all of its rows in one transaction: the
-// group loses all of its rows or, on failure, none.
-Result<void> reset_read_table_group(base::sqlite::Connection& db, TableGroup group);
-
-// Deletes every row of the group's tables in the delete order, inside the
-// caller's transaction (the rebuild's), without preparing the group first.
+// Deletes every row of the group's tables in the delete order. The rebuild
+// runs it inside its transaction, so that a group loses all of its rows or,
+// on failure, none.
 Result<void> delete_read_table_rows(base::sqlite::Connection& db, TableGroup group);
 
 // Prepares the six groups in order on one connection of `pool`, stopping at

@@ -23,7 +23,7 @@ class Schema : public ReadModelTest {
   }
 
   Result<void> prepare(TableGroup group) { return prepare_read_table_group(raw(), group); }
-  Result<void> reset(TableGroup group) { return reset_read_table_group(raw(), group); }
+  Result<void> empty(TableGroup group) { return delete_read_table_rows(raw(), group); }
 
   void seed_all_groups() {
     exec(
@@ -135,7 +135,7 @@ TEST_F(Schema, AnOldLayoutDropsAndRecreatesItsWholeGroup) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (TableGroup group : kTableGroups) ASSERT_TRUE(reset(group));
+    for (TableGroup group : kTableGroups) ASSERT_TRUE(empty(group));
     seed_all_groups();
     const std::string current = columns(c.old_table);
     exec("DROP TABLE " + c.old_table);
@@ -194,26 +194,25 @@ TEST_F(Schema, ACreateOrDropThatFailsIsTheError) {
   EXPECT_EQ(columns("drafts"), "");
 }
 
-TEST_F(Schema, ResetEmptiesAGroupAllOrNothing) {
+TEST_F(Schema, EmptyingAGroupDeletesTheRowsOfAllItsTables) {
   seed_all_groups();
-  ASSERT_TRUE(reset(TableGroup::kTabular));
+  ASSERT_TRUE(empty(TableGroup::kTabular));
   for (std::string_view table : table_names(TableGroup::kTabular)) {
     EXPECT_TRUE(rows("SELECT * FROM " + std::string(table)).empty()) << table;
   }
   EXPECT_EQ(row_count(), 7u);
-  ASSERT_TRUE(reset(TableGroup::kTabular));  // a second reset changes nothing
+  ASSERT_TRUE(empty(TableGroup::kTabular));
   EXPECT_EQ(row_count(), 7u);
 
-  // A delete that fails (on tabular_columns, the third in the reset order)
-  // brings back the cells and rows deleted before it.
+  // In the delete order: cells and rows go before a failure on the columns.
   seed_all_groups();
   exec(
       "CREATE TRIGGER keep_columns BEFORE DELETE ON tabular_columns "
       "BEGIN SELECT RAISE(ABORT, 'columns are kept'); END");
-  EXPECT_EQ(error_of(reset(TableGroup::kTabular)), "columns are kept");
-  for (std::string_view table : table_names(TableGroup::kTabular)) {
-    EXPECT_EQ(rows("SELECT * FROM " + std::string(table)).size(), 1u) << table;
-  }
+  EXPECT_EQ(error_of(empty(TableGroup::kTabular)), "columns are kept");
+  EXPECT_TRUE(rows("SELECT * FROM tabular_cells").empty());
+  EXPECT_TRUE(rows("SELECT * FROM tabular_rows").empty());
+  EXPECT_EQ(rows("SELECT * FROM tabular_tables").size(), 1u);
 }
 
 }  // namespace
