@@ -1,23 +1,23 @@
-// The process entry: the window and its front end. Until the application's
-// start-up and command dispatcher are wired in, no command exists: every name
-// is answered as unknown, so nothing pretends to work.
+// The process entry: the window and its front end, wired to the application's
+// start-up, command dispatcher and notification bridge.
 
-#include <memory>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
+#include "host/logging.h"
+#include "ipc/setup_hook.h"
 #include "shell/app_shell.h"
-
-namespace {
-
-class NoCommands final : public pelr::shell::Invoker {
- public:
-  bool invoke(std::string_view, std::string, pelr::shell::Responder) override { return false; }
-};
-
-}  // namespace
+#include "shell/manifest.h"
 
 int main(int argc, char** argv) {
-  return pelr::shell::run_app(argc, argv, [](std::shared_ptr<pelr::shell::Emitter>) {
-    return std::expected<std::shared_ptr<pelr::shell::Invoker>, std::string>(
-        std::make_shared<NoCommands>());
-  });
+  const int status = pelr::shell::run_app(
+      argc, argv, pelr::ipc::application_setup_hook(std::string(pelr::shell::kIdentifier)));
+  // The actors, the command tasks and the event bridge run on detached threads
+  // until the process ends: static destructors must not run under them. Only
+  // the lines still queued for the log file are waited for, briefly.
+  pelr::host::flush_logging(std::chrono::seconds(1));
+  std::fflush(nullptr);
+  std::_Exit(status);
 }

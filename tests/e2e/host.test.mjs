@@ -1,0 +1,72 @@
+// The product's start-up and commands end to end: the real executable on a
+// fresh data folder, answering through its dispatcher.
+
+import assert from "node:assert/strict";
+import { readdirSync, readFileSync, statSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+
+import { PRODUCT, invoke, launch } from "./lib/app.mjs";
+
+describe("the product's start-up and dispatcher", () => {
+  let app;
+  let dataDir;
+  before(async () => {
+    app = await launch(PRODUCT);
+    dataDir = join(app.dataHome, "app.pellarion.desktop");
+  });
+  after(() => app?.close());
+
+  test("opens both databases and its log in a data folder only its owner may read", () => {
+    assert.equal(statSync(dataDir).mode & 0o777, 0o700);
+    for (const file of ["pellarion.sqlite3", "pellarion-events.sqlite3"]) {
+      assert.ok(statSync(join(dataDir, file)).isFile(), file);
+    }
+    const logs = readdirSync(join(dataDir, "logs"));
+    assert.equal(logs.length, 1);
+    assert.match(logs[0], /^pellarion\.\d{4}-\d{2}-\d{2}\.log$/);
+    const text = readFileSync(join(dataDir, "logs", logs[0]), "utf8");
+    assert.match(
+      text,
+      /^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{6}Z  INFO pelr_lib: read model rebuilt from the event log at launch events_applied=0$/m,
+    );
+  });
+
+  test("a registered command answers through the real app", async () => {
+    assert.deepEqual(
+      await invoke(app, "find_in_runs", { runs: ["The quick br", "own fox"], needle: "brown" }),
+      {
+        ok: true,
+        value: [
+          {
+            slices: [
+              { runIndex: 0, charStart: 10, charLen: 2 },
+              { runIndex: 1, charStart: 0, charLen: 3 },
+            ],
+          },
+        ],
+      },
+    );
+    assert.deepEqual(await invoke(app, "locate_quote_in_runs", { runs: ["abc"], quote: "xyz" }), {
+      ok: true,
+      value: null,
+    });
+  });
+
+  test("a bad argument rejects with the invalid-args text", async () => {
+    assert.deepEqual(await invoke(app, "find_in_runs", { runs: ["a"] }), {
+      ok: false,
+      error:
+        "invalid args `needle` for command `find_in_runs`: command find_in_runs missing required key needle",
+      type: "string",
+    });
+  });
+
+  test("a command whose body is not built yet answers as unknown", async () => {
+    assert.deepEqual(await invoke(app, "render_draft", { draftId: "x" }), {
+      ok: false,
+      error: "Command render_draft not found",
+      type: "string",
+    });
+  });
+});
