@@ -1,0 +1,102 @@
+// The launch with a long event log: every launch rebuilds each read table from
+// the whole log before the first command can run, so the time to start grows
+// with the log. Here: 100,000 stored matter events (1,000 matters of 100
+// events each), then the whole start-up sequence (open both databases,
+// prepare the tables, start the actors, rebuild, sweep, fold the settings).
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "domain/matters/matter_event.h"
+#include "domain/stream_ids.h"
+#include "host/data_folder.h"
+#include "host/databases.h"
+#include "host/startup.h"
+#include "store/append.h"
+
+namespace pelr::host {
+namespace {
+
+namespace matters = domain::matters;
+
+constexpr int kMatters = 1'000;
+constexpr int kEventsPerMatter = 100;
+
+// A data folder holding an event log of kMatters * kEventsPerMatter events.
+class SeededFolder {
+ public:
+  SeededFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "pelr-bench-XXXXXX").string();
+    dir_ = ::mkdtemp(pattern.data());
+    auto store = open_app_event_store(config().event_store_url);
+    if (!store) std::abort();
+    const UtcTime at = *UtcTime::parse_rfc3339_strict("2025-03-01T09:15:00.250Z");
+    for (int m = 0; m < kMatters; ++m) {
+      const Uuid id = Uuid::new_v4();
+      std::vector<store::NewEvent<matters::MatterEvent>> events;
+      events.push_back(store::build_event_envelope<matters::MatterEventCodec>(
+          Uuid::new_v4(), std::nullopt, std::nullopt,
+          matters::MatterCreated{.id = id,
+                                 .matter_number = "M-" + std::to_string(m),
+                                 .title = "Acquisition of the Northern Portfolio",
+                                 .client = "Harbour Holdings Limited",
+                                 .governing_law = matters::Jurisdiction::kEnglandAndWales,
+                                 .jurisdictions = {matters::Jurisdiction::kEnglandAndWales},
+                                 .opened_on = at}));
+      for (int e = 1; e < kEventsPerMatter; ++e) {
+        events.push_back(store::build_event_envelope<matters::MatterEventCodec>(
+            Uuid::new_v4(), std::nullopt, std::nullopt,
+            matters::DetailsEdited{.title = "Acquisition, revision " + std::to_string(e),
+                                   .client = "Harbour Holdings Limited",
+                                   .governing_law = matters::Jurisdiction::kEnglandAndWales,
+                                   .jurisdictions = {matters::Jurisdiction::kEnglandAndWales,
+                                                     matters::Jurisdiction::kIndia},
+                                   .edited_at = at}));
+      }
+      auto appended = store::append_to_stream<matters::MatterEventCodec>(
+          **store, domain::matter_stream_id(id), store::ExpectedVersion::no_stream(),
+          std::move(events));
+      if (!appended) std::abort();
+    }
+  }
+  SeededFolder(const SeededFolder&) = delete;
+  SeededFolder& operator=(const SeededFolder&) = delete;
+  ~SeededFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  StartupConfig config() const {
+    const std::string read_url = sqlite_url(dir_ / kReadModelFileName);
+    return StartupConfig{.event_store_url = derive_event_store_url(read_url),
+                         .read_model_url = read_url,
+                         .data_dir = dir_,
+                         .key_service = "app.pellarion.bench"};
+  }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+void BM_StartUpWith100kEvents(benchmark::State& state) {
+  static const SeededFolder folder;
+  for (auto _ : state) {
+    auto started = start_up(folder.config());
+    if (!started) {
+      state.SkipWithError(started.error().c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(started->state.get());
+  }
+  state.counters["events"] = kMatters * kEventsPerMatter;
+}
+BENCHMARK(BM_StartUpWith100kEvents)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+}  // namespace pelr::host
