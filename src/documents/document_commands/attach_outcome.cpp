@@ -1,0 +1,22 @@
+#include "documents/document_commands/attach_outcome.h"
+
+namespace pelr::json {
+
+using documents::AttachAllOutcome;
+using documents::AttachFailure;
+
+const Record<AttachFailure>& Codec<AttachFailure>::spec() {
+  static const Record<AttachFailure> record{"AttachFailure",
+                                            field("sourcePath", &AttachFailure::source_path),
+                                            field("error", &AttachFailure::error)};
+  return record;
+}
+
+const Record<AttachAllOutcome>& Codec<AttachAllOutcome>::spec() {
+  static const Record<AttachAllOutcome> record{
+      "AttachAllOutcome", field("attached", &AttachAllOutcome::attached),
+      field("skipped", &AttachAllOutcome::skipped), field("failed", &AttachAllOutcome::failed)};
+  return record;
+}
+
+}  // namespace pelr::json

@@ -1,0 +1,84 @@
+#include "documents/document_commands/document_command_bodies.h"
+
+#include <array>
+#include <utility>
+#include <vector>
+
+#include "documents/document_commands/attach.h"
+#include "documents/document_commands/byte_array_json.h"
+#include "documents/document_commands/document_json.h"
+#include "documents/document_commands/document_queries.h"
+#include "documents/document_commands/extract_command.h"
+#include "host/runtime.h"
+
+namespace pelr::documents {
+
+namespace {
+
+Result<std::string> attach_document_body(const json::Arguments& args, const host::AppState& state) {
+  auto matter_id = args.required<Uuid>("matterId");
+  if (!matter_id) return fail(std::move(matter_id.error()));
+  auto source_path = args.required<std::string>("sourcePath");
+  if (!source_path) return fail(std::move(source_path.error()));
+  return as_json(attach_document(state.read_pool, state.commands, *matter_id, *source_path));
+}
+
+Result<std::string> attach_all_documents_body(const json::Arguments& args,
+                                              const host::AppState& state) {
+  auto matter_id = args.required<Uuid>("matterId");
+  if (!matter_id) return fail(std::move(matter_id.error()));
+  return as_json(attach_all_documents(state.read_pool, state.commands, *matter_id));
+}
+
+Result<std::string> detach_document_body(const json::Arguments& args, const host::AppState& state) {
+  auto document_id = args.required<Uuid>("documentId");
+  if (!document_id) return fail(std::move(document_id.error()));
+  return as_null(detach_document(state.commands, *document_id));
+}
+
+Result<std::string> extract_document_body(const json::Arguments& args,
+                                          const host::AppState& state) {
+  auto document_id = args.required<Uuid>("documentId");
+  if (!document_id) return fail(std::move(document_id.error()));
+  return as_null(
+      extract_document(state.read_pool, state.commands, host::shared_task_pool(), *document_id));
+}
+
+Result<std::string> list_documents_body(const json::Arguments& args, const host::AppState& state) {
+  auto matter_id = args.required<Uuid>("matterId");
+  if (!matter_id) return fail(std::move(matter_id.error()));
+  return as_json(list_documents(state.read_pool, *matter_id));
+}
+
+Result<std::string> get_document_body(const json::Arguments& args, const host::AppState& state) {
+  auto document_id = args.required<Uuid>("documentId");
+  if (!document_id) return fail(std::move(document_id.error()));
+  return as_json(get_document(state.read_pool, *document_id));
+}
+
+Result<std::string> read_document_bytes_body(const json::Arguments& args,
+                                             const host::AppState& state) {
+  auto document_id = args.required<Uuid>("documentId");
+  if (!document_id) return fail(std::move(document_id.error()));
+  Result<std::string> bytes = read_document_bytes(state.read_pool, *document_id);
+  if (!bytes) return fail(std::move(bytes.error()));
+  return byte_array_json(*bytes);
+}
+
+constexpr std::array kBodies{
+    NamedCommand{"attach_document", attach_document_body},
+    NamedCommand{"attach_all_documents", attach_all_documents_body},
+    NamedCommand{"detach_document", detach_document_body},
+    NamedCommand{"extract_document", extract_document_body},
+    NamedCommand{"list_documents", list_documents_body},
+    NamedCommand{"get_document", get_document_body},
+    NamedCommand{"read_document_bytes", read_document_bytes_body},
+};
+
+}  // namespace
+
+std::span<const NamedCommand> document_command_bodies() {
+  return kBodies;
+}
+
+}  // namespace pelr::documents

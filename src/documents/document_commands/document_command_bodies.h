@@ -1,0 +1,33 @@
+#pragma once
+
+// The IPC faces of the document commands: each body reads its arguments in
+// the listed order (the first argument error is its answer and nothing runs),
+// borrows the AppState for the call, and answers with the JSON text of its
+// value or with an error whose message the page shows unchanged.
+//
+//   attach_document       matterId, sourcePath  -> the new document's id
+//   attach_all_documents  matterId              -> AttachAllOutcome
+//   detach_document       documentId            -> null
+//   extract_document      documentId            -> null (the outcome is read back
+//                                                  with get_document)
+//   list_documents        matterId              -> [Document]
+//   get_document          documentId            -> Document
+//   read_document_bytes   documentId            -> the file's bytes, an array of
+//                                                  numbers
+//
+// The work and its errors are those of attach.h, extract_command.h and
+// document_queries.h; extraction parses on the shared task pool.
+//
+// Bodies run on worker threads, several at once, and block; the list is
+// immutable.
+
+#include <span>
+
+#include "documents/command_answer.h"
+
+namespace pelr::documents {
+
+// The seven bodies under their command names, for the dispatcher's table.
+std::span<const NamedCommand> document_command_bodies();
+
+}  // namespace pelr::documents

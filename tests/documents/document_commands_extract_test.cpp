@@ -1,0 +1,238 @@
+// extract_document against a running application: each committed fixture
+// gives its recorded outcome, files that left the folder, the size limit told
+// from the size alone, and a document detached while its text was read.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "document_commands_support.h"
+#include "documents/document_commands/extract_command.h"
+#include "domain/documents/document_event.h"
+#include "domain/stream_ids.h"
+#include "store/read.h"
+
+namespace pelr::documents::testing {
+namespace {
+
+class ExtractDocument : public DocumentWorkspace {
+ protected:
+  // The document's recorded extraction as the page reads it back; null when
+  // it has none.
+  json::Value extraction_of(const Uuid& document) const {
+    auto read = json::parse(ok("get_document", with_id("documentId", document)));
+    const json::Value* extraction = read->find("extraction");
+    return extraction ? *extraction : json::Value();
+  }
+
+  // "text:<paragraphs>", "noTextLayer" or "failed:<reason>", with the page count.
+  static std::string summary(const json::Value& extraction) {
+    const json::Value& outcome = extraction.get("outcome");
+    std::string type = *outcome.get("type").as_string();
+    std::string pages = " pages " + std::to_string(*extraction.get("pageCount").as_u64());
+    if (type == "text") {
+      return "text:" + std::to_string(outcome.get("paragraphs").as_array()->size()) + pages;
+    }
+    if (type == "failed") return "failed:" + *outcome.get("reason").as_string() + pages;
+    return type + pages;
+  }
+
+  std::size_t extracted_events(const Uuid& document) const {
+    auto rows = store::read_event_rows(*state().event_store, domain::document_stream_id(document),
+                                       store::StreamReadRange::all());
+    EXPECT_TRUE(rows) << rows.error().message();
+    std::size_t count = 0;
+    for (const auto& row : *rows) count += row.data.find("\"extracted\"") != std::string::npos;
+    return count;
+  }
+};
+
+TEST_F(ExtractDocument, EachFixtureRecordsItsOutcome) {
+  struct Case {
+    std::string fixture;
+    std::string name;  // in the folder
+    std::string outcome;
+  };
+  const std::vector<Case> cases{
+      {"contract.pdf", "contract.pdf", "text:9 pages 3"},
+      {"memo.pdf", "memo.pdf", "text:4 pages 1"},
+      {"lists.docx", "lists.docx", "text:12 pages 0"},
+      {"scan.pdf", "scan.pdf", "noTextLayer pages 1"},
+      {"encrypted.pdf", "encrypted.pdf",
+       "failed:this PDF is password-protected; Pellarion cannot read its text pages 1"},
+      {"lists.docx", "letter.pdf", "failed:this PDF could not be read: no objects found pages 0"},
+      {"memo.pdf", "memo.docx",
+       "failed:not a readable .docx: the file is not a valid zip archive (Could not find EOCD) "
+       "pages 0"},
+  };
+  for (const Case& c : cases) {
+    put_fixture(c.fixture, c.name);
+    Uuid document = attach(c.name);
+    EXPECT_EQ(ok("extract_document", with_id("documentId", document)), "null") << c.name;
+    json::Value extraction = extraction_of(document);
+    EXPECT_EQ(summary(extraction), c.outcome) << c.name;
+  }
+}
+
+TEST_F(ExtractDocument, RunningLinesOnlyForPdfText) {
+  put_fixture("contract.pdf");
+  put_fixture("lists.docx");
+  Uuid pdf = attach("contract.pdf");
+  Uuid docx = attach("lists.docx");
+  ok("extract_document", with_id("documentId", pdf));
+  ok("extract_document", with_id("documentId", docx));
+  EXPECT_NE(extraction_of(pdf).get("outcome").find("runningHeader"), nullptr);
+  EXPECT_EQ(extraction_of(docx).get("outcome").find("runningHeader"), nullptr);
+  EXPECT_EQ(extraction_of(docx).get("outcome").find("runningFooter"), nullptr);
+}
+
+TEST_F(ExtractDocument, FileNoLongerInTheFolder) {
+  put_fixture("memo.pdf");
+  put_fixture("lists.docx");
+  Uuid memo = attach("memo.pdf");
+  Uuid lists = attach("lists.docx");
+  ok("extract_document", with_id("documentId", memo));
+  json::Value before = extraction_of(memo);
+
+  fs::remove(folder() / "memo.pdf");
+  EXPECT_EQ(error("extract_document", with_id("documentId", memo)),
+            "the file is no longer in the folder");
+  EXPECT_EQ(extraction_of(memo), before) << "the stored extraction stays";
+
+  // A folder without the file, then one with another file under the name.
+  fs::create_directories(other_folder());
+  trust(matter(), other_folder());
+  EXPECT_EQ(error("extract_document", with_id("documentId", lists)),
+            "the file is no longer in the folder");
+  put("lists.docx", fixture("memo.pdf"), other_folder());
+  ok("extract_document", with_id("documentId", lists));
+  EXPECT_EQ(summary(extraction_of(lists)),
+            "failed:not a readable .docx: the file is not a valid zip archive (Could not find "
+            "EOCD) pages 0")
+      << "read by name from the folder the matter trusts now";
+
+  // A name that became a folder, and a folder that is gone.
+  fs::remove(other_folder() / "lists.docx");
+  fs::create_directories(other_folder() / "lists.docx");
+  EXPECT_EQ(error("extract_document", with_id("documentId", lists)),
+            "the file is no longer in the folder");
+  fs::remove_all(other_folder());
+  EXPECT_EQ(error("extract_document", with_id("documentId", lists)),
+            "the file is no longer in the folder");
+  EXPECT_EQ(extracted_events(memo), 1u);
+  EXPECT_EQ(extracted_events(lists), 1u);
+}
+
+TEST_F(ExtractDocument, DocumentsThatAreNotAttached) {
+  put_fixture("memo.pdf");
+  Uuid detached = attach("memo.pdf");
+  ok("detach_document", with_id("documentId", detached));
+  Uuid never = Uuid::new_v4();
+  EXPECT_EQ(error("extract_document", with_id("documentId", detached)),
+            "document not found: " + detached.to_string());
+  EXPECT_EQ(error("extract_document", with_id("documentId", never)),
+            "document not found: " + never.to_string());
+  EXPECT_TRUE(error("extract_document", R"({"documentId":"not-an-id"})")
+                  .starts_with("invalid args `documentId` for command `extract_document`: UUID "
+                               "parsing failed: "));
+}
+
+// The size is known before anything is read: a file over the limit is
+// recorded as too large without being read, one at the limit is parsed.
+TEST_F(ExtractDocument, SizeLimit) {
+  struct Case {
+    std::uint64_t size;
+    std::string outcome;
+  };
+  for (const Case& c : std::vector<Case>{
+           {67'108'864,
+            "failed:not a readable .docx: the file is not a valid zip archive (Could not find "
+            "EOCD) pages 0"},
+           {67'108'865, "failed:too large to process (65 MB); the limit is 64 MB pages 0"},
+           {100'000'000, "failed:too large to process (96 MB); the limit is 64 MB pages 0"},
+           {std::uint64_t{1} << 40,
+            "failed:too large to process (1048576 MB); the limit is 64 MB pages 0"},
+       }) {
+    std::string name = "hole-" + std::to_string(c.size) + ".docx";
+    put_sparse(name, c.size);
+    Uuid document = attach(name);
+    EXPECT_EQ(ok("extract_document", with_id("documentId", document)), "null");
+    EXPECT_EQ(summary(extraction_of(document)), c.outcome) << c.size;
+  }
+}
+
+TEST_F(ExtractDocument, EveryRunRecordsAndTheLastIsCurrent) {
+  put_fixture("memo.pdf");
+  Uuid document = attach("memo.pdf");
+  ok("extract_document", with_id("documentId", document));
+  json::Value first = extraction_of(document);
+  put_fixture("scan.pdf", "memo.pdf");
+  ok("extract_document", with_id("documentId", document));
+  json::Value second = extraction_of(document);
+  EXPECT_EQ(summary(second), "noTextLayer pages 1");
+  EXPECT_NE(first.get("extractedAt"), second.get("extractedAt"));
+  EXPECT_EQ(extracted_events(document), 2u);
+}
+
+TEST_F(ExtractDocument, ClosedMatterIsExtractedLikeAnyOther) {
+  put_fixture("memo.pdf");
+  Uuid document = attach("memo.pdf");
+  ASSERT_TRUE(actors::ask_command(state().commands, actors::CloseMatter{.matter_id = matter()}));
+  EXPECT_EQ(ok("extract_document", with_id("documentId", document)), "null");
+  EXPECT_EQ(summary(extraction_of(document)), "text:4 pages 1");
+}
+
+// Runs `on_read` the first time the time is read, then reads as kStart.
+class HookClock final : public base::Clock {
+ public:
+  explicit HookClock(std::function<void()> on_read) : on_read_(std::move(on_read)) {}
+  SteadyTime steady_now() const override { return base::real_clock().steady_now(); }
+  SystemTime system_now() const override {
+    if (on_read_) std::exchange(on_read_, nullptr)();
+    return kStart;
+  }
+  void sleep_until(SteadyTime deadline) override { base::real_clock().sleep_until(deadline); }
+  bool wait_until(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+                  SteadyTime deadline, const std::function<bool()>& ready) override {
+    return base::real_clock().wait_until(cv, lock, deadline, ready);
+  }
+
+ private:
+  mutable std::function<void()> on_read_;
+};
+
+TEST_F(ExtractDocument, DetachedWhileItsTextWasRead) {
+  put_fixture("memo.pdf");
+  Uuid document = attach("memo.pdf");
+  // extractedAt is taken once the file has been read: detach right then.
+  HookClock clock([&] {
+    EXPECT_TRUE(
+        actors::ask_command(state().commands, actors::DetachDocument{.document_id = document}));
+  });
+  base::TaskPool blocking;
+  Result<void> done =
+      extract_document(state().read_pool, state().commands, blocking, document, clock);
+  ASSERT_FALSE(done);
+  EXPECT_EQ(done.error().message(), "document was detached; a removed document is not extracted");
+  EXPECT_EQ(extracted_events(document), 0u);
+}
+
+// extractedAt lies after the file was read and before the record reached the
+// actor, whose own stamp is later.
+TEST_F(ExtractDocument, ExtractedAtPrecedesTheEventsOwnTime) {
+  put_fixture("memo.pdf");
+  Uuid document = attach("memo.pdf");
+  HookClock clock({});
+  base::TaskPool blocking;
+  ASSERT_TRUE(extract_document(state().read_pool, state().commands, blocking, document, clock));
+  auto events = store::read_stream<domain::documents::DocumentEventCodec>(
+      *state().event_store, domain::document_stream_id(document), store::StreamReadRange::all());
+  ASSERT_TRUE(events);
+  ASSERT_EQ(events->size(), 2u);
+  const auto& extracted = std::get<domain::documents::Extracted>(events->back().data);
+  EXPECT_EQ(extracted.extraction.extracted_at, UtcTime::from_system(kStart));
+  EXPECT_LT(extracted.extraction.extracted_at, extracted.extracted_at);
+}
+
+}  // namespace
+}  // namespace pelr::documents::testing

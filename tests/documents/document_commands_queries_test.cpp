@@ -1,0 +1,129 @@
+// list_documents, get_document and read_document_bytes against a running
+// application, and the JSON of byte results.
+
+#include <string>
+#include <vector>
+
+#include "document_commands_support.h"
+#include "documents/document_commands/byte_array_json.h"
+
+namespace pelr::documents::testing {
+namespace {
+
+class DocumentQueries : public DocumentWorkspace {};
+
+TEST_F(DocumentQueries, DocumentJsonWithAndWithoutExtraction) {
+  put("empty.docx", "");
+  Uuid document = attach("empty.docx");
+  const std::string head = "{\"id\":\"" + document.to_string() + "\",\"matterId\":\"" +
+                           matter().to_string() +
+                           "\",\"title\":\"empty.docx\",\"kind\":\"docx\",\"sourcePath\":"
+                           "\"empty.docx\",\"sizeBytes\":0,\"attachedAt\":\"";
+  std::string before = ok("get_document", with_id("documentId", document));
+  EXPECT_TRUE(before.starts_with(head)) << before;
+  EXPECT_EQ(before.find("extraction"), std::string::npos) << before;
+
+  // A failed outcome is an extraction too.
+  ok("extract_document", with_id("documentId", document));
+  std::string after = ok("get_document", with_id("documentId", document));
+  EXPECT_TRUE(after.starts_with(head)) << after;
+  EXPECT_NE(after.find(",\"extraction\":{\"pageCount\":0,\"outcome\":{\"type\":\"failed\","
+                       "\"reason\":\"not a readable .docx: "),
+            std::string::npos)
+      << after;
+  EXPECT_EQ(ok("list_documents", with_id("matterId", matter())), "[" + after + "]");
+}
+
+TEST_F(DocumentQueries, ListInAttachOrderThenById) {
+  for (const char* name : {"c.pdf", "a.pdf", "b.pdf"}) put_fixture("memo.pdf", name);
+  Uuid first = attach("c.pdf");
+  clock_.freeze();  // the next two within the same instant
+  Uuid second = attach("a.pdf");
+  Uuid third = attach("b.pdf");
+
+  std::vector<std::string> expected{first.to_string(), std::min(second, third).to_string(),
+                                    std::max(second, third).to_string()};
+  EXPECT_EQ(listed("id"), expected);
+}
+
+TEST_F(DocumentQueries, ListOfAMatterWithoutDocumentsOrWithoutARow) {
+  EXPECT_EQ(ok("list_documents", with_id("matterId", matter())), "[]");
+  EXPECT_EQ(ok("list_documents", with_id("matterId", Uuid::new_v4())), "[]");
+  EXPECT_EQ(error("list_documents", "{}"),
+            "invalid args `matterId` for command `list_documents`: command list_documents "
+            "missing required key matterId");
+}
+
+TEST_F(DocumentQueries, DocumentsThatAreNotAttached) {
+  put_fixture("memo.pdf");
+  Uuid detached = attach("memo.pdf");
+  ok("detach_document", with_id("documentId", detached));
+  for (const Uuid& id : {detached, Uuid::new_v4()}) {
+    for (const char* command : {"get_document", "read_document_bytes"}) {
+      EXPECT_EQ(error(command, with_id("documentId", id)), "document not found: " + id.to_string())
+          << command;
+    }
+  }
+}
+
+TEST_F(DocumentQueries, BytesOfTheFileWhereItLiesNow) {
+  put_fixture("scan.pdf");
+  put("empty.pdf", "");
+  Uuid scan = attach("scan.pdf");
+  Uuid empty = attach("empty.pdf");
+
+  auto bytes = json::parse(ok("read_document_bytes", with_id("documentId", scan)));
+  std::string read;
+  for (const json::Value& byte : *bytes->as_array()) read += static_cast<char>(*byte.as_u64());
+  EXPECT_EQ(read, fixture("scan.pdf"));
+  EXPECT_EQ(ok("read_document_bytes", with_id("documentId", empty)), "[]");
+
+  // The kind is not consulted: whatever the file holds now is sent.
+  put("scan.pdf", std::string("\x00\x7f\xff", 3));
+  EXPECT_EQ(ok("read_document_bytes", with_id("documentId", scan)), "[0,127,255]");
+
+  ASSERT_TRUE(actors::ask_command(state().commands, actors::CloseMatter{.matter_id = matter()}));
+  EXPECT_EQ(ok("read_document_bytes", with_id("documentId", scan)), "[0,127,255]");
+
+  fs::remove(folder() / "scan.pdf");
+  EXPECT_EQ(error("read_document_bytes", with_id("documentId", scan)),
+            "the file is no longer in the folder");
+  fs::create_directories(other_folder());
+  trust(matter(), other_folder());
+  EXPECT_EQ(error("read_document_bytes", with_id("documentId", empty)),
+            "the file is no longer in the folder");
+  put("empty.pdf", "%PDF", other_folder());
+  EXPECT_EQ(ok("read_document_bytes", with_id("documentId", empty)), "[37,80,68,70]");
+}
+
+// No file is held whole beyond the size any document may have.
+TEST_F(DocumentQueries, BytesOfAFileOverTheLimitAreRefused) {
+  put_sparse("huge.pdf", 100'000'000);
+  Uuid huge = attach("huge.pdf");
+  EXPECT_EQ(error("read_document_bytes", with_id("documentId", huge)),
+            "too large to process (96 MB); the limit is 64 MB");
+}
+
+TEST(ByteArrayJson, OneNumberPerByte) {
+  struct Case {
+    std::string bytes;
+    std::string json;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"", "[]"},
+           {std::string(1, '\0'), "[0]"},
+           {"\x09\x0a\x63\x64\xc8\xff", "[9,10,99,100,200,255]"},
+           {"%PDF-1.7", "[37,80,68,70,45,49,46,55]"},
+       }) {
+    EXPECT_EQ(byte_array_json(c.bytes), c.json);
+  }
+  std::string every_byte;
+  for (int b = 0; b < 256; ++b) every_byte += static_cast<char>(b);
+  auto parsed = json::parse(byte_array_json(every_byte));
+  ASSERT_TRUE(parsed);
+  ASSERT_EQ(parsed->as_array()->size(), 256u);
+  for (int b = 0; b < 256; ++b) EXPECT_EQ((*parsed->as_array())[b].as_u64(), b);
+}
+
+}  // namespace
+}  // namespace pelr::documents::testing

@@ -1,0 +1,179 @@
+#pragma once
+
+// A running application for the document commands' tests: a real start-up on
+// a scratch data folder (event store, read models, command actor), a matter
+// whose trusted folder is a scratch folder of its own, and a way to call the
+// document commands as the page does, by name with a JSON argument object.
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <expected>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "actors/command_messages.h"
+#include "base/clock.h"
+#include "base/json/arguments.h"
+#include "base/json/reader.h"
+#include "base/scratch_dir.h"
+#include "documents/document_commands/document_command_bodies.h"
+#include "fixtures.h"
+#include "host/data_folder.h"
+#include "host/startup.h"
+
+namespace pelr::documents::testing {
+
+namespace fs = std::filesystem;
+
+// The answer of one call: the result's JSON text, or the error text.
+using Answer = std::expected<std::string, std::string>;
+
+// 2025-03-01T09:15:00Z.
+inline const base::Clock::SystemTime kStart = std::chrono::sys_days{std::chrono::March / 1 / 2025} +
+                                              std::chrono::hours(9) + std::chrono::minutes(15);
+
+// A wall clock that starts at kStart and moves one second forward each time it
+// is read, so that attachments made one after another have distinct times in
+// that order; frozen, it gives every reader the same instant. Steady time and
+// waits are the real clock's.
+class SteppingClock final : public base::Clock {
+ public:
+  SteadyTime steady_now() const override { return base::real_clock().steady_now(); }
+  SystemTime system_now() const override {
+    return kStart + std::chrono::seconds(frozen_ ? reads_.load() : ++reads_);
+  }
+  void sleep_until(SteadyTime deadline) override { base::real_clock().sleep_until(deadline); }
+  bool wait_until(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+                  SteadyTime deadline, const std::function<bool()>& ready) override {
+    return base::real_clock().wait_until(cv, lock, deadline, ready);
+  }
+  void freeze() { frozen_ = true; }
+
+ private:
+  mutable std::atomic<int> reads_{0};
+  std::atomic<bool> frozen_{false};
+};
+
+class DocumentWorkspace : public ::testing::Test {
+ protected:
+  DocumentWorkspace() {
+    EXPECT_TRUE(host::create_data_dir(data_dir()));
+    fs::create_directories(folder());
+    const std::string read_url = host::sqlite_url(data_dir() / host::kReadModelFileName);
+    auto started = host::start_up({.event_store_url = host::derive_event_store_url(read_url),
+                                   .read_model_url = read_url,
+                                   .data_dir = data_dir(),
+                                   .key_service = "app.pellarion.test",
+                                   .clock = &clock_});
+    EXPECT_TRUE(started) << started.error();
+    if (started) state_ = std::move(started->state);
+    matter_ = create_matter();
+    trust(matter_, folder());
+  }
+
+  const host::AppState& state() const { return *state_; }
+
+  // Calls the document command `name` with the argument object `args_json`.
+  Answer call(std::string_view name, const std::string& args_json) const {
+    auto payload = json::parse(args_json);
+    EXPECT_TRUE(payload) << args_json;
+    for (const NamedCommand& command : document_command_bodies()) {
+      if (command.name != name) continue;
+      Result<std::string> result = command.body(json::Arguments(name, &*payload), *state_);
+      if (!result) return std::unexpected(result.error().message());
+      return *result;
+    }
+    ADD_FAILURE() << "no document command " << name;
+    return std::unexpected("");
+  }
+
+  // The call's JSON result; a failed test when it answered with an error.
+  std::string ok(std::string_view name, const std::string& args_json) const {
+    Answer answer = call(name, args_json);
+    EXPECT_TRUE(answer) << name << " " << args_json << ": " << answer.error();
+    return answer.value_or("");
+  }
+
+  // The call's error text; a failed test when it succeeded.
+  std::string error(std::string_view name, const std::string& args_json) const {
+    Answer answer = call(name, args_json);
+    EXPECT_FALSE(answer) << name << " " << args_json << " answered " << *answer;
+    return answer ? "" : answer.error();
+  }
+
+  // {"<key>":"<id>"}
+  static std::string with_id(std::string_view key, const Uuid& id) {
+    return "{\"" + std::string(key) + "\":\"" + id.to_string() + "\"}";
+  }
+
+  // The field `key` of each of the matter's documents, in list order.
+  std::vector<std::string> listed(std::string_view key) const {
+    auto documents = json::parse(ok("list_documents", with_id("matterId", matter_)));
+    std::vector<std::string> values;
+    for (const json::Value& document : *documents->as_array()) {
+      values.push_back(*document.get(key).as_string());
+    }
+    return values;
+  }
+
+  // Attaches `name` of the matter's folder; the new document's id.
+  Uuid attach(const std::string& name) const {
+    std::string id = ok("attach_document", "{\"matterId\":\"" + matter_.to_string() +
+                                               "\",\"sourcePath\":\"" + name + "\"}");
+    auto parsed = Uuid::parse(id.size() > 2 ? id.substr(1, id.size() - 2) : id);
+    EXPECT_TRUE(parsed) << id;
+    return parsed ? *parsed : Uuid();
+  }
+
+  Uuid create_matter() const {
+    auto id = actors::ask_command(
+        state_->commands,
+        actors::CreateMatter{.title = "Project Atlas",
+                             .client = "Acme",
+                             .governing_law = domain::matters::Jurisdiction::kEnglandAndWales,
+                             .jurisdictions = {domain::matters::Jurisdiction::kEnglandAndWales}});
+    EXPECT_TRUE(id) << id.error().message();
+    return id ? *id : Uuid();
+  }
+
+  void trust(const Uuid& matter_id, const fs::path& path) const {
+    auto done = actors::ask_command(
+        state_->commands, actors::TrustDirectory{.matter_id = matter_id, .path = path.string()});
+    ASSERT_TRUE(done) << done.error().message();
+  }
+
+  // Puts `bytes` into the matter's folder (or `in`) as `name`.
+  void put(const std::string& name, const std::string& bytes, const fs::path& in = {}) const {
+    std::ofstream file(in.empty() ? folder() / name : in / name, std::ios::binary);
+    file << bytes;
+  }
+
+  // Copies the committed fixture `fixture` into the matter's folder as `name`.
+  void put_fixture(const std::string& fixture, const std::string& name = {}) const {
+    put(name.empty() ? fixture : name, documents::testing::fixture(fixture));
+  }
+
+  // A file of `size` bytes that takes no room on disk (a hole).
+  void put_sparse(const std::string& name, std::uint64_t size) const {
+    { std::ofstream file(folder() / name, std::ios::binary); }
+    ASSERT_EQ(::truncate((folder() / name).c_str(), static_cast<off_t>(size)), 0);
+  }
+
+  fs::path data_dir() const { return scratch_.path() / "app"; }
+  fs::path folder() const { return scratch_.path() / "matter files"; }
+  fs::path other_folder() const { return scratch_.path() / "other files"; }
+  const Uuid& matter() const { return matter_; }
+
+  pelr::testing::ScratchDir scratch_;
+  SteppingClock clock_;
+  std::shared_ptr<const host::AppState> state_;
+  Uuid matter_;
+};
+
+}  // namespace pelr::documents::testing
