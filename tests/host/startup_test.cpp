@@ -10,11 +10,14 @@
 #include "actors/log_capture.h"
 #include "base/scratch_dir.h"
 #include "base/sqlite/connection.h"
+#include "domain/matters/matter_event.h"
+#include "domain/stream_ids.h"
 #include "host/data_folder.h"
 #include "host/governing_law.h"
 #include "host/logging.h"
 #include "host/setup.h"
 #include "readmodel/matter_queries.h"
+#include "store/append.h"
 
 namespace pelr::host {
 namespace {
@@ -129,6 +132,38 @@ TEST(StartUp, LaterLaunchRebuildsAndFoldsTheSettings) {
   ASSERT_TRUE(current);
   EXPECT_EQ(current->tier, settings::ModelTier::kServerManagedSingle);
   EXPECT_EQ(current->corpus_mode, settings::CorpusMode::kBringYourOwn);
+}
+
+TEST(StartUp, SweepRemovesChildrenOfAMatterDeletedWithoutItsCascade) {
+  DataFolder folder;
+  {
+    auto first = start_up(folder.config());
+    ASSERT_TRUE(first);
+    const AppState& state = *first->state;
+    const Uuid matter = create_matter(state, "Project Falcon");
+    auto document = actors::ask_command(
+        state.commands,
+        actors::AttachDocument{
+            .matter_id = matter, .source_path = "/cases/falcon/spa.pdf", .title = "SPA"});
+    ASSERT_TRUE(document) << document.error().message();
+    // The deletion was recorded, but the cascade never reached the document.
+    auto deleted = store::append_to_stream<domain::matters::MatterEventCodec>(
+        *state.event_store, domain::matter_stream_id(matter), store::ExpectedVersion::exact(1),
+        {store::build_event_envelope<domain::matters::MatterEventCodec>(
+            Uuid::new_v4(), std::nullopt, std::nullopt, domain::matters::Deleted{UtcTime::now()})});
+    ASSERT_TRUE(deleted) << deleted.error().message();
+  }
+  LogCapture logs;
+  auto second = start_up(folder.config());
+  ASSERT_TRUE(second) << second.error();
+  auto infos = logs.records_at(base::LogLevel::kInfo);
+  ASSERT_EQ(infos.size(), 2u);
+  EXPECT_EQ(infos[0].message, kRebuilt);
+  EXPECT_EQ(infos[1].target, "pelr_lib");
+  EXPECT_EQ(infos[1].message,
+            "detached documents, drafts, tables or chat threads left behind by a matter deleted "
+            "before the delete cascade existed");
+  EXPECT_EQ(field(infos[1], "repaired"), "1");
 }
 
 TEST(StartUp, CorruptEventRowStopsTheLaunchWithTheFullDecodingMessage) {
