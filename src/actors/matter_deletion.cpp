@@ -10,11 +10,11 @@
 #include <variant>
 
 #include "actors/command_handlers.h"
-#include "actors/orphan_queries.h"
 #include "domain/matters/matter_event.h"
 #include "domain/stream_ids.h"
 #include "readmodel/document_queries.h"
 #include "readmodel/draft_queries.h"
+#include "readmodel/orphan_queries.h"
 #include "readmodel/table_queries.h"
 #include "store/read.h"
 

@@ -4,8 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "base/json/codec.h"
-#include "base/utc_time.h"
 #include "domain/documents/document_kind_json.h"
 #include "domain/documents/extraction_json.h"
 #include "domain/generation_state.h"
@@ -13,7 +11,7 @@
 #include "domain/matters/matter_status.h"
 #include "domain/workflows/playbook_origin.h"
 #include "readmodel/errors.h"
-#include "store/row_columns.h"
+#include "readmodel/row_steps.h"
 
 namespace pelr::readmodel {
 
@@ -23,41 +21,6 @@ using base::sqlite::Statement;
 namespace chat = domain::chat;
 namespace citations = domain::citations;
 namespace tabular = domain::tabular;
-
-// The reads of one row in their fixed order: each step's value is taken, and
-// the first failure is kept as the row's error. Steps after a failure still
-// run (on default values) but can no longer change the outcome.
-class Steps {
- public:
-  template <class T>
-  T take(Result<T> step) {
-    if (step) return std::move(*step);
-    if (!error_) error_ = std::move(step.error());
-    return T{};
-  }
-  bool failed() const { return error_.has_value(); }
-  std::unexpected<Error> error() && { return std::unexpected(std::move(*error_)); }
-
- private:
-  std::optional<Error> error_;
-};
-
-Result<std::string> text(const Statement& row, std::string_view column) {
-  return store::text_column(row, column);
-}
-
-Result<std::optional<std::string>> optional_text(const Statement& row, std::string_view column) {
-  return store::nullable_text_column(row, column);
-}
-
-Result<UtcTime> instant(const std::string& text) {
-  return UtcTime::parse_rfc3339_strict(text);
-}
-
-template <class T>
-Result<T> from_json(const std::string& text) {
-  return json::read_text<T>(text);
-}
 
 Result<std::uint64_t> unsigned_size(std::int64_t stored) {
   if (stored < 0) return fail(integer_conversion_error());

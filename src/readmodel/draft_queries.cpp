@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "base/utc_time.h"
 #include "readmodel/decoding.h"
+#include "readmodel/query.h"
+#include "readmodel/row_steps.h"
 #include "readmodel/sql_values.h"
-#include "store/row_columns.h"
 
 namespace pelr::readmodel {
 
@@ -23,47 +23,32 @@ Result<std::optional<Draft>> find_draft_on(Connection& db, const Uuid& draft_id)
   if (!found) return fail(found.error());
   if (!*found) return std::optional<Draft>();
 
-  Result<std::string> matter_id = store::text_column(*row, "matter_id");
-  if (!matter_id) return fail(matter_id.error());
-  Result<std::string> created_at = store::text_column(*row, "created_at");
-  if (!created_at) return fail(created_at.error());
-  Result<std::string> updated_at = store::text_column(*row, "updated_at");
-  if (!updated_at) return fail(updated_at.error());
-
-  Result<Statement> sections_query = prepare_bound(
+  Steps s;
+  std::string matter_id = s.take(text(*row, "matter_id"));
+  std::string created_at = s.take(text(*row, "created_at"));
+  std::string updated_at = s.take(text(*row, "updated_at"));
+  if (s.failed()) return std::move(s).error();
+  Result<Statement> sections = prepare_bound(
       db, "SELECT * FROM draft_sections WHERE draft_id = ? ORDER BY position ASC, section_id ASC",
       {id});
-  if (!sections_query) return fail(sections_query.error());
-  auto sections = decode_rows(*sections_query, decode_draft_section_row);
   if (!sections) return fail(sections.error());
-
   Draft draft;
   draft.id = draft_id;
-  Result<Uuid> matter = Uuid::parse(*matter_id);
-  if (!matter) return fail(matter.error());
-  draft.matter_id = *matter;
-  Result<std::string> title = store::text_column(*row, "title");
-  if (!title) return fail(title.error());
-  draft.title = std::move(*title);
-  Result<std::optional<std::string>> brief = store::nullable_text_column(*row, "brief");
-  if (!brief) return fail(brief.error());
-  draft.brief = std::move(*brief);
-  draft.sections = std::move(*sections);
-  Result<UtcTime> created = UtcTime::parse_rfc3339_strict(*created_at);
-  if (!created) return fail(created.error());
-  draft.created_at = *created;
-  Result<UtcTime> updated = UtcTime::parse_rfc3339_strict(*updated_at);
-  if (!updated) return fail(updated.error());
-  draft.updated_at = *updated;
+  draft.sections = s.take(decode_rows(*sections, decode_draft_section_row));
+  draft.matter_id = s.take(Uuid::parse(matter_id));
+  draft.title = s.take(text(*row, "title"));
+  draft.brief = s.take(optional_text(*row, "brief"));
+  draft.created_at = s.take(instant(created_at));
+  draft.updated_at = s.take(instant(updated_at));
+  if (s.failed()) return std::move(s).error();
   return std::optional<Draft>(std::move(draft));
 }
 
 Result<Uuid> decode_id(const Statement& row) {
-  Result<std::string> id = store::text_column(row, "id");
+  Result<std::string> id = text(row, "id");
   if (!id) return fail(id.error());
   return Uuid::parse(*id);
 }
-
 }  // namespace
 
 Result<std::optional<Draft>> find_draft(const base::sqlite::Pool& pool, const Uuid& draft_id) {
@@ -90,13 +75,8 @@ Result<std::optional<DraftWithContent>> load_draft_with_sections(const base::sql
 
 Result<std::vector<Uuid>> list_draft_ids_by_matter(const base::sqlite::Pool& pool,
                                                    const Uuid& matter_id) {
-  Result<base::sqlite::PooledConnection> db = pool.acquire();
-  if (!db) return fail(db.error());
-  Result<Statement> query =
-      prepare_bound(**db, "SELECT id FROM drafts WHERE matter_id = ? ORDER BY updated_at DESC",
-                    {matter_id.to_string()});
-  if (!query) return fail(query.error());
-  return decode_rows(*query, decode_id);
+  return query_all(pool, "SELECT id FROM drafts WHERE matter_id = ? ORDER BY updated_at DESC",
+                   {matter_id.to_string()}, decode_id);
 }
 
 std::vector<domain::drafting::OutlineNode> pair_sections_with_content(

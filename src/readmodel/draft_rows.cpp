@@ -8,6 +8,7 @@
 #include "base/unicode.h"
 #include "domain/generation_state.h"
 #include "domain/overloaded.h"
+#include "readmodel/positions.h"
 
 namespace pelr::readmodel {
 
@@ -57,15 +58,11 @@ constexpr std::string_view kDeleteDraft = "DELETE FROM drafts WHERE id = ?";
 Result<void> add_section(RowWriter& rows, const std::string& draft_id,
                          const drafting::DraftSection& section, const std::string& recorded) {
   const std::string section_id = section.id.to_string();
-  Result<std::optional<std::int64_t>> position =
-      rows.query_integer(kSectionPosition, "position", {draft_id, section_id});
+  Result<std::int64_t> position =
+      kept_or_next_position(rows, kSectionPosition, kNextSectionPosition, draft_id, section_id);
   if (!position) return fail(position.error());
-  if (!*position) {
-    position = rows.query_integer(kNextSectionPosition, "next_position", {draft_id});
-    if (!position) return fail(position.error());
-  }
-  Result<void> inserted = rows.run(
-      kInsertSection, {draft_id, section_id, section.title, section.brief, position->value_or(0)});
+  Result<void> inserted =
+      rows.run(kInsertSection, {draft_id, section_id, section.title, section.brief, *position});
   if (!inserted) return inserted;
   return rows.run(kTouchDraft, {recorded, draft_id});
 }

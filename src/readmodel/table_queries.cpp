@@ -2,10 +2,9 @@
 
 #include <string>
 
-#include "base/utc_time.h"
 #include "readmodel/decoding.h"
+#include "readmodel/row_steps.h"
 #include "readmodel/sql_values.h"
-#include "store/row_columns.h"
 
 namespace pelr::readmodel {
 
@@ -24,39 +23,27 @@ Result<std::optional<TabularTable>> find_table_on(Connection& db, const Uuid& ta
   if (!found) return fail(found.error());
   if (!*found) return std::optional<TabularTable>();
 
-  Result<std::string> matter_id = store::text_column(*row, "matter_id");
-  if (!matter_id) return fail(matter_id.error());
-  Result<std::string> created_at = store::text_column(*row, "created_at");
-  if (!created_at) return fail(created_at.error());
-  Result<std::string> updated_at = store::text_column(*row, "updated_at");
-  if (!updated_at) return fail(updated_at.error());
-
-  Result<Statement> columns_query = prepare_bound(
+  Steps s;
+  std::string matter_id = s.take(text(*row, "matter_id"));
+  std::string created_at = s.take(text(*row, "created_at"));
+  std::string updated_at = s.take(text(*row, "updated_at"));
+  if (s.failed()) return std::move(s).error();
+  Result<Statement> columns = prepare_bound(
       db, "SELECT * FROM tabular_columns WHERE table_id = ? ORDER BY position ASC", {id});
-  if (!columns_query) return fail(columns_query.error());
-  auto columns = decode_rows(*columns_query, decode_tabular_column_row);
   if (!columns) return fail(columns.error());
-
   TabularTable table;
   table.id = table_id;
-  Result<Uuid> matter = Uuid::parse(*matter_id);
-  if (!matter) return fail(matter.error());
-  table.matter_id = *matter;
-  Result<std::string> name = store::text_column(*row, "name");
-  if (!name) return fail(name.error());
-  table.name = std::move(*name);
-  table.columns = std::move(*columns);
-  Result<UtcTime> created = UtcTime::parse_rfc3339_strict(*created_at);
-  if (!created) return fail(created.error());
-  table.created_at = *created;
-  Result<UtcTime> updated = UtcTime::parse_rfc3339_strict(*updated_at);
-  if (!updated) return fail(updated.error());
-  table.updated_at = *updated;
+  table.columns = s.take(decode_rows(*columns, decode_tabular_column_row));
+  table.matter_id = s.take(Uuid::parse(matter_id));
+  table.name = s.take(text(*row, "name"));
+  table.created_at = s.take(instant(created_at));
+  table.updated_at = s.take(instant(updated_at));
+  if (s.failed()) return std::move(s).error();
   return std::optional<TabularTable>(std::move(table));
 }
 
 Result<std::string> id_text(const Statement& row) {
-  return store::text_column(row, "id");
+  return text(row, "id");
 }
 
 }  // namespace

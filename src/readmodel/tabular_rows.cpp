@@ -7,6 +7,7 @@
 #include "base/json/codec.h"
 #include "domain/generation_state.h"
 #include "domain/overloaded.h"
+#include "readmodel/positions.h"
 
 namespace pelr::readmodel {
 
@@ -63,16 +64,11 @@ Result<void> record_table_row(RowWriter& rows, const std::string& table_id,
 Result<void> add_column(RowWriter& rows, const std::string& table_id,
                         const tabular::TabularColumn& column, const std::string& recorded) {
   const std::string column_id = column.id.to_string();
-  Result<std::optional<std::int64_t>> position =
-      rows.query_integer(kColumnPosition, "position", {table_id, column_id});
+  Result<std::int64_t> position =
+      kept_or_next_position(rows, kColumnPosition, kNextColumnPosition, table_id, column_id);
   if (!position) return fail(position.error());
-  if (!*position) {
-    position = rows.query_integer(kNextColumnPosition, "next_position", {table_id});
-    if (!position) return fail(position.error());
-  }
-  Result<void> inserted =
-      rows.run(kInsertColumn, {table_id, column_id, column.name, column.prompt,
-                               json::write(column.format), position->value_or(0)});
+  Result<void> inserted = rows.run(kInsertColumn, {table_id, column_id, column.name, column.prompt,
+                                                   json::write(column.format), *position});
   if (!inserted) return inserted;
   return rows.run(kTouchTable, {recorded, table_id});
 }

@@ -1,7 +1,6 @@
 // Deleting a matter with its children, and the orphan sweep that finishes a
 // deletion whose children outlived it.
 
-#include "actors/orphan_queries.h"
 #include "command_test_support.h"
 #include "domain/documents/document_event.h"
 #include "domain/drafting/draft_event.h"
@@ -12,6 +11,7 @@
 #include "readmodel/document_queries.h"
 #include "readmodel/draft_queries.h"
 #include "readmodel/matter_queries.h"
+#include "readmodel/orphan_queries.h"
 #include "readmodel/table_queries.h"
 
 namespace pelr::actors::testing {

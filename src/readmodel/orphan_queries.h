@@ -1,11 +1,12 @@
 #pragma once
 
-// The orphan queries of the sweep, on the read-model pool: the documents,
-// drafts and tables whose matter row is missing, and the matters of chat rows
-// whose matter row is missing. Each fetches all its rows and decodes them in
-// row order (readmodel/decoding.h); the first bad row fails the query with its
-// error, unchanged. The rows come in the database's order. Thread-safe: each
-// call takes a pooled connection of its own.
+// The orphan queries of the command actor's sweep, on the read-model pool:
+// the documents, drafts and tables whose matter row is missing, and the
+// matters of chat rows whose matter row is missing (a deletion that stopped
+// half-way leaves such rows; the sweep finishes it). Each fetches all its
+// rows and decodes them in row order (decoding.h); the first bad row fails the
+// query with its error, unchanged. The rows come in the database's order.
+// Thread-safe: each call takes a pooled connection of its own.
 
 #include <vector>
 

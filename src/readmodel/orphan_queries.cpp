@@ -1,4 +1,4 @@
-#include "actors/orphan_queries.h"
+#include "readmodel/orphan_queries.h"
 
 #include <string_view>
 
