@@ -22,6 +22,7 @@
 #include "base/json/arguments.h"
 #include "base/json/reader.h"
 #include "base/scratch_dir.h"
+#include "command_caller.h"
 #include "documents/document_commands/document_command_bodies.h"
 #include "fixtures.h"
 #include "host/data_folder.h"
@@ -30,9 +31,6 @@
 namespace pelr::documents::testing {
 
 namespace fs = std::filesystem;
-
-// The answer of one call: the result's JSON text, or the error text.
-using Answer = std::expected<std::string, std::string>;
 
 // 2025-03-01T09:15:00Z.
 inline const base::Clock::SystemTime kStart = std::chrono::sys_days{std::chrono::March / 1 / 2025} +
@@ -60,17 +58,23 @@ class SteppingClock final : public base::Clock {
   std::atomic<bool> frozen_{false};
 };
 
-class DocumentWorkspace : public ::testing::Test {
+// The whole start-up on the data folder `data_dir`, with `clock` for every reader.
+inline std::expected<host::Started, std::string> start_app(const fs::path& data_dir,
+                                                           base::Clock& clock) {
+  const std::string read_url = host::sqlite_url(data_dir / host::kReadModelFileName);
+  return host::start_up({.event_store_url = host::derive_event_store_url(read_url),
+                         .read_model_url = read_url,
+                         .data_dir = data_dir,
+                         .key_service = "app.pellarion.test",
+                         .clock = &clock});
+}
+
+class DocumentWorkspace : public ::testing::Test, protected CommandCaller {
  protected:
-  DocumentWorkspace() {
+  DocumentWorkspace() : CommandCaller(document_command_bodies(), state_) {
     EXPECT_TRUE(host::create_data_dir(data_dir()));
     fs::create_directories(folder());
-    const std::string read_url = host::sqlite_url(data_dir() / host::kReadModelFileName);
-    auto started = host::start_up({.event_store_url = host::derive_event_store_url(read_url),
-                                   .read_model_url = read_url,
-                                   .data_dir = data_dir(),
-                                   .key_service = "app.pellarion.test",
-                                   .clock = &clock_});
+    auto started = start_app(data_dir(), clock_);
     EXPECT_TRUE(started) << started.error();
     if (started) state_ = std::move(started->state);
     matter_ = create_matter();
@@ -78,34 +82,6 @@ class DocumentWorkspace : public ::testing::Test {
   }
 
   const host::AppState& state() const { return *state_; }
-
-  // Calls the document command `name` with the argument object `args_json`.
-  Answer call(std::string_view name, const std::string& args_json) const {
-    auto payload = json::parse(args_json);
-    EXPECT_TRUE(payload) << args_json;
-    for (const NamedCommand& command : document_command_bodies()) {
-      if (command.name != name) continue;
-      Result<std::string> result = command.body(json::Arguments(name, &*payload), *state_);
-      if (!result) return std::unexpected(result.error().message());
-      return *result;
-    }
-    ADD_FAILURE() << "no document command " << name;
-    return std::unexpected("");
-  }
-
-  // The call's JSON result; a failed test when it answered with an error.
-  std::string ok(std::string_view name, const std::string& args_json) const {
-    Answer answer = call(name, args_json);
-    EXPECT_TRUE(answer) << name << " " << args_json << ": " << answer.error();
-    return answer.value_or("");
-  }
-
-  // The call's error text; a failed test when it succeeded.
-  std::string error(std::string_view name, const std::string& args_json) const {
-    Answer answer = call(name, args_json);
-    EXPECT_FALSE(answer) << name << " " << args_json << " answered " << *answer;
-    return answer ? "" : answer.error();
-  }
 
   // {"<key>":"<id>"}
   static std::string with_id(std::string_view key, const Uuid& id) {

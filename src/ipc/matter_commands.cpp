@@ -1,0 +1,13 @@
+#include "ipc/matter_commands.h"
+
+#include "documents/matters/matter_command_bodies.h"
+
+namespace pelr::ipc {
+
+void define_matter_commands(CommandTable& table) {
+  for (const documents::NamedCommand& command : documents::matter_command_bodies()) {
+    table.define(command.name, command.body);
+  }
+}
+
+}  // namespace pelr::ipc
