@@ -1,8 +1,10 @@
 #include <memory>
 #include <string>
 
+#include "base/debug_quote.h"
 #include "base/json/arguments.h"
 #include "base/json/writer.h"
+#include "base/unicode.h"
 #include "shell/manifest.h"
 #include "shell/plugins/plugin.h"
 
@@ -54,20 +56,28 @@ void apply_default_path(GtkFileChooser* chooser, const std::string& path, bool s
 }
 
 // The chosen path(s) as JSON: a string, an array when several may be chosen,
-// null when the user cancelled or chose nothing local.
-std::string chosen_paths(GtkFileChooser* chooser, bool accepted, bool multiple) {
+// null when the user cancelled or chose nothing local. A name that is not
+// UTF-8 cannot travel as JSON text unchanged, and a changed path would name
+// another file, so such a choice is refused.
+CommandOutcome chosen_paths(GtkFileChooser* chooser, bool accepted, bool multiple) {
   if (!accepted) return "null";
   json::Writer out;
   GSList* files = gtk_file_chooser_get_filenames(chooser);
+  std::unique_ptr<GSList, void (*)(GSList*)> owned(
+      files, [](GSList* list) { g_slist_free_full(list, g_free); });
   if (multiple) out.begin_array();
   bool any = false;
   for (GSList* it = files; it != nullptr; it = it->next) {
     if (!multiple && any) break;
-    out.string(static_cast<const char*>(it->data));
+    const std::string path(static_cast<const char*>(it->data));
+    if (!base::is_valid_utf8(path)) {
+      return std::unexpected("The chosen path " + base::debug_quote(path) +
+                             " is not valid UTF-8 text; rename it to use it here");
+    }
+    out.string(path);
     any = true;
   }
   if (multiple) out.end_array();
-  g_slist_free_full(files, g_free);
   return multiple || any ? out.take() : "null";
 }
 
