@@ -1,6 +1,7 @@
 // Starts the real executable under WebKitWebDriver with a temporary data
 // folder, and talks to its page through the bridge. Each test gets its own
-// driver, app and folders; `close()` ends them and removes the folders.
+// driver, app and folders; `close()` ends them and removes the folders, or
+// keeps the folders for a later launch on the same data (a restart).
 
 import { spawn } from "node:child_process";
 import { mkdtemp, rm } from "node:fs/promises";
@@ -46,6 +47,12 @@ async function waitForDriver(url, driver) {
   throw new Error("WebKitWebDriver did not start listening");
 }
 
+// Waits (at most 5 s) until the driver, and with its process group the app, is gone.
+async function waitForExit(child) {
+  if (child.exitCode !== null || child.signalCode !== null) return;
+  await withTimeout(new Promise((done) => child.once("exit", done)), 5_000, "ending the app");
+}
+
 function withTimeout(promise, ms, what) {
   let timer;
   const limit = new Promise((_, fail) => {
@@ -55,9 +62,10 @@ function withTimeout(promise, ms, what) {
 }
 
 // Launches `binary` in automation mode and waits until its page has loaded
-// and its bridge is in place.
-export async function launch(binary = PRODUCT) {
-  const home = await mkdtemp(join(tmpdir(), "pellarion-e2e-"));
+// and its bridge is in place. `home` is the folder of an earlier launch that
+// was closed with `keepData`; without it the app starts on fresh folders.
+export async function launch(binary = PRODUCT, { home: previousHome } = {}) {
+  const home = previousHome ?? (await mkdtemp(join(tmpdir(), "pellarion-e2e-")));
   const env = {
     ...process.env,
     HOME: home,
@@ -83,7 +91,7 @@ export async function launch(binary = PRODUCT) {
     home,
     dataHome: env.XDG_DATA_HOME,
     driver: null,
-    async close() {
+    async close({ keepData = false } = {}) {
       try {
         if (this.driver) await withTimeout(this.driver.quit(), 5_000, "ending the session");
       } catch {
@@ -96,7 +104,8 @@ export async function launch(binary = PRODUCT) {
         }
         driverProcess.stdout.destroy();
         driverProcess.stderr.destroy();
-        await rm(home, { recursive: true, force: true });
+        if (keepData) await waitForExit(driverProcess);
+        else await rm(home, { recursive: true, force: true });
       }
     },
   };
