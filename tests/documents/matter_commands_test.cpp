@@ -18,8 +18,11 @@
 #include "base/scratch_dir.h"
 #include "document_commands_support.h"
 #include "documents/matters/matter_command_bodies.h"
+#include "documents/matters/matter_folder_commands.h"
+#include "domain/stream_ids.h"
 #include "host/data_folder.h"
 #include "host/startup.h"
+#include "store/read.h"
 
 namespace pelr::documents {
 namespace {
@@ -108,6 +111,39 @@ TEST_F(MatterCommands, ArgumentErrors) {
           {"edit_matter", R"({"matterId":"6f1c2b8e-3a0e-4f4b-9a53-1c1f0b9d2e10","details":[1]})",
            "invalid args `details` for command `edit_matter`: invalid type: integer `1`, "
            "expected a string"},
+          {"create_matter", "{}",
+           "invalid args `new` for command `create_matter`: command create_matter missing "
+           "required key new"},
+          {"create_matter",
+           R"({"new":{"title":"t","client":"c","governingLaw":1,"jurisdictions":["IN"]}})",
+           "invalid args `new` for command `create_matter`: invalid type: integer `1`, expected "
+           "string or map"},
+          {"create_matter",
+           R"({"new":{"title":"t","client":"c","governingLaw":"IN","jurisdictions":"IN"}})",
+           "invalid args `new` for command `create_matter`: invalid type: string \"IN\", "
+           "expected a sequence"},
+          // Value errors in the order of the keys in the object.
+          {"create_matter", R"({"new":{"jurisdictions":["IN","XX"],"title":5}})",
+           "invalid args `new` for command `create_matter`: unknown variant `XX`, expected one "
+           "of `IN`, `GB-EW`, `GB-SCT`, `GB-NIR`, `IE`, `US-DE`, `US-NY`, `SG`, `HK`, "
+           "`AE-DIFC`, `AE-ADGM`, `MU`, `KY`, `VG`, `BM`, `JE`, `GG`, `AU`, `NZ`, `CA-ON`, "
+           "`MY`, `ZA`"},
+          // Missing keys in declared order, once the whole object was read.
+          {"create_matter", R"({"new":{"jurisdictions":["IN"],"title":"t"}})",
+           "invalid args `new` for command `create_matter`: missing field `client`"},
+          {"create_matter", R"({"new":[]})",
+           "invalid args `new` for command `create_matter`: invalid length 0, expected struct "
+           "NewMatter with 4 elements"},
+          {"edit_matter", R"({"matterId":null,"details":"x"})",
+           "invalid args `matterId` for command `edit_matter`: invalid type: null, expected a "
+           "formatted UUID string"},
+          {"edit_matter", R"({"matterId":"6f1c2b8e-3a0e-4f4b-9a53-1c1f0b9d2e10","details":"x"})",
+           "invalid args `details` for command `edit_matter`: invalid type: string \"x\", "
+           "expected struct MatterDetails"},
+          {"edit_matter",
+           R"({"matterId":"6f1c2b8e-3a0e-4f4b-9a53-1c1f0b9d2e10","details":["t","c","IN"]})",
+           "invalid args `details` for command `edit_matter`: invalid length 3, expected struct "
+           "MatterDetails with 4 elements"},
           {"trust_matter_directory", R"({"matterId":"6f1c2b8e-3a0e-4f4b-9a53-1c1f0b9d2e10"})",
            "invalid args `path` for command `trust_matter_directory`: command "
            "trust_matter_directory missing required key path"},
@@ -145,10 +181,14 @@ TEST_F(MatterCommands, CreatedMattersAreListedNewestFirst) {
           opened_first + R"(","lastActivity":")" + opened_first +
           R"("},"documentCount":0,"flaggedCitationCount":0}])");
 
-  // The id in upper case finds the matter.
+  // The id in upper case, or in the UUID reader's other forms, finds the matter.
   std::string upper = first;
   for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  EXPECT_EQ(*matter(upper).get("id").as_string(), first);
+  std::string simple = first;
+  std::erase(simple, '-');
+  for (const std::string& form : {upper, simple, "{" + first + "}", "urn:uuid:" + first}) {
+    EXPECT_EQ(*matter(form).get("id").as_string(), first) << form;
+  }
 }
 
 TEST_F(MatterCommands, TheDecisionsRefusalsComeBackAsTheirTexts) {
@@ -268,6 +308,53 @@ TEST_F(MatterCommands, TrustingAFolderAndListingItsFiles) {
             "the trusted folder could not be opened: No such file or directory");
   EXPECT_EQ(error("list_matter_files", id_args("6f1c2b8e-3a0e-4f4b-9a53-1c1f0b9d2e10")),
             "matter not found: 6f1c2b8e-3a0e-4f4b-9a53-1c1f0b9d2e10");
+}
+
+TEST_F(MatterCommands, OnlyAFolderThatOpensIsRecorded) {
+  const std::string id = create();
+  const std::string opened = *matter(id).get("openedOn").as_string();
+  const std::string unknown = "6f1c2b8e-3a0e-4f4b-9a53-1c1f0b9d2e10";
+  const fs::path folder = scratch_.path() / "Meridian files";
+  fs::create_directories(folder);
+  auto trust_args = [&](const std::string& matter_id, const std::string& path) {
+    return R"({"matterId":")" + matter_id + R"(","path":)" + json::write(json::Value(path)) + "}";
+  };
+  auto events = [&] {
+    auto rows =
+        store::read_event_rows(*state_->event_store, domain::matter_stream_id(*Uuid::parse(id)),
+                               store::StreamReadRange::all());
+    EXPECT_TRUE(rows) << rows.error().message();
+    return rows ? rows->size() : 0;
+  };
+
+  // The folder is checked before the matter: an unknown matter with a bad
+  // folder gets the folder's text.
+  EXPECT_EQ(error("trust_matter_directory", trust_args(unknown, (folder / "missing").string())),
+            "the trusted folder could not be opened: No such file or directory");
+  // A path that is not UTF-8 never reaches the actor, even when it names a
+  // real folder (the page cannot send one; this is the body's own guard).
+  const std::string not_utf8 = (scratch_.path() / "bad\xff").string();
+  fs::create_directories(not_utf8);
+  auto refused = trust_matter_directory(state_->commands, *Uuid::parse(id), not_utf8);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(),
+            "the trusted folder could not be opened: the folder's path is not valid UTF-8");
+  EXPECT_EQ(events(), 1u) << "only matterCreated";
+
+  // A relative path is kept as sent and resolves against the working folder.
+  const std::string relative = fs::relative(folder, fs::current_path()).string();
+  ASSERT_FALSE(relative.starts_with("/"));
+  std::ofstream(folder / "NDA.docx") << "PK";
+  EXPECT_EQ(ok("trust_matter_directory", trust_args(id, relative)), "null");
+  EXPECT_EQ(*matter(id).get("trustedRoot").as_string(), relative);
+  EXPECT_EQ(
+      *json::parse(ok("list_matter_files", id_args(id)))->as_array()->at(0).get("name").as_string(),
+      "NDA.docx");
+
+  // Trusting the same folder again is recorded again; the last activity stays.
+  EXPECT_EQ(ok("trust_matter_directory", trust_args(id, relative)), "null");
+  EXPECT_EQ(events(), 3u);
+  EXPECT_EQ(*matter(id).get("lastActivity").as_string(), opened);
 }
 
 TEST_F(MatterCommands, EverythingIsThereAfterARestart) {

@@ -23,6 +23,16 @@ namespace fs = std::filesystem;
 constexpr std::int64_t kStampSeconds = 1'714'979'289;
 constexpr long kStampNanos = 500'000'000;
 
+// Ends the whole test program (SIGALRM) if the scope is not left within
+// `seconds`: an open that blocks on the FIFO would otherwise hang the run.
+class Watchdog {
+ public:
+  explicit Watchdog(unsigned seconds) { ::alarm(seconds); }
+  ~Watchdog() { ::alarm(0); }
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+};
+
 void write_file(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
@@ -144,6 +154,7 @@ TEST_F(TrustedFolderTest, ReadsOnlyRegularFilesBeneathTheFolder) {
       {std::string("a.pdf\0.txt", 10), nullptr},  // would open a.pdf if cut at the NUL
   };
   TrustedFolder opened = open();
+  Watchdog watchdog(30);
   for (BeneathResolver resolver : {BeneathResolver::kKernel, BeneathResolver::kWalk}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name + (resolver == BeneathResolver::kWalk ? " (walk)" : " (kernel)"));
@@ -191,6 +202,7 @@ TEST_F(TrustedFolderTest, ReadStopsOneBytePastTheLimit) {
 
 TEST_F(TrustedFolderTest, ListsRegularFilesOnly) {
   TrustedFolder opened = open();
+  Watchdog watchdog(30);
   auto listed = list_trusted_folder(opened);
   ASSERT_TRUE(listed.has_value()) << listed.error().message();
   std::vector<FileEntry> entries = *listed;
@@ -238,6 +250,7 @@ TEST_F(TrustedFolderTest, OpeningChecksThePath) {
     std::string error;  // empty: opens
   };
   const std::string base = folder().string();
+  Watchdog watchdog(30);
   for (const Case& c : std::vector<Case>{
            {base, ""},
            {base + "/", ""},
