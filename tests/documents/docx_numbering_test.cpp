@@ -6,6 +6,7 @@
 
 #include "documents/docx/list_numbering.h"
 #include "documents/docx/numbering.h"
+#include "documents/docx/xml_conventions.h"
 
 namespace pelr::documents::docx {
 namespace {
@@ -143,8 +144,71 @@ TEST(DocxNumbering, CountsAndRendersLevels) {
             numbering("<w:styleLink w:val=\"L\"/>" + lvl(0, "decimal", "%1.")),
             {{1, 0}},
             {std::nullopt}},
+           {"legal numbering renders a bullet parent in decimal",
+            numbering(lvl(0, "bullet", "o") + lvl(1, "decimal", "%1.%2", 1, "<w:isLgl/>")),
+            {{1, 1}},
+            {"1.1"}},
+           {"a level without a format gives no label",
+            numbering("<w:lvl w:ilvl=\"0\"><w:lvlText w:val=\"%1.\"/></w:lvl>"),
+            {{1, 0}},
+            {std::nullopt}},
+           {"percent and a digit 0 stay literal",
+            numbering(lvl(0, "decimal", "%0-%1", 2)),
+            {{1, 0}},
+            {"%0-2"}},
+           {"an overriding level takes the override's index, not its own",
+            numbering(
+                lvl(0, "decimal", "%1."),
+                "<w:lvlOverride w:ilvl=\"0\">" + lvl(4, "upperLetter", "%1)") + "</w:lvlOverride>"),
+            {{1, 0}, {1, 4}},
+            {"A)", std::nullopt}},
+           {"a start override applies to the overriding level",
+            numbering(lvl(0, "decimal", "%1."),
+                      "<w:lvlOverride w:ilvl=\"0\"><w:startOverride w:val=\"7\"/>" +
+                          lvl(0, "lowerRoman", "%1)", 2) + "</w:lvlOverride>"),
+            {{1, 0}},
+            {"vii)"}},
+           {"levels without a usable ilvl define nothing",
+            numbering(lvl(0, "decimal", "%1.") +
+                      "<w:lvl w:ilvl=\"300\"><w:start w:val=\"9\"/></w:lvl>" +
+                      "<w:lvl><w:numFmt w:val=\"upperRoman\"/></w:lvl>"),
+            {{1, 0}},
+            {"1."}},
        }) {
     EXPECT_EQ(labels(c.xml, c.items), c.expected) << c.name;
+  }
+}
+
+TEST(DocxNumbering, LaterDefinitionsReplaceEarlierOnes) {
+  auto abstract = [](int id, std::string_view format) {
+    return "<w:abstractNum w:abstractNumId=\"" + std::to_string(id) + "\">" +
+           lvl(0, format, "%1.") + "</w:abstractNum>";
+  };
+  auto num = [](int id, int abstract_id) {
+    return "<w:num w:numId=\"" + std::to_string(id) + "\"><w:abstractNumId w:val=\"" +
+           std::to_string(abstract_id) + "\"/></w:num>";
+  };
+  struct Case {
+    std::string name;
+    std::string xml;
+    Labels expected;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"an instance before its definition", num(1, 5) + abstract(5, "upperLetter"), {"A."}},
+           {"a later definition with the same id",
+            abstract(5, "decimal") + num(1, 5) + abstract(5, "lowerRoman"),
+            {"i."}},
+           {"a later instance with the same id",
+            abstract(5, "decimal") + abstract(6, "upperRoman") + num(1, 5) + num(1, 6),
+            {"I."}},
+           {"an instance of an unknown definition",
+            abstract(5, "decimal") + num(1, 8),
+            {std::nullopt}},
+           {"an instance without a definition id",
+            abstract(5, "decimal") + "<w:num w:numId=\"1\"/>",
+            {std::nullopt}},
+       }) {
+    EXPECT_EQ(labels("<w:numbering>" + c.xml + "</w:numbering>", {{1, 0}}), c.expected) << c.name;
   }
 }
 
@@ -167,6 +231,14 @@ TEST(DocxNumbering, LabelsThroughStyles) {
       "<w:style w:styleId=\"LoopB\"><w:basedOn w:val=\"LoopA\"/></w:style>"
       "<w:style w:styleId=\"Plain\"/>"
       "</w:styles>";
+  // Deep0 -> Deep1 -> ... -> Deep15 -> List: from Deep1 the list is the 16th
+  // look-up, from Deep0 the 17th.
+  for (int i = 0; i < 16; ++i) {
+    std::string parent = i == 15 ? "List" : "Deep" + std::to_string(i + 1);
+    styles.insert(styles.size() - std::string_view("</w:styles>").size(),
+                  "<w:style w:styleId=\"Deep" + std::to_string(i) + "\"><w:basedOn w:val=\"" +
+                      parent + "\"/></w:style>");
+  }
   struct Case {
     std::string name;
     std::optional<NumberingPair> own;
@@ -181,9 +253,67 @@ TEST(DocxNumbering, LabelsThroughStyles) {
            {"style without list", std::nullopt, "Plain", std::nullopt},
            {"unknown style", std::nullopt, "Nope", std::nullopt},
            {"own instance 0 beats a numbered style", NumberingPair{0, 0}, "List", std::nullopt},
+           {"sixteen look-ups reach a list", std::nullopt, "Deep1", "1.1"},
+           {"a seventeenth look-up is not made", std::nullopt, "Deep0", std::nullopt},
        }) {
     ListNumbering list(parse_numbering(kTwoLevels), parse_styles(styles));
     EXPECT_EQ(list.label_for(c.own, c.style), c.label) << c.name;
+  }
+}
+
+TEST(DocxNumbering, NumbersInAttributes) {
+  struct Case {
+    std::string attributes;
+    std::optional<std::uint32_t> value;
+  };
+  for (const auto& c : std::vector<Case>{
+           {" w:val=\"12\"", 12},
+           {" w:val=\"+5\"", 5},
+           {" w:val=\"007\"", 7},
+           {" w:val=\"4294967295\"", 4294967295u},
+           {" w:val=\"&#52;2\"", 42},
+           {" w:val=\"4294967296\"", std::nullopt},
+           {" w:val=\" 5\"", std::nullopt},
+           {" w:val=\"5 \"", std::nullopt},
+           {" w:val=\"-1\"", std::nullopt},
+           {" w:val=\"++5\"", std::nullopt},
+           {" w:val=\"+\"", std::nullopt},
+           {" w:val=\"\"", std::nullopt},
+           {" w:val=\"5x\"", std::nullopt},
+           {" w:val=\"x\" w:val=\"5\"", std::nullopt},
+           {" w:val=\"&bad;\" w:val=\"5\"", 5},
+           {" w:other=\"5\"", std::nullopt},
+       }) {
+    EXPECT_EQ(attribute_u32(c.attributes, "val"), c.value) << c.attributes;
+  }
+
+  struct RefCase {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> children;
+    std::optional<NumberingPair> pair;
+  };
+  for (const auto& c : std::vector<RefCase>{
+           {"both", {{"numId", " w:val=\"3\""}, {"ilvl", " w:val=\"2\""}}, NumberingPair{3, 2}},
+           {"level defaults to 0", {{"numId", " w:val=\"3\""}}, NumberingPair{3, 0}},
+           {"level 255",
+            {{"ilvl", " w:val=\"255\""}, {"numId", " w:val=\"3\""}},
+            NumberingPair{3, 255}},
+           {"level 256 is absent",
+            {{"ilvl", " w:val=\"256\""}, {"numId", " w:val=\"3\""}},
+            NumberingPair{3, 0}},
+           {"no list instance", {{"ilvl", " w:val=\"1\""}}, std::nullopt},
+           {"an unparsable list instance", {{"numId", " w:val=\"x\""}}, std::nullopt},
+           {"the last child wins",
+            {{"numId", " w:val=\"3\""}, {"numId", " w:val=\"x\""}},
+            std::nullopt},
+           {"other children change nothing",
+            {{"numId", " w:val=\"3\""}, {"ins", " w:val=\"1\""}},
+            NumberingPair{3, 0}},
+       }) {
+    NumberingRef ref;
+    for (const auto& [name, attributes] : c.children)
+      read_numbering_ref_child(ref, name, attributes);
+    EXPECT_EQ(ref.pair(), c.pair) << c.name;
   }
 }
 

@@ -177,6 +177,34 @@ TEST(DocxText, ListLabels) {
            {"numPr outside a paragraph is ignored",
             "<w:numPr><w:numId w:val=\"1\"/></w:numPr>" + para(run("x")),
             {"x"}},
+           {"a tracked list change read last wins",
+            para(run("Moved"),
+                 "<w:pPr><w:numPr><w:numId w:val=\"1\"/></w:numPr><w:pPrChange><w:pPr>"
+                 "<w:numPr><w:ilvl w:val=\"1\"/><w:numId w:val=\"1\"/></w:numPr>"
+                 "</w:pPr></w:pPrChange></w:pPr>"),
+            {"(a)|Moved"}},
+           {"a later list entry without an instance takes the numbering away",
+            para(run("Plain"),
+                 "<w:pPr><w:numPr><w:numId w:val=\"1\"/></w:numPr><w:pPrChange><w:pPr>"
+                 "<w:numPr><w:ilvl w:val=\"1\"/></w:numPr></w:pPr></w:pPrChange></w:pPr>"),
+            {"Plain"}},
+           {"a later style without a name takes the style away",
+            para(run("Unstyled"), "<w:pPr><w:pStyle w:val=\"Clause\"/><w:pStyle/></w:pPr>"),
+            {"Unstyled"}},
+           {"an own list entry wins over the style's",
+            para(run("Own"),
+                 "<w:pPr><w:pStyle w:val=\"Clause\"/><w:numPr><w:ilvl w:val=\"1\"/>"
+                 "<w:numId w:val=\"1\"/></w:numPr></w:pPr>"),
+            {"(a)|Own"}},
+           {"a level of 256 or more counts as level 0",
+            para(run("Top"),
+                 "<w:pPr><w:numPr><w:ilvl w:val=\"256\"/><w:numId w:val=\"1\"/></w:numPr>"
+                 "</w:pPr>"),
+            {"1.|Top"}},
+           {"table cells count in document order",
+            "<w:tbl><w:tr><w:tc>" + numbered("A") + "</w:tc><w:tc>" + numbered("B") +
+                "</w:tc></w:tr></w:tbl>" + numbered("C"),
+            {"1.|A", "2.|B", "3.|C"}},
        }) {
     EXPECT_EQ(read(build_docx(body(c.inner), kNumbering, styles)), c.texts) << c.name;
   }
@@ -200,6 +228,36 @@ TEST(DocxText, DefinitionPartsThatCannotBeReadCostOnlyLabels) {
        }) {
     EXPECT_EQ(read(c.docx), (Texts{"A", "B"})) << c.name;
   }
+
+  // The same for the styles part, through which this paragraph is numbered.
+  std::string styled = body(para(run("Styled"), "<w:pPr><w:pStyle w:val=\"Clause\"/></w:pPr>"));
+  std::string styles =
+      "<w:styles><w:style w:styleId=\"Clause\"><w:pPr><w:numPr><w:numId w:val=\"1\"/>"
+      "</w:numPr></w:pPr></w:style></w:styles>";
+  struct StylesCase {
+    std::string name;
+    std::string docx;
+    Texts texts;
+  };
+  for (const auto& c : std::vector<StylesCase>{
+           {"styles part read", build_docx(styled, kNumbering, styles), {"1.|Styled"}},
+           {"no styles part", build_docx(styled, kNumbering), {"Styled"}},
+           {"styles part not well-formed from its start",
+            build_docx(styled, kNumbering, "<w:styles></w:style>" + styles),
+            {"Styled"}},
+           {"styles part too large",
+            build_zip({{"word/document.xml", styled},
+                       {"word/numbering.xml", kNumbering},
+                       oversized_entry("word/styles.xml")}),
+            {"Styled"}},
+           {"styles part with an unsupported method",
+            build_zip({{"word/document.xml", styled},
+                       {"word/numbering.xml", kNumbering},
+                       {"word/styles.xml", styles, 6}}),
+            {"Styled"}},
+       }) {
+    EXPECT_EQ(read(c.docx), c.texts) << c.name;
+  }
 }
 
 TEST(DocxText, Failures) {
@@ -213,6 +271,8 @@ TEST(DocxText, Failures) {
            {"not a ZIP archive", "{\\rtf1 an old word-processor file}",
             "not a readable .docx: the file is not a valid zip archive (Could not find EOCD)"},
            {"main part missing", build_zip({{"word/Document.xml", text_part}}),
+            "not a .docx: word/document.xml is missing"},
+           {"an archive without entries", build_zip({}),
             "not a .docx: word/document.xml is missing"},
            {"main part encrypted",
             build_zip({{.name = "word/document.xml", .content = text_part, .flags = 1}}),
