@@ -136,7 +136,11 @@ TEST_F(AttachDocuments, AllFilesGoOnPastEachRefusal) {
   state().commands.terminate();
   state().commands.ended().wait();
 
-  auto outcome = json::parse(ok("attach_all_documents", with_id("matterId", matter())));
+  const std::string text = ok("attach_all_documents", with_id("matterId", matter()));
+  EXPECT_NE(text.find(R"({"sourcePath":"a.pdf","error":"actor is dead — cannot send message"})"),
+            std::string::npos)
+      << text;
+  auto outcome = json::parse(text);
   EXPECT_EQ(outcome->get("attached").as_u64(), 0u);
   EXPECT_EQ(outcome->get("skipped").as_u64(), 1u);
   std::vector<std::string> failed;

@@ -74,6 +74,34 @@ TEST_F(ExtractDocument, EachFixtureRecordsItsOutcome) {
   }
 }
 
+// Whatever a file attached as a PDF holds, the reader's refusal is recorded
+// with no pages and the command succeeds. The reader's own description after
+// the colon is its business.
+TEST_F(ExtractDocument, NotAPdfUnderAPdfName) {
+  const std::string memo = fixture("memo.pdf");
+  struct Case {
+    std::string name;
+    std::string bytes;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"empty.pdf", ""},
+           {"words.pdf", "a letter, not a PDF\n"},
+           {"header-only.pdf", "%PDF-1.7\n"},
+           {"zeros.pdf", std::string(1000, '\0')},
+           {"truncated.pdf", memo.substr(0, memo.size() / 2)},
+       }) {
+    put(c.name, c.bytes);
+    Uuid document = attach(c.name);
+    EXPECT_EQ(ok("extract_document", with_id("documentId", document)), "null") << c.name;
+    json::Value extraction = extraction_of(document);
+    EXPECT_EQ(extraction.get("pageCount").as_u64(), 0u) << c.name;
+    EXPECT_EQ(*extraction.get("outcome").get("type").as_string(), "failed") << c.name;
+    EXPECT_TRUE(extraction.get("outcome").get("reason").as_string()->starts_with(
+        "this PDF could not be read: "))
+        << c.name << ": " << summary(extraction);
+  }
+}
+
 TEST_F(ExtractDocument, RunningLinesOnlyForPdfText) {
   put_fixture("contract.pdf");
   put_fixture("lists.docx");

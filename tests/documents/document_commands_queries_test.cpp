@@ -1,6 +1,7 @@
 // list_documents, get_document and read_document_bytes against a running
 // application, and the JSON of byte results.
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,30 @@ TEST_F(DocumentQueries, DocumentJsonWithAndWithoutExtraction) {
             std::string::npos)
       << after;
   EXPECT_EQ(ok("list_documents", with_id("matterId", matter())), "[" + after + "]");
+}
+
+// The keys of a text outcome and of its paragraphs, in their order, as
+// get_document writes them; optional keys only where they have a value.
+TEST_F(DocumentQueries, ExtractionJsonKeyOrder) {
+  put_fixture("contract.pdf");
+  Uuid document = attach("contract.pdf");
+  ok("extract_document", with_id("documentId", document));
+  const std::string json = ok("get_document", with_id("documentId", document));
+
+  const std::string paragraph =
+      R"(\{"page":\d+,"index":\d+,("clauseNumber":"[^"]+",)?"text":"[^"]+"\})";
+  const std::regex whole(
+      R"(\{"id":"[-0-9a-f]{36}","matterId":"[-0-9a-f]{36}","title":"contract\.pdf","kind":"pdf",)"
+      R"("sourcePath":"contract\.pdf","sizeBytes":\d+,"attachedAt":"[^"]+Z",)"
+      R"("extraction":\{"pageCount":3,"outcome":\{"type":"text","paragraphs":\[)" +
+      paragraph + "(," + paragraph +
+      R"()*\],"runningHeader":"[^"]+","runningFooter":"[^"]+"\},"extractedAt":"[^"]+Z"\}\})");
+  EXPECT_TRUE(std::regex_match(json, whole)) << json;
+  EXPECT_NE(json.find(R"("index":1,"clauseNumber":"1","text":"1. Definitions"})"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find(R"({"page":1,"index":0,"text":")"), std::string::npos)
+      << "no clause number, no key: " << json;
 }
 
 TEST_F(DocumentQueries, ListInAttachOrderThenById) {

@@ -13,6 +13,9 @@
 //                      of the matter's folder or of the file when a document
 //                      is read (no folder, the folder or file cannot be
 //                      opened or read); the folder's own texts are not shown
+//   kTooLarge          "too large to process ({} MB); the limit is {} MB":
+//                      a document's bytes asked for whole when the file is
+//                      over 64 MiB, told by its size before it is read
 //
 // Everything else these commands return is another layer's error passed on
 // unchanged: the read queries, the trusted folder (when attaching), the
