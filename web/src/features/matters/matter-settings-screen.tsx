@@ -24,7 +24,9 @@ export default function MatterSettingsScreen() {
       </p>
     );
   }
-  return <MatterSettings summary={summary.data} />;
+  // Keyed by the matter so that moving straight to another matter's settings
+  // starts a fresh form instead of saving this one's details onto that matter.
+  return <MatterSettings key={summary.data.matter.id} summary={summary.data} />;
 }
 
 function MatterSettings({ summary }: { summary: MatterSummary }) {

@@ -1,6 +1,6 @@
 import { Link, useRouterState } from "@tanstack/react-router";
 import {
-  FileText,
+  Files,
   LayoutDashboard,
   MessagesSquare,
   PenLine,
@@ -35,7 +35,7 @@ export const tabRoutes = {
 
 const tabs: { tab: MatterTab; icon: LucideIcon }[] = [
   { tab: "overview", icon: LayoutDashboard },
-  { tab: "documents", icon: FileText },
+  { tab: "documents", icon: Files },
   { tab: "chat", icon: MessagesSquare },
   { tab: "review", icon: ShieldCheck },
   { tab: "tables", icon: Table },

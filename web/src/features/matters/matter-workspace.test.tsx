@@ -43,6 +43,19 @@ describe("matter workspace", () => {
         .getAllByRole("link")
         .map((link) => link.textContent),
     ).toEqual(["Overview", "Documents(0)", "Chat", "Review(2)", "Tables", "Drafts", "Settings"]);
+    expect(
+      tabs()
+        .getAllByRole("link")
+        .map((link) => link.querySelector("svg")?.classList[1]),
+    ).toEqual([
+      "lucide-layout-dashboard",
+      "lucide-files",
+      "lucide-messages-square",
+      "lucide-shield-check",
+      "lucide-table",
+      "lucide-pen-line",
+      "lucide-sliders-horizontal",
+    ]);
     expect(activeTabs()).toEqual(["Overview"]);
 
     await router.navigate({
@@ -118,6 +131,27 @@ describe("matter settings", () => {
     await userEvent.click(screen.getByRole("button", { name: "Save changes" }));
     screen.getByText("Governing law must be one of the selected jurisdictions.");
     expect(bridge.callsOf("edit_matter")).toHaveLength(1);
+  });
+
+  test("going straight to another matter's settings shows and saves that matter's details", async () => {
+    const bridge = nativeWith(meridian, summaryOf("m2", { title: "Harbour lease review" }));
+    const { router } = renderApp("/matters/m2", bridge);
+    await screen.findByRole("heading", { level: 1, name: "Harbour lease review" });
+    await router.navigate({ to: "/matters/$matterId/settings", params: { matterId: "m1" } });
+    expect(((await screen.findByLabelText(/Matter title/)) as HTMLInputElement).value).toBe("Meridian share purchase");
+
+    // The second matter is cached by now, so its settings open without a loading state between.
+    await router.navigate({ to: "/matters/$matterId/settings", params: { matterId: "m2" } });
+    await screen.findByRole("heading", { level: 1, name: "Harbour lease review" });
+    expect((screen.getByLabelText(/Matter title/) as HTMLInputElement).value).toBe("Harbour lease review");
+    await userEvent.click(screen.getByRole("button", { name: "Save changes" }));
+    await screen.findByText("Saved.");
+    expect(bridge.callsOf("edit_matter")).toEqual([
+      {
+        matterId: "m2",
+        details: { title: "Harbour lease review", client: "Acme", governingLaw: "IN", jurisdictions: ["IN"] },
+      },
+    ]);
   });
 
   test("close and reopen swap the row and the header badge", async () => {
