@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "document_commands_support.h"
@@ -200,6 +201,21 @@ TEST_F(ExtractDocument, EveryRunRecordsAndTheLastIsCurrent) {
   EXPECT_EQ(summary(second), "noTextLayer pages 1");
   EXPECT_NE(first.get("extractedAt"), second.get("extractedAt"));
   EXPECT_EQ(extracted_events(document), 2u);
+}
+
+// Nothing is locked: runs of one document at the same time all record, one
+// after another, and the document shows one of them.
+TEST_F(ExtractDocument, RunsAtTheSameTimeAllRecord) {
+  put_fixture("contract.pdf");
+  Uuid document = attach("contract.pdf");
+  std::vector<std::thread> runs;
+  for (int i = 0; i < 4; ++i) {
+    runs.emplace_back(
+        [&] { EXPECT_EQ(ok("extract_document", with_id("documentId", document)), "null"); });
+  }
+  for (std::thread& run : runs) run.join();
+  EXPECT_EQ(extracted_events(document), 4u);
+  EXPECT_EQ(summary(extraction_of(document)), "text:9 pages 3");
 }
 
 TEST_F(ExtractDocument, ClosedMatterIsExtractedLikeAnyOther) {
