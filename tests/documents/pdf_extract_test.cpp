@@ -84,6 +84,8 @@ TEST(PdfExtract, RecordedOutcomesOfFilesWithoutReadableText) {
       {"scan", fixture("scan.pdf"), NoTextLayerOutcome{}, 1},
       {"encrypted", fixture("encrypted.pdf"),
        FailedOutcome{"this PDF is password-protected; Pellarion cannot read its text"}, 1},
+      {"encrypted, though it opens without a password", fixture("encrypted-open.pdf"),
+       FailedOutcome{"this PDF is password-protected; Pellarion cannot read its text"}, 1},
       {"a DOCX under a .pdf name", fixture("lists.docx"),
        FailedOutcome{"this PDF could not be read: no objects found"}, 0},
       {"empty file", "", FailedOutcome{"this PDF could not be read: cannot tell in file"}, 0},
@@ -184,6 +186,57 @@ TEST(PdfExtract, FormsThatLoopEndTheSearch) {
   pdf.set(tree, fmt::format("<< /Type /Pages /Kids [{} 0 R] /Count 1 >>", page));
   PdfText text = extract_pdf_text(pdf.finish(catalog));
   EXPECT_EQ(text.outcome, ExtractionOutcome(TextOutcome{}));
+}
+
+// Page 1 draws an image through five nested forms, one level too deep: the
+// innermost form (the one holding the image) is met but not searched. Page 2
+// uses that innermost form again, in its own resources or, with `inherited`,
+// in resources that page 1 inherits (then there is no page 2).
+std::string form_met_too_deep_pdf(bool inherited) {
+  PdfBuilder pdf;
+  int catalog = pdf.reserve();
+  int tree = pdf.reserve();
+  int image = pdf.add_stream(
+      "/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray "
+      "/BitsPerComponent 8",
+      "\x80");
+  auto form_around = [&pdf](int inner) {
+    return pdf.add_stream(fmt::format("/Type /XObject /Subtype /Form /BBox [0 0 1 1] "
+                                      "/Resources << /XObject << /X {} 0 R >> >>",
+                                      inner),
+                          "/X Do");
+  };
+  int innermost = form_around(image);
+  int outer = innermost;
+  for (int depth = 1; depth < 5; ++depth) outer = form_around(outer);
+  auto page = [&](std::string_view resources) {
+    int content = pdf.add_stream("", "q 100 0 0 100 0 0 cm /X Do Q");
+    return pdf.add(
+        fmt::format("<< /Type /Page /Parent {} 0 R /MediaBox [0 0 200 200] /Contents {} 0 R {} >>",
+                    tree, content, resources));
+  };
+  std::string kids =
+      fmt::format("{} 0 R", page(fmt::format("/Resources << /XObject << /X {} 0 R >> >>", outer)));
+  std::string tree_resources;
+  if (inherited) {
+    tree_resources = fmt::format("/Resources << /XObject << /Y {} 0 R >> >>", innermost);
+  } else {
+    kids += fmt::format(" {} 0 R",
+                        page(fmt::format("/Resources << /XObject << /X {} 0 R >> >>", innermost)));
+  }
+  pdf.set(catalog, fmt::format("<< /Type /Catalog /Pages {} 0 R >>", tree));
+  pdf.set(tree, fmt::format("<< /Type /Pages /Kids [{}] /Count {} {} >>", kids, inherited ? 1 : 2,
+                            tree_resources));
+  return pdf.finish(catalog);
+}
+
+TEST(PdfExtract, EachPageSearchesWithItsOwnVisitedForms) {
+  expect_outcomes({
+      {"a form met too deep on one page is searched again on the next",
+       form_met_too_deep_pdf(false), NoTextLayerOutcome{}, 2},
+      {"a page's inherited resources share the forms it has met", form_met_too_deep_pdf(true),
+       TextOutcome{}, 1},
+  });
 }
 
 TEST(PdfExtract, ExtractionsOnSeveralThreadsAtOnce) {
