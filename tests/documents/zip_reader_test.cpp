@@ -64,6 +64,10 @@ TEST(ZipReader, ArchiveFailures) {
   bad_directory[bad_directory.size() - 22 - 46] = 'X';  // central entry signature
   std::string multi_disk = good;
   multi_disk[multi_disk.size() - 22 + 4] = 1;
+  std::string too_many_entries = good;
+  too_many_entries[too_many_entries.size() - 22 + 10] = 50;  // entries on record
+  std::string zip64_lost = build_zip({{"a", "x"}}, true);
+  zip64_lost[zip64_lost.size() - 22 - 20 + 8 + 7] = 0x7F;  // locator: where the record lies
   struct Case {
     std::string name;
     std::string bytes;
@@ -82,6 +86,11 @@ TEST(ZipReader, ArchiveFailures) {
             "the file is not a valid zip archive (Central directory lies outside the file)"},
            {"multi-disk", multi_disk, ZipErrorKind::kUnsupportedArchive,
             "unsupported archive (Multi-disk archives are not supported)"},
+           {"more entries than the directory holds", too_many_entries, ZipErrorKind::kMalformed,
+            "the file is not a valid zip archive (Entry count does not fit the central "
+            "directory)"},
+           {"ZIP64 record outside the file", zip64_lost, ZipErrorKind::kMalformed,
+            "the file is not a valid zip archive (Invalid ZIP64 end of central directory)"},
        }) {
     auto archive = ZipArchive::open(c.bytes);
     ASSERT_FALSE(archive) << c.name;
