@@ -129,6 +129,33 @@ TEST_F(DocumentQueries, BytesOfAFileOverTheLimitAreRefused) {
             "too large to process (96 MB); the limit is 64 MB");
 }
 
+// A document whose matter row is gone, then read queries that fail: each
+// command answers with the first failing step's own text.
+TEST_F(DocumentQueries, MatterRowGoneThenQueriesThatFail) {
+  put_fixture("memo.pdf");
+  Uuid document = attach("memo.pdf");
+  read_model_sql("DELETE FROM matters");
+  for (const char* command : {"extract_document", "read_document_bytes"}) {
+    EXPECT_EQ(error(command, with_id("documentId", document)),
+              "matter not found: " + matter().to_string())
+        << command;
+  }
+  EXPECT_EQ(error("attach_document",
+                  "{\"matterId\":\"" + matter().to_string() + "\",\"sourcePath\":\"memo.pdf\"}"),
+            "matter not found: " + matter().to_string());
+  EXPECT_EQ(
+      *json::parse(ok("get_document", with_id("documentId", document)))->get("id").as_string(),
+      document.to_string());
+
+  read_model_sql("DROP TABLE documents");
+  for (const char* command : {"get_document", "extract_document", "read_document_bytes"}) {
+    std::string text = error(command, with_id("documentId", document));
+    EXPECT_NE(text.find("no such table: documents"), std::string::npos) << command << ": " << text;
+  }
+  std::string text = error("list_documents", with_id("matterId", matter()));
+  EXPECT_NE(text.find("no such table: documents"), std::string::npos) << text;
+}
+
 TEST(ByteArrayJson, OneNumberPerByte) {
   struct Case {
     std::string bytes;

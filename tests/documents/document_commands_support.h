@@ -141,6 +141,15 @@ class DocumentWorkspace : public ::testing::Test, protected CommandCaller {
     ASSERT_EQ(::truncate((folder() / name).c_str(), static_cast<off_t>(size)), 0);
   }
 
+  // Runs `sql` on the read-model database behind the application's back (to
+  // take a row away or break a table on purpose).
+  void read_model_sql(const std::string& sql) const {
+    auto db = state_->read_pool.acquire();
+    ASSERT_TRUE(db) << db.error().message();
+    auto done = (*db)->execute(sql);
+    ASSERT_TRUE(done) << done.error().message();
+  }
+
   fs::path data_dir() const { return scratch_.path() / "app"; }
   fs::path folder() const { return scratch_.path() / "matter files"; }
   fs::path other_folder() const { return scratch_.path() / "other files"; }
