@@ -1,7 +1,7 @@
 // list_documents, get_document and read_document_bytes against a running
 // application, and the JSON of byte results.
 
-#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,28 +35,36 @@ TEST_F(DocumentQueries, DocumentJsonWithAndWithoutExtraction) {
   EXPECT_EQ(ok("list_documents", with_id("matterId", matter())), "[" + after + "]");
 }
 
-// The keys of a text outcome and of its paragraphs, in their order, as
-// get_document writes them; optional keys only where they have a value.
+// The keys of an object in the order the text gives them.
+std::vector<std::string> keys_of(const json::Value& object) {
+  std::vector<std::string> keys;
+  for (const json::Member& member : *object.as_object()) keys.push_back(member.key);
+  return keys;
+}
+
+// The keys of a document, its extraction, a text outcome and its paragraphs,
+// in their order, as get_document writes them; optional keys only where they
+// have a value.
 TEST_F(DocumentQueries, ExtractionJsonKeyOrder) {
+  using Keys = std::vector<std::string>;
   put_fixture("contract.pdf");
   Uuid document = attach("contract.pdf");
   ok("extract_document", with_id("documentId", document));
-  const std::string json = ok("get_document", with_id("documentId", document));
+  auto read = json::parse(ok("get_document", with_id("documentId", document)));
+  ASSERT_TRUE(read);
 
-  const std::string paragraph =
-      R"(\{"page":\d+,"index":\d+,("clauseNumber":"[^"]+",)?"text":"[^"]+"\})";
-  const std::regex whole(
-      R"(\{"id":"[-0-9a-f]{36}","matterId":"[-0-9a-f]{36}","title":"contract\.pdf","kind":"pdf",)"
-      R"("sourcePath":"contract\.pdf","sizeBytes":\d+,"attachedAt":"[^"]+Z",)"
-      R"("extraction":\{"pageCount":3,"outcome":\{"type":"text","paragraphs":\[)" +
-      paragraph + "(," + paragraph +
-      R"()*\],"runningHeader":"[^"]+","runningFooter":"[^"]+"\},"extractedAt":"[^"]+Z"\}\})");
-  EXPECT_TRUE(std::regex_match(json, whole)) << json;
-  EXPECT_NE(json.find(R"("index":1,"clauseNumber":"1","text":"1. Definitions"})"),
-            std::string::npos)
-      << json;
-  EXPECT_NE(json.find(R"({"page":1,"index":0,"text":")"), std::string::npos)
-      << "no clause number, no key: " << json;
+  EXPECT_EQ(keys_of(*read), (Keys{"id", "matterId", "title", "kind", "sourcePath", "sizeBytes",
+                                  "attachedAt", "extraction"}));
+  const json::Value& extraction = read->get("extraction");
+  EXPECT_EQ(keys_of(extraction), (Keys{"pageCount", "outcome", "extractedAt"}));
+  const json::Value& outcome = extraction.get("outcome");
+  EXPECT_EQ(keys_of(outcome), (Keys{"type", "paragraphs", "runningHeader", "runningFooter"}));
+  std::set<Keys> paragraph_forms;
+  for (const json::Value& paragraph : *outcome.get("paragraphs").as_array()) {
+    paragraph_forms.insert(keys_of(paragraph));
+  }
+  EXPECT_EQ(paragraph_forms,
+            (std::set<Keys>{{"page", "index", "text"}, {"page", "index", "clauseNumber", "text"}}));
 }
 
 TEST_F(DocumentQueries, ListInAttachOrderThenById) {
