@@ -91,6 +91,23 @@ TEST(DocxText, TheBodyWalk) {
                  "<w:sym w:char=\"F0A7\"/></w:r>" +
                  run("x")),
             {"x"}},
+           {"field results, simple fields and hyperlinks are text",
+            para("<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>PAGE"
+                 "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" +
+                 run("3") + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>" +
+                 "<w:fldSimple w:instr=\"DATE\">" + run(" 1 May") + "</w:fldSimple>" +
+                 "<w:hyperlink r:id=\"rId4\">" + run(" here") + "</w:hyperlink>"),
+            {"3 1 May here"}},
+           {"both alternatives of compatible markup are read",
+            para(run("Box:") +
+                 "<w:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing><wps:txbx>"
+                 "<w:txbxContent>" +
+                 para(run(" new")) +
+                 "</w:txbxContent></wps:txbx></w:drawing></mc:Choice><mc:Fallback><w:pict>"
+                 "<v:textbox><w:txbxContent>" +
+                 para(run(" old")) +
+                 "</w:txbxContent></v:textbox></w:pict></mc:Fallback></mc:AlternateContent></w:r>"),
+            {"Box: new old"}},
            {"table cells",
             "<w:tbl><w:tr><w:tc>" + para(run("A")) + "</w:tc><w:tc>" + para(run("B")) +
                 "</w:tc></w:tr></w:tbl>",
