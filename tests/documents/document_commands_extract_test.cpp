@@ -218,6 +218,27 @@ TEST_F(ExtractDocument, RunsAtTheSameTimeAllRecord) {
   EXPECT_EQ(summary(extraction_of(document)), "text:9 pages 3");
 }
 
+// Every change goes through the command actor: once it is gone, each command
+// that asks it answers with the delivery error and nothing is recorded; the
+// read queries still answer.
+TEST_F(ExtractDocument, CommandActorGone) {
+  put_fixture("memo.pdf");
+  put_fixture("lists.docx");
+  Uuid document = attach("memo.pdf");
+  state().commands.terminate();
+  state().commands.ended().wait();
+
+  const std::string gone = "actor is dead \u2014 cannot send message";
+  EXPECT_EQ(error("extract_document", with_id("documentId", document)), gone);
+  EXPECT_EQ(error("detach_document", with_id("documentId", document)), gone);
+  EXPECT_EQ(error("attach_document",
+                  "{\"matterId\":\"" + matter().to_string() + "\",\"sourcePath\":\"lists.docx\"}"),
+            gone);
+  EXPECT_EQ(extraction_of(document), json::Value());
+  EXPECT_EQ(listed("sourcePath"), (std::vector<std::string>{"memo.pdf"}));
+  EXPECT_EQ(extracted_events(document), 0u);
+}
+
 TEST_F(ExtractDocument, ClosedMatterIsExtractedLikeAnyOther) {
   put_fixture("memo.pdf");
   Uuid document = attach("memo.pdf");
