@@ -72,6 +72,14 @@ TEST_F(ExtractDocument, EachFixtureRecordsItsOutcome) {
     EXPECT_EQ(ok("extract_document", with_id("documentId", document)), "null") << c.name;
     json::Value extraction = extraction_of(document);
     EXPECT_EQ(summary(extraction), c.outcome) << c.name;
+    // What every reader keeps: indexes 0, 1, 2, ... and no empty text.
+    if (const json::Value* paragraphs = extraction.get("outcome").find("paragraphs")) {
+      std::uint64_t index = 0;
+      for (const json::Value& paragraph : *paragraphs->as_array()) {
+        EXPECT_EQ(paragraph.get("index").as_u64(), index++) << c.name;
+        EXPECT_FALSE(paragraph.get("text").as_string()->empty()) << c.name;
+      }
+    }
   }
 }
 
