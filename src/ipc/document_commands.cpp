@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/json/writer.h"
+#include "documents/document_commands/document_command_bodies.h"
 #include "domain/citations/run_matching.h"
 
 namespace pelr::ipc {
@@ -65,6 +66,9 @@ CommandResult find_in_runs(const json::Arguments& args) {
 void define_document_commands(CommandTable& table) {
   table.define_stateless("locate_quote_in_runs", locate_quote_in_runs);
   table.define_stateless("find_in_runs", find_in_runs);
+  for (const documents::NamedCommand& command : documents::document_command_bodies()) {
+    table.define(command.name, command.body);
+  }
 }
 
 }  // namespace pelr::ipc
