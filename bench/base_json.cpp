@@ -32,7 +32,7 @@ using Event = std::variant<CellExtracted, ColumnRemoved>;
 
 template <>
 struct pelr::json::Codec<Event> {
-  static const TaggedEnum<Event>& spec() {
+  static const TaggedEnum<Event>& shape() {
     static const TaggedEnum<Event> e{
         {.name = "TableEvent"},
         variant<CellExtracted>(

@@ -32,7 +32,7 @@ using Event = std::variant<Note, Gone>;
 
 template <>
 struct pelr::json::Codec<Event> {
-  static const TaggedEnum<Event>& spec() {
+  static const TaggedEnum<Event>& shape() {
     static const TaggedEnum<Event> e{
         {.name = "Event", .index_tags = true},
         variant<Note>("note", "Note", field("text", &Note::text), field("page", &Note::page),

@@ -4,7 +4,7 @@ namespace pelr::json {
 
 using pelr::domain::GenerationState;
 
-const Enum<GenerationState>& Codec<GenerationState>::spec() {
+const Enum<GenerationState>& Codec<GenerationState>::shape() {
   static const Enum<GenerationState> e{{"pending", GenerationState::kPending},
                                        {"generating", GenerationState::kGenerating},
                                        {"done", GenerationState::kDone},

@@ -17,5 +17,5 @@ enum class GenerationState : std::uint8_t { kPending, kGenerating, kDone, kError
 
 template <>
 struct pelr::json::Codec<pelr::domain::GenerationState> {
-  static const Enum<pelr::domain::GenerationState>& spec();
+  static const Enum<pelr::domain::GenerationState>& shape();
 };

@@ -20,7 +20,7 @@ struct Pair {
 
 template <>
 struct Codec<Pair> {
-  static const Record<Pair>& spec() {
+  static const Record<Pair>& shape() {
     static const Record<Pair> r{"ProviderSelection", field("provider", &Pair::provider),
                                 field("model", &Pair::model)};
     return r;

@@ -83,7 +83,7 @@ struct Extraction {
 
 template <>
 struct Codec<Tier> {
-  static const Enum<Tier>& spec() {
+  static const Enum<Tier>& shape() {
     static const Enum<Tier> e{
         {"byok", Tier::kDesktop, false},  {"desktopByok", Tier::kDesktop},
         {"online", Tier::kSingle, false}, {"serverManagedSingle", Tier::kSingle},
@@ -94,7 +94,7 @@ struct Codec<Tier> {
 
 template <>
 struct Codec<Selection> {
-  static const Record<Selection>& spec() {
+  static const Record<Selection>& shape() {
     static const Record<Selection> r{"Selection", field("provider", &Selection::provider),
                                      field("model", &Selection::model)};
     return r;
@@ -103,7 +103,7 @@ struct Codec<Selection> {
 
 template <>
 struct Codec<Citation> {
-  static const Record<Citation>& spec() {
+  static const Record<Citation>& shape() {
     static const Record<Citation> r{"Citation", field("number", &Citation::number),
                                     field("label", &Citation::label),
                                     field("documentId", &Citation::document_id, omit_when_absent),
@@ -114,7 +114,7 @@ struct Codec<Citation> {
 
 template <>
 struct Codec<Section> {
-  static const Record<Section>& spec() {
+  static const Record<Section>& shape() {
     static const Record<Section> r{"Section", field("id", &Section::id),
                                    field("title", &Section::title),
                                    field_or("brief", &Section::brief, std::string())};
@@ -124,7 +124,7 @@ struct Codec<Section> {
 
 template <>
 struct Codec<Event> {
-  static const TaggedEnum<Event>& spec() {
+  static const TaggedEnum<Event>& shape() {
     static const TaggedEnum<Event> e{
         {.name = "Event"},
         variant<Created>("created", "Created", field("id", &Created::id),
@@ -142,7 +142,7 @@ struct Codec<Event> {
 
 template <>
 struct Codec<Outcome> {
-  static const TaggedEnum<Outcome>& spec() {
+  static const TaggedEnum<Outcome>& shape() {
     static const TaggedEnum<Outcome> e{
         {.name = "Outcome", .index_tags = true},
         variant<Text>("text", "Text", field("paragraphs", &Text::paragraphs)),
@@ -153,7 +153,7 @@ struct Codec<Outcome> {
 
 template <>
 struct Codec<Extraction> {
-  static const Record<Extraction>& spec() {
+  static const Record<Extraction>& shape() {
     static const Record<Extraction> r{"Extraction", field("pageCount", &Extraction::page_count),
                                       field("outcome", &Extraction::outcome)};
     return r;
@@ -414,8 +414,8 @@ TEST(JsonValueEnum, StringsOneKeyMapsAndTheirErrors) {
     auto tier = read_value<Tier>(*v, c.dialect);
     EXPECT_EQ(tier ? write(*tier) : tier.error().message(), c.result) << c.text;
   }
-  EXPECT_EQ(Codec<Tier>::spec().parse("hosted"), Tier::kTeam);
-  EXPECT_EQ(error_of(Codec<Tier>::spec().parse("x")), "unknown variant `x`, expected " + six);
+  EXPECT_EQ(Codec<Tier>::shape().parse("hosted"), Tier::kTeam);
+  EXPECT_EQ(error_of(Codec<Tier>::shape().parse("x")), "unknown variant `x`, expected " + six);
 }
 
 TEST(JsonRecord, ObjectOrArrayInEitherDialect) {

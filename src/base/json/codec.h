@@ -16,10 +16,10 @@
 //
 // A type of your own gets a codec by specialising `Codec<T>` in one of two
 // ways. Records, value enums and tagged enums (record.h, enum.h, tagged.h)
-// give a `spec()`:
+// give a `shape()`:
 //
 //   template <> struct json::Codec<TabularColumn> {
-//     static const json::Record<TabularColumn>& spec();   // defined in a .cpp
+//     static const json::Record<TabularColumn>& shape();   // defined in a .cpp
 //   };
 //
 // anything else gives `read` and `write`:
@@ -35,7 +35,7 @@
 // Put the specialisation in the header next to the type (every file that
 // reads or writes the type must see it), at namespace scope outside your own
 // namespace: `template <> struct pelr::json::Codec<pelr::domain::MatterEvent> {...};`
-// after closing `namespace pelr::domain`. Define `spec()` in a .cpp with a
+// after closing `namespace pelr::domain`. Define `shape()` in a .cpp with a
 // function-local static, which is built once, thread-safely.
 //
 // All of this is pure; specs are immutable after construction and may be
@@ -89,7 +89,7 @@ struct Codec;
 
 template <class T>
 concept HasSpec = requires {
-  Codec<T>::spec();
+  Codec<T>::shape();
 };
 
 template <class T>
@@ -106,7 +106,7 @@ concept Coded = HasSpec<T> || HasReadWrite<T>;
 template <Coded T>
 Result<T> decode(const Value& v, const ReadContext& c) {
   if constexpr (HasSpec<T>) {
-    return Codec<T>::spec().read(v, c);
+    return Codec<T>::shape().read(v, c);
   } else {
     return Codec<T>::read(v, c);
   }
@@ -116,7 +116,7 @@ Result<T> decode(const Value& v, const ReadContext& c) {
 template <Coded T>
 void encode(Writer& w, const T& t) {
   if constexpr (HasSpec<T>) {
-    Codec<T>::spec().write(w, t);
+    Codec<T>::shape().write(w, t);
   } else {
     Codec<T>::write(w, t);
   }
@@ -134,11 +134,11 @@ Result<Prefix> parse_prefix(std::string_view text);
 // follows `offset`.
 Result<void> expect_end(std::string_view text, std::size_t offset);
 
-// Types whose spec reads whole texts itself (tagged enums read their tag
+// Types whose shape reads whole texts itself (tagged enums read their tag
 // while parsing).
 template <class T>
 concept ReadsText = HasSpec<T> && requires(std::string_view s) {
-  Codec<T>::spec().read_text(s);
+  Codec<T>::shape().read_text(s);
 };
 }  // namespace detail
 
@@ -149,7 +149,7 @@ concept ReadsText = HasSpec<T> && requires(std::string_view s) {
 template <Coded T>
 Result<T> read_text(std::string_view text) {
   if constexpr (detail::ReadsText<T>) {
-    return Codec<T>::spec().read_text(text);
+    return Codec<T>::shape().read_text(text);
   } else {
     auto prefix = detail::parse_prefix(text);
     if (!prefix) return std::unexpected(std::move(prefix.error()));

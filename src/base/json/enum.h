@@ -4,7 +4,7 @@
 //
 //   enum class CorpusMode { kPellarionCorpus, kBringYourOwn, kNone };
 //
-//   const json::Enum<CorpusMode>& json::Codec<CorpusMode>::spec() {
+//   const json::Enum<CorpusMode>& json::Codec<CorpusMode>::shape() {
 //     static const json::Enum<CorpusMode> e{{"pellarionCorpus", CorpusMode::kPellarionCorpus},
 //                                           {"bringYourOwn", CorpusMode::kBringYourOwn},
 //                                           {"none", CorpusMode::kNone}};

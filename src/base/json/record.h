@@ -5,7 +5,7 @@
 //
 //   struct ProviderSelection { std::string provider; std::string model; };
 //
-//   const json::Record<ProviderSelection>& json::Codec<ProviderSelection>::spec() {
+//   const json::Record<ProviderSelection>& json::Codec<ProviderSelection>::shape() {
 //     static const json::Record<ProviderSelection> r{
 //         "ProviderSelection",                        // "struct ProviderSelection" in errors
 //         json::field("provider", &ProviderSelection::provider),

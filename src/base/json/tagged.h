@@ -7,7 +7,7 @@
 //   struct Reopened { Uuid matter_id; UtcTime reopened_at; };
 //   using MatterEvent = std::variant<Closed, Reopened>;
 //
-//   const json::TaggedEnum<MatterEvent>& json::Codec<MatterEvent>::spec() {
+//   const json::TaggedEnum<MatterEvent>& json::Codec<MatterEvent>::shape() {
 //     static const json::TaggedEnum<MatterEvent> e{
 //         {.name = "MatterEvent"},   // tag key "type" unless .tag says otherwise
 //         json::variant<Closed>("closed", "Closed",

@@ -35,10 +35,10 @@ struct AttachAllOutcome {
 
 template <>
 struct pelr::json::Codec<pelr::documents::AttachFailure> {
-  static const Record<pelr::documents::AttachFailure>& spec();
+  static const Record<pelr::documents::AttachFailure>& shape();
 };
 
 template <>
 struct pelr::json::Codec<pelr::documents::AttachAllOutcome> {
-  static const Record<pelr::documents::AttachAllOutcome>& spec();
+  static const Record<pelr::documents::AttachAllOutcome>& shape();
 };

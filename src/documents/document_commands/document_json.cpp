@@ -7,7 +7,7 @@ namespace pelr::json {
 
 using readmodel::Document;
 
-const Record<Document>& Codec<Document>::spec() {
+const Record<Document>& Codec<Document>::shape() {
   static const Record<Document> record{
       "Document",
       field("id", &Document::id),

@@ -14,5 +14,5 @@
 
 template <>
 struct pelr::json::Codec<pelr::readmodel::Document> {
-  static const Record<pelr::readmodel::Document>& spec();
+  static const Record<pelr::readmodel::Document>& shape();
 };

@@ -33,7 +33,7 @@ namespace pelr::json {
 using pelr::documents::FileEntry;
 using pelr::documents::FileKind;
 
-const Enum<FileKind>& Codec<FileKind>::spec() {
+const Enum<FileKind>& Codec<FileKind>::shape() {
   static const Enum<FileKind> e{{"pdf", FileKind::kPdf},
                                 {"docx", FileKind::kDocx},
                                 {"xlsx", FileKind::kXlsx},
@@ -41,7 +41,7 @@ const Enum<FileKind>& Codec<FileKind>::spec() {
   return e;
 }
 
-const Record<FileEntry>& Codec<FileEntry>::spec() {
+const Record<FileEntry>& Codec<FileEntry>::shape() {
   static const Record<FileEntry> r{
       "FileEntry", field("name", &FileEntry::name), field("sizeBytes", &FileEntry::size_bytes),
       field("modifiedAt", &FileEntry::modified_at), field("kind", &FileEntry::kind)};

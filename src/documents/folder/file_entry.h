@@ -37,10 +37,10 @@ struct FileEntry {
 
 template <>
 struct pelr::json::Codec<pelr::documents::FileKind> {
-  static const Enum<pelr::documents::FileKind>& spec();
+  static const Enum<pelr::documents::FileKind>& shape();
 };
 
 template <>
 struct pelr::json::Codec<pelr::documents::FileEntry> {
-  static const Record<pelr::documents::FileEntry>& spec();
+  static const Record<pelr::documents::FileEntry>& shape();
 };

@@ -20,7 +20,7 @@ Record<R> details_record(std::string_view name) {
 
 }  // namespace
 
-const Record<Matter>& Codec<Matter>::spec() {
+const Record<Matter>& Codec<Matter>::shape() {
   static const Record<Matter> r{"Matter",
                                 field("id", &Matter::id),
                                 field("matterNumber", &Matter::matter_number),
@@ -35,7 +35,7 @@ const Record<Matter>& Codec<Matter>::spec() {
   return r;
 }
 
-const Record<MatterSummary>& Codec<MatterSummary>::spec() {
+const Record<MatterSummary>& Codec<MatterSummary>::shape() {
   static const Record<MatterSummary> r{
       "MatterSummary", field("matter", &MatterSummary::matter),
       field("documentCount", &MatterSummary::document_count),
@@ -43,12 +43,12 @@ const Record<MatterSummary>& Codec<MatterSummary>::spec() {
   return r;
 }
 
-const Record<NewMatter>& Codec<NewMatter>::spec() {
+const Record<NewMatter>& Codec<NewMatter>::shape() {
   static const Record<NewMatter> r = details_record<NewMatter>("NewMatter");
   return r;
 }
 
-const Record<MatterDetails>& Codec<MatterDetails>::spec() {
+const Record<MatterDetails>& Codec<MatterDetails>::shape() {
   static const Record<MatterDetails> r = details_record<MatterDetails>("MatterDetails");
   return r;
 }

@@ -53,20 +53,20 @@ struct MatterDetails {
 
 template <>
 struct pelr::json::Codec<pelr::readmodel::Matter> {
-  static const Record<pelr::readmodel::Matter>& spec();
+  static const Record<pelr::readmodel::Matter>& shape();
 };
 
 template <>
 struct pelr::json::Codec<pelr::documents::MatterSummary> {
-  static const Record<pelr::documents::MatterSummary>& spec();
+  static const Record<pelr::documents::MatterSummary>& shape();
 };
 
 template <>
 struct pelr::json::Codec<pelr::documents::NewMatter> {
-  static const Record<pelr::documents::NewMatter>& spec();
+  static const Record<pelr::documents::NewMatter>& shape();
 };
 
 template <>
 struct pelr::json::Codec<pelr::documents::MatterDetails> {
-  static const Record<pelr::documents::MatterDetails>& spec();
+  static const Record<pelr::documents::MatterDetails>& shape();
 };

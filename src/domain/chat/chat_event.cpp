@@ -4,7 +4,7 @@ namespace pelr::json {
 
 using namespace pelr::domain::chat;
 
-const TaggedEnum<ChatEvent>& Codec<ChatEvent>::spec() {
+const TaggedEnum<ChatEvent>& Codec<ChatEvent>::shape() {
   static const TaggedEnum<ChatEvent> e{
       {.name = "ChatEvent"},
       variant<TurnAppended>(

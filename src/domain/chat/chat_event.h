@@ -54,7 +54,7 @@ using ChatEvent = std::variant<TurnAppended, ThreadDeleted>;
 
 template <>
 struct pelr::json::Codec<pelr::domain::chat::ChatEvent> {
-  static const TaggedEnum<pelr::domain::chat::ChatEvent>& spec();
+  static const TaggedEnum<pelr::domain::chat::ChatEvent>& shape();
 };
 
 namespace pelr::domain::chat {

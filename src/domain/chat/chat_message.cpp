@@ -4,7 +4,7 @@ namespace pelr::json {
 
 using namespace pelr::domain::chat;
 
-const Record<ChatMessage>& Codec<ChatMessage>::spec() {
+const Record<ChatMessage>& Codec<ChatMessage>::shape() {
   static const Record<ChatMessage> r{"ChatMessage",
                                      field("id", &ChatMessage::id),
                                      field("matterId", &ChatMessage::matter_id),

@@ -47,5 +47,5 @@ struct ChatMessage {
 
 template <>
 struct pelr::json::Codec<pelr::domain::chat::ChatMessage> {
-  static const Record<pelr::domain::chat::ChatMessage>& spec();
+  static const Record<pelr::domain::chat::ChatMessage>& shape();
 };

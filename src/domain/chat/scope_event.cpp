@@ -4,7 +4,7 @@ namespace pelr::json {
 
 using namespace pelr::domain::chat;
 
-const TaggedEnum<ScopeEvent>& Codec<ScopeEvent>::spec() {
+const TaggedEnum<ScopeEvent>& Codec<ScopeEvent>::shape() {
   static const TaggedEnum<ScopeEvent> e{
       {.name = "ScopeEvent"},
       variant<ScopeChanged>("scopeChanged", "ScopeChanged",

@@ -33,7 +33,7 @@ using ScopeEvent = std::variant<ScopeChanged>;
 
 template <>
 struct pelr::json::Codec<pelr::domain::chat::ScopeEvent> {
-  static const TaggedEnum<pelr::domain::chat::ScopeEvent>& spec();
+  static const TaggedEnum<pelr::domain::chat::ScopeEvent>& shape();
 };
 
 namespace pelr::domain::chat {

@@ -34,10 +34,10 @@ Result<TurnStatus> parse_turn_status(std::string_view text);
 
 template <>
 struct pelr::json::Codec<pelr::domain::chat::ChatRole> {
-  static const Enum<pelr::domain::chat::ChatRole>& spec();
+  static const Enum<pelr::domain::chat::ChatRole>& shape();
 };
 
 template <>
 struct pelr::json::Codec<pelr::domain::chat::TurnStatus> {
-  static const Enum<pelr::domain::chat::TurnStatus>& spec();
+  static const Enum<pelr::domain::chat::TurnStatus>& shape();
 };

@@ -4,7 +4,7 @@ namespace pelr::json {
 
 using namespace pelr::domain::citations;
 
-const Record<CitationRef>& Codec<CitationRef>::spec() {
+const Record<CitationRef>& Codec<CitationRef>::shape() {
   static const Record<CitationRef> r{
       "CitationRef", field("number", &CitationRef::number), field("label", &CitationRef::label),
       field("documentId", &CitationRef::document_id, omit_when_absent),
@@ -12,7 +12,7 @@ const Record<CitationRef>& Codec<CitationRef>::spec() {
   return r;
 }
 
-const Enum<VerificationStatus>& Codec<VerificationStatus>::spec() {
+const Enum<VerificationStatus>& Codec<VerificationStatus>::shape() {
   static const Enum<VerificationStatus> e{
       {"verified", VerificationStatus::kVerified},
       {"verified-from-ocr", VerificationStatus::kVerifiedFromOcr},
@@ -22,7 +22,7 @@ const Enum<VerificationStatus>& Codec<VerificationStatus>::spec() {
   return e;
 }
 
-const Record<VerifiedCitation>& Codec<VerifiedCitation>::spec() {
+const Record<VerifiedCitation>& Codec<VerifiedCitation>::shape() {
   static const Record<VerifiedCitation> r{"VerifiedCitation",
                                           field("citation", &VerifiedCitation::citation),
                                           field("verification", &VerifiedCitation::verification)};

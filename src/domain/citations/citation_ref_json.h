@@ -20,15 +20,15 @@
 
 template <>
 struct pelr::json::Codec<pelr::domain::citations::CitationRef> {
-  static const Record<pelr::domain::citations::CitationRef>& spec();
+  static const Record<pelr::domain::citations::CitationRef>& shape();
 };
 
 template <>
 struct pelr::json::Codec<pelr::domain::citations::VerificationStatus> {
-  static const Enum<pelr::domain::citations::VerificationStatus>& spec();
+  static const Enum<pelr::domain::citations::VerificationStatus>& shape();
 };
 
 template <>
 struct pelr::json::Codec<pelr::domain::citations::VerifiedCitation> {
-  static const Record<pelr::domain::citations::VerifiedCitation>& spec();
+  static const Record<pelr::domain::citations::VerifiedCitation>& shape();
 };

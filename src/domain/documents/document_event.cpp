@@ -4,7 +4,7 @@ namespace pelr::json {
 
 using namespace pelr::domain::documents;
 
-const TaggedEnum<DocumentEvent>& Codec<DocumentEvent>::spec() {
+const TaggedEnum<DocumentEvent>& Codec<DocumentEvent>::shape() {
   static const TaggedEnum<DocumentEvent> e{
       {.name = "DocumentEvent"},
       variant<Attached>(

@@ -64,7 +64,7 @@ using DocumentEvent = std::variant<Attached, Detached, Extracted>;
 
 template <>
 struct pelr::json::Codec<pelr::domain::documents::DocumentEvent> {
-  static const TaggedEnum<pelr::domain::documents::DocumentEvent>& spec();
+  static const TaggedEnum<pelr::domain::documents::DocumentEvent>& shape();
 };
 
 namespace pelr::domain::documents {

@@ -20,5 +20,5 @@ Result<DocumentKind> parse_document_kind(std::string_view text);
 
 template <>
 struct pelr::json::Codec<pelr::domain::documents::DocumentKind> {
-  static const Enum<pelr::domain::documents::DocumentKind>& spec();
+  static const Enum<pelr::domain::documents::DocumentKind>& shape();
 };

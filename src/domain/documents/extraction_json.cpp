@@ -6,7 +6,7 @@ namespace pelr::json {
 
 using namespace pelr::domain::documents;
 
-const Record<Paragraph>& Codec<Paragraph>::spec() {
+const Record<Paragraph>& Codec<Paragraph>::shape() {
   static const Record<Paragraph> r{
       "Paragraph", field("page", &Paragraph::page), field("index", &Paragraph::index),
       field("clauseNumber", &Paragraph::clause_number, omit_when_absent),
@@ -14,7 +14,7 @@ const Record<Paragraph>& Codec<Paragraph>::spec() {
   return r;
 }
 
-const TaggedEnum<ExtractionOutcome>& Codec<ExtractionOutcome>::spec() {
+const TaggedEnum<ExtractionOutcome>& Codec<ExtractionOutcome>::shape() {
   static const TaggedEnum<ExtractionOutcome> e{
       {.name = "ExtractionOutcome", .index_tags = true},
       variant<TextOutcome>("text", "Text", field("paragraphs", &TextOutcome::paragraphs),
@@ -29,7 +29,7 @@ const TaggedEnum<ExtractionOutcome>& Codec<ExtractionOutcome>::spec() {
   return e;
 }
 
-const Record<Extraction>& Codec<Extraction>::spec() {
+const Record<Extraction>& Codec<Extraction>::shape() {
   static const Record<Extraction> r{"Extraction", field("pageCount", &Extraction::page_count),
                                     field("outcome", &Extraction::outcome),
                                     field("extractedAt", &Extraction::extracted_at)};

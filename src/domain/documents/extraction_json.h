@@ -33,17 +33,17 @@
 
 template <>
 struct pelr::json::Codec<pelr::domain::documents::Paragraph> {
-  static const Record<pelr::domain::documents::Paragraph>& spec();
+  static const Record<pelr::domain::documents::Paragraph>& shape();
 };
 
 template <>
 struct pelr::json::Codec<pelr::domain::documents::ExtractionOutcome> {
-  static const TaggedEnum<pelr::domain::documents::ExtractionOutcome>& spec();
+  static const TaggedEnum<pelr::domain::documents::ExtractionOutcome>& shape();
 };
 
 template <>
 struct pelr::json::Codec<pelr::domain::documents::Extraction> {
-  static const Record<pelr::domain::documents::Extraction>& spec();
+  static const Record<pelr::domain::documents::Extraction>& shape();
 };
 
 namespace pelr::domain::documents {

@@ -4,7 +4,7 @@ namespace pelr::json {
 
 using namespace pelr::domain::drafting;
 
-const TaggedEnum<DraftEvent>& Codec<DraftEvent>::spec() {
+const TaggedEnum<DraftEvent>& Codec<DraftEvent>::shape() {
   static const TaggedEnum<DraftEvent> e{
       {.name = "DraftEvent"},
       variant<Created>("created", "Created", field("matter_id", &Created::matter_id),

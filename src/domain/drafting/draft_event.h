@@ -109,7 +109,7 @@ using DraftEvent =
 
 template <>
 struct pelr::json::Codec<pelr::domain::drafting::DraftEvent> {
-  static const TaggedEnum<pelr::domain::drafting::DraftEvent>& spec();
+  static const TaggedEnum<pelr::domain::drafting::DraftEvent>& shape();
 };
 
 namespace pelr::domain::drafting {

@@ -3,11 +3,11 @@
 namespace pelr::domain::matters {
 
 std::string_view jurisdiction_as_str(Jurisdiction j) {
-  return json::Codec<Jurisdiction>::spec().name(j);
+  return json::Codec<Jurisdiction>::shape().name(j);
 }
 
 Result<Jurisdiction> parse_jurisdiction(std::string_view code) {
-  return json::Codec<Jurisdiction>::spec().parse(code);
+  return json::Codec<Jurisdiction>::shape().parse(code);
 }
 
 }  // namespace pelr::domain::matters
@@ -16,7 +16,7 @@ namespace pelr::json {
 
 using pelr::domain::matters::Jurisdiction;
 
-const Enum<Jurisdiction>& Codec<Jurisdiction>::spec() {
+const Enum<Jurisdiction>& Codec<Jurisdiction>::shape() {
   static const Enum<Jurisdiction> e{
       {"IN", Jurisdiction::kIndia},           {"GB-EW", Jurisdiction::kEnglandAndWales},
       {"GB-SCT", Jurisdiction::kScotland},    {"GB-NIR", Jurisdiction::kNorthernIreland},

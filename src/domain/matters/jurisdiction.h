@@ -49,5 +49,5 @@ Result<Jurisdiction> parse_jurisdiction(std::string_view code);
 
 template <>
 struct pelr::json::Codec<pelr::domain::matters::Jurisdiction> {
-  static const Enum<pelr::domain::matters::Jurisdiction>& spec();
+  static const Enum<pelr::domain::matters::Jurisdiction>& shape();
 };

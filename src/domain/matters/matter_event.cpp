@@ -4,7 +4,7 @@ namespace pelr::json {
 
 using namespace pelr::domain::matters;
 
-const TaggedEnum<MatterEvent>& Codec<MatterEvent>::spec() {
+const TaggedEnum<MatterEvent>& Codec<MatterEvent>::shape() {
   static const TaggedEnum<MatterEvent> e{
       {.name = "MatterEvent"},
       variant<MatterCreated>("matterCreated", "MatterCreated", field("id", &MatterCreated::id),

@@ -84,7 +84,7 @@ using MatterEvent =
 
 template <>
 struct pelr::json::Codec<pelr::domain::matters::MatterEvent> {
-  static const TaggedEnum<pelr::domain::matters::MatterEvent>& spec();
+  static const TaggedEnum<pelr::domain::matters::MatterEvent>& shape();
 };
 
 namespace pelr::domain::matters {

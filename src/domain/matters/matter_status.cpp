@@ -4,7 +4,7 @@ namespace pelr::json {
 
 using pelr::domain::matters::MatterStatus;
 
-const Enum<MatterStatus>& Codec<MatterStatus>::spec() {
+const Enum<MatterStatus>& Codec<MatterStatus>::shape() {
   static const Enum<MatterStatus> e{
       {"active", MatterStatus::kActive},     {"diligence", MatterStatus::kDiligence},
       {"drafting", MatterStatus::kDrafting}, {"review", MatterStatus::kReview},

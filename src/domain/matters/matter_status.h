@@ -23,5 +23,5 @@ enum class MatterStatus : std::uint8_t {
 
 template <>
 struct pelr::json::Codec<pelr::domain::matters::MatterStatus> {
-  static const Enum<pelr::domain::matters::MatterStatus>& spec();
+  static const Enum<pelr::domain::matters::MatterStatus>& shape();
 };

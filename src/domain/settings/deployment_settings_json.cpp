@@ -5,13 +5,13 @@ namespace pelr::json {
 using pelr::domain::settings::DeploymentSettings;
 using pelr::domain::settings::RoleSelection;
 
-const Record<RoleSelection>& Codec<RoleSelection>::spec() {
+const Record<RoleSelection>& Codec<RoleSelection>::shape() {
   static const Record<RoleSelection> r{"RoleSelection", field("role", &RoleSelection::role),
                                        field("selection", &RoleSelection::selection)};
   return r;
 }
 
-const Record<DeploymentSettings>& Codec<DeploymentSettings>::spec() {
+const Record<DeploymentSettings>& Codec<DeploymentSettings>::shape() {
   static const Record<DeploymentSettings> r{
       "DeploymentSettings", field("modelTier", &DeploymentSettings::tier),
       field("providerSelection", &DeploymentSettings::general),

@@ -14,10 +14,10 @@
 
 template <>
 struct pelr::json::Codec<pelr::domain::settings::RoleSelection> {
-  static const Record<pelr::domain::settings::RoleSelection>& spec();
+  static const Record<pelr::domain::settings::RoleSelection>& shape();
 };
 
 template <>
 struct pelr::json::Codec<pelr::domain::settings::DeploymentSettings> {
-  static const Record<pelr::domain::settings::DeploymentSettings>& spec();
+  static const Record<pelr::domain::settings::DeploymentSettings>& shape();
 };

@@ -4,7 +4,7 @@ namespace pelr::json {
 
 using pelr::domain::settings::ProviderSelection;
 
-const Record<ProviderSelection>& Codec<ProviderSelection>::spec() {
+const Record<ProviderSelection>& Codec<ProviderSelection>::shape() {
   static const Record<ProviderSelection> r{"ProviderSelection",
                                            field("provider", &ProviderSelection::provider),
                                            field("model", &ProviderSelection::model)};

@@ -23,5 +23,5 @@ struct ProviderSelection {
 
 template <>
 struct pelr::json::Codec<pelr::domain::settings::ProviderSelection> {
-  static const Record<pelr::domain::settings::ProviderSelection>& spec();
+  static const Record<pelr::domain::settings::ProviderSelection>& shape();
 };

@@ -4,7 +4,7 @@ namespace pelr::json {
 
 using namespace pelr::domain::settings;
 
-const TaggedEnum<SettingsEvent>& Codec<SettingsEvent>::spec() {
+const TaggedEnum<SettingsEvent>& Codec<SettingsEvent>::shape() {
   static const TaggedEnum<SettingsEvent> e{
       {.name = "SettingsEvent"},
       variant<ModelTierChanged>("modelTierChanged", "ModelTierChanged",

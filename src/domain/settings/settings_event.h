@@ -60,7 +60,7 @@ using SettingsEvent = std::variant<ModelTierChanged, ProviderSelectionChanged, R
 
 template <>
 struct pelr::json::Codec<pelr::domain::settings::SettingsEvent> {
-  static const TaggedEnum<pelr::domain::settings::SettingsEvent>& spec();
+  static const TaggedEnum<pelr::domain::settings::SettingsEvent>& shape();
 };
 
 namespace pelr::domain::settings {

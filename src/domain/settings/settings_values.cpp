@@ -3,15 +3,15 @@
 namespace pelr::domain::settings {
 
 Result<ModelTier> parse_model_tier(std::string_view text) {
-  return json::Codec<ModelTier>::spec().parse(text);
+  return json::Codec<ModelTier>::shape().parse(text);
 }
 
 Result<ModelRole> parse_model_role(std::string_view text) {
-  return json::Codec<ModelRole>::spec().parse(text);
+  return json::Codec<ModelRole>::shape().parse(text);
 }
 
 Result<CorpusMode> parse_corpus_mode(std::string_view text) {
-  return json::Codec<CorpusMode>::spec().parse(text);
+  return json::Codec<CorpusMode>::shape().parse(text);
 }
 
 }  // namespace pelr::domain::settings
@@ -20,7 +20,7 @@ namespace pelr::json {
 
 using namespace pelr::domain::settings;
 
-const Enum<ModelTier>& Codec<ModelTier>::spec() {
+const Enum<ModelTier>& Codec<ModelTier>::shape() {
   // Each older name stands before the name that replaced it, as the error
   // lists them.
   static const Enum<ModelTier> e{
@@ -34,7 +34,7 @@ const Enum<ModelTier>& Codec<ModelTier>::spec() {
   return e;
 }
 
-const Enum<ModelRole>& Codec<ModelRole>::spec() {
+const Enum<ModelRole>& Codec<ModelRole>::shape() {
   static const Enum<ModelRole> e{
       {"conversation", ModelRole::kConversation}, {"extraction", ModelRole::kExtraction},
       {"drafting", ModelRole::kDrafting},         {"reading", ModelRole::kReading},
@@ -43,7 +43,7 @@ const Enum<ModelRole>& Codec<ModelRole>::spec() {
   return e;
 }
 
-const Enum<CorpusMode>& Codec<CorpusMode>::spec() {
+const Enum<CorpusMode>& Codec<CorpusMode>::shape() {
   static const Enum<CorpusMode> e{{"pellarionCorpus", CorpusMode::kPellarionCorpus},
                                   {"bringYourOwn", CorpusMode::kBringYourOwn},
                                   {"none", CorpusMode::kNone}};

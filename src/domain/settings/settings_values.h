@@ -43,15 +43,15 @@ Result<CorpusMode> parse_corpus_mode(std::string_view text);
 
 template <>
 struct pelr::json::Codec<pelr::domain::settings::ModelTier> {
-  static const Enum<pelr::domain::settings::ModelTier>& spec();
+  static const Enum<pelr::domain::settings::ModelTier>& shape();
 };
 
 template <>
 struct pelr::json::Codec<pelr::domain::settings::ModelRole> {
-  static const Enum<pelr::domain::settings::ModelRole>& spec();
+  static const Enum<pelr::domain::settings::ModelRole>& shape();
 };
 
 template <>
 struct pelr::json::Codec<pelr::domain::settings::CorpusMode> {
-  static const Enum<pelr::domain::settings::CorpusMode>& spec();
+  static const Enum<pelr::domain::settings::CorpusMode>& shape();
 };

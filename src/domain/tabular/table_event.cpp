@@ -4,7 +4,7 @@ namespace pelr::json {
 
 using namespace pelr::domain::tabular;
 
-const TaggedEnum<TableEvent>& Codec<TableEvent>::spec() {
+const TaggedEnum<TableEvent>& Codec<TableEvent>::shape() {
   static const TaggedEnum<TableEvent> e{
       {.name = "TableEvent"},
       variant<Created>("created", "Created", field("matter_id", &Created::matter_id),

@@ -87,7 +87,7 @@ using TableEvent = std::variant<Created, ColumnAdded, ColumnRemoved, CellStarted
 
 template <>
 struct pelr::json::Codec<pelr::domain::tabular::TableEvent> {
-  static const TaggedEnum<pelr::domain::tabular::TableEvent>& spec();
+  static const TaggedEnum<pelr::domain::tabular::TableEvent>& shape();
 };
 
 namespace pelr::domain::tabular {

@@ -44,10 +44,10 @@ Result<ColumnFormat> parse_column_format(std::string_view text);
 
 template <>
 struct pelr::json::Codec<pelr::domain::tabular::ColumnFormat> {
-  static const Enum<pelr::domain::tabular::ColumnFormat>& spec();
+  static const Enum<pelr::domain::tabular::ColumnFormat>& shape();
 };
 
 template <>
 struct pelr::json::Codec<pelr::domain::tabular::TabularColumn> {
-  static const Record<pelr::domain::tabular::TabularColumn>& spec();
+  static const Record<pelr::domain::tabular::TabularColumn>& shape();
 };

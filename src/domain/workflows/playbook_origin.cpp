@@ -4,7 +4,7 @@ namespace pelr::json {
 
 using namespace pelr::domain::workflows;
 
-const TaggedEnum<PlaybookOrigin>& Codec<PlaybookOrigin>::spec() {
+const TaggedEnum<PlaybookOrigin>& Codec<PlaybookOrigin>::shape() {
   static const TaggedEnum<PlaybookOrigin> e{
       {.name = "PlaybookOrigin", .tag = "kind", .index_tags = true},
       variant<Authored>("authored", "Authored"),

@@ -35,5 +35,5 @@ using PlaybookOrigin = std::variant<Authored, Shipped>;
 
 template <>
 struct pelr::json::Codec<pelr::domain::workflows::PlaybookOrigin> {
-  static const TaggedEnum<pelr::domain::workflows::PlaybookOrigin>& spec();
+  static const TaggedEnum<pelr::domain::workflows::PlaybookOrigin>& shape();
 };

@@ -4,7 +4,7 @@ namespace pelr::json {
 
 using namespace pelr::domain::workflows;
 
-const TaggedEnum<WorkflowEvent>& Codec<WorkflowEvent>::spec() {
+const TaggedEnum<WorkflowEvent>& Codec<WorkflowEvent>::shape() {
   static const TaggedEnum<WorkflowEvent> e{
       {.name = "WorkflowEvent"},
       variant<Created>("created", "Created", field("name", &Created::name),

@@ -68,7 +68,7 @@ using WorkflowEvent =
 
 template <>
 struct pelr::json::Codec<pelr::domain::workflows::WorkflowEvent> {
-  static const TaggedEnum<pelr::domain::workflows::WorkflowEvent>& spec();
+  static const TaggedEnum<pelr::domain::workflows::WorkflowEvent>& shape();
 };
 
 namespace pelr::domain::workflows {
