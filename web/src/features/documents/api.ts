@@ -1,0 +1,126 @@
+import { useMutation, useQuery, useQueryClient, type QueryClient, type QueryKey } from "@tanstack/react-query";
+import { toast } from "sonner";
+import { i18n } from "../../i18n";
+import { documentsApi, filesApi, type AttachAllOutcome } from "../../lib/ipc";
+import { queryKeys } from "../../lib/query/keys";
+import { useChange } from "../../lib/query/use-change";
+import { unextractedIds } from "./attachable";
+import { runExtractionQueue } from "./extraction-queue";
+
+// The document reads and changes of every screen that shows a matter's
+// documents (this tab, the viewer, chat and the tables).
+
+export function useMatterFiles(matterId: string) {
+  return useQuery({ queryKey: queryKeys.matterFiles(matterId), queryFn: () => filesApi.listMatterFiles(matterId) });
+}
+
+export function useMatterDocuments(matterId: string) {
+  return useQuery({
+    queryKey: queryKeys.matterDocuments(matterId),
+    queryFn: () => documentsApi.listDocuments(matterId),
+  });
+}
+
+export function useDocument(documentId: string) {
+  return useQuery({ queryKey: queryKeys.document(documentId), queryFn: () => documentsApi.getDocument(documentId) });
+}
+
+// What every attach or detach changes: the documents, the folder listing
+// (its attached marks), the matter's document count and the roster.
+function matterRefreshSet(matterId: string): QueryKey[] {
+  return [
+    queryKeys.matterDocuments(matterId),
+    queryKeys.matterFiles(matterId),
+    queryKeys.matter(matterId),
+    queryKeys.matters(),
+  ];
+}
+
+function markStale(client: QueryClient, keys: readonly QueryKey[]): void {
+  for (const queryKey of keys) void client.invalidateQueries({ queryKey });
+}
+
+// Runs in the background, unawaited, so it goes on after the tab is left.
+function extractInBackground(client: QueryClient, ids: readonly string[]): void {
+  void runExtractionQueue(ids, documentsApi.extractDocument, (documentId) =>
+    markStale(client, [queryKeys.document(documentId)]),
+  );
+}
+
+export function useTrustFolder(matterId: string) {
+  return useChange(
+    (path: string) => filesApi.trustMatterDirectory(matterId, path),
+    [queryKeys.matterFiles(matterId), queryKeys.matter(matterId)],
+  );
+}
+
+// The follow-up work sits on the change itself rather than on one call of it,
+// so it still happens when the screen is left while the command runs.
+export function useAttachDocument(matterId: string) {
+  const client = useQueryClient();
+  return useMutation({
+    mutationFn: (sourcePath: string) => documentsApi.attachDocument(matterId, sourcePath),
+    onSuccess: (documentId) => {
+      markStale(client, matterRefreshSet(matterId));
+      extractInBackground(client, [documentId]);
+    },
+  });
+}
+
+export function useAttachAllDocuments(matterId: string) {
+  const client = useQueryClient();
+  return useMutation({
+    mutationFn: () => documentsApi.attachAllDocuments(matterId),
+    onSuccess: async (outcome) => {
+      reportFailures(outcome);
+      markStale(client, matterRefreshSet(matterId));
+      try {
+        const documents = await client.fetchQuery({
+          queryKey: queryKeys.matterDocuments(matterId),
+          queryFn: () => documentsApi.listDocuments(matterId),
+        });
+        extractInBackground(client, unextractedIds(documents));
+      } catch {
+        // The documents stay unread until the viewer or a later attach asks again.
+      }
+    },
+  });
+}
+
+// Only the files that could not be attached are worth a word; attached and
+// skipped ones show in the lists.
+function reportFailures({ failed }: AttachAllOutcome): void {
+  if (failed.length === 0) return;
+  toast.error(
+    i18n.t("documents:list.attachAll.partialFailure", {
+      count: failed.length,
+      files: failed.map((failure) => failure.sourcePath).join(", "),
+    }),
+  );
+}
+
+export function useDetachDocument(matterId: string) {
+  const client = useQueryClient();
+  return useMutation({
+    mutationFn: (documentId: string) => documentsApi.detachDocument(documentId),
+    onSuccess: (_result, documentId) =>
+      markStale(client, [...matterRefreshSet(matterId), queryKeys.document(documentId)]),
+  });
+}
+
+export function useExtractDocument(matterId: string) {
+  return useDocumentChange(matterId, documentsApi.extractDocument);
+}
+
+export function useReadScan(matterId: string) {
+  return useDocumentChange(matterId, documentsApi.ocrDocument);
+}
+
+function useDocumentChange(matterId: string, run: (documentId: string) => Promise<void>) {
+  const client = useQueryClient();
+  return useMutation({
+    mutationFn: run,
+    onSuccess: (_result, documentId) =>
+      markStale(client, [queryKeys.document(documentId), queryKeys.matterDocuments(matterId)]),
+  });
+}
