@@ -71,20 +71,27 @@ export function useAttachAllDocuments(matterId: string) {
   const client = useQueryClient();
   return useMutation({
     mutationFn: () => documentsApi.attachAllDocuments(matterId),
-    onSuccess: async (outcome) => {
+    onSuccess: (outcome) => {
       reportFailures(outcome);
       markStale(client, matterRefreshSet(matterId));
-      try {
-        const documents = await client.fetchQuery({
-          queryKey: queryKeys.matterDocuments(matterId),
-          queryFn: () => documentsApi.listDocuments(matterId),
-        });
-        extractInBackground(client, unextractedIds(documents));
-      } catch {
-        // The documents stay unread until the viewer or a later attach asks again.
-      }
+      void extractUnread(client, matterId);
     },
   });
+}
+
+// Attach all does not say which documents it made, so every document of the
+// matter still without text is queued, read afresh after the attach.
+async function extractUnread(client: QueryClient, matterId: string): Promise<void> {
+  let documents;
+  try {
+    documents = await client.fetchQuery({
+      queryKey: queryKeys.matterDocuments(matterId),
+      queryFn: () => documentsApi.listDocuments(matterId),
+    });
+  } catch {
+    return; // They stay unread until the viewer or a later attach asks again.
+  }
+  extractInBackground(client, unextractedIds(documents));
 }
 
 // Only the files that could not be attached are worth a word; attached and

@@ -222,6 +222,18 @@ describe("documents tab with a folder", () => {
     expect(bridge.callsOf("extract_document")).toEqual(store.documents.map((d) => ({ documentId: d.id })));
   });
 
+  test("when the documents cannot be read again after attach all, nothing is queued", async () => {
+    const { bridge } = nativeWith({ trusted: true, files: [fileOf("a.pdf")] });
+    bridge.answer("attach_all_documents", () => {
+      bridge.fail("list_documents", "database is locked");
+      return { attached: 1, skipped: 0, failed: [] };
+    });
+    open(bridge);
+    await userEvent.click(await screen.findByRole("button", { name: "Attach all (1)" }));
+    await screen.findByText("Could not load documents. database is locked");
+    expect(bridge.callsOf("extract_document")).toEqual([]);
+  });
+
   test("detach asks first; Cancel and Escape keep the document, Detach gives the file back its Attach", async () => {
     const { bridge } = nativeWith({
       trusted: true,

@@ -1,0 +1,92 @@
+import { QueryClientProvider } from "@tanstack/react-query";
+import { act, renderHook, waitFor } from "@testing-library/react";
+import type { ReactNode } from "react";
+import { describe, expect, test, vi } from "vitest";
+import "../../i18n";
+import { setBridge } from "../../lib/ipc";
+import { FakeBridge } from "../../test/fake-bridge";
+import { testQueryClient } from "../../test/render-app";
+import { useDetachDocument, useDocument, useExtractDocument, useReadScan, useTrustFolder } from "./api";
+import { documentOf } from "./documents-test-support";
+
+function setup() {
+  const bridge = new FakeBridge()
+    .answer("trust_matter_directory", null)
+    .answer("detach_document", null)
+    .answer("extract_document", null)
+    .answer("ocr_document", null)
+    .answer("get_document", documentOf("d1", "a.pdf"));
+  setBridge(bridge);
+  const client = testQueryClient();
+  const invalidated = vi.spyOn(client, "invalidateQueries");
+  const wrapper = ({ children }: { children: ReactNode }) => (
+    <QueryClientProvider client={client}>{children}</QueryClientProvider>
+  );
+  return { bridge, client, invalidated, wrapper };
+}
+
+const refreshSet = [["documents", "matter", "m1"], ["files", "matter", "m1"], ["matters", "m1"], ["matters"]];
+
+// A change taking one text, whatever it answers.
+type TextChange = () => { mutateAsync: (arg: string) => Promise<unknown> };
+type Row = [string, TextChange, string, string, Record<string, unknown>, unknown[][]];
+
+describe("document changes", () => {
+  test.each<Row>([
+    [
+      "trust folder",
+      () => useTrustFolder("m1"),
+      "/srv/m1",
+      "trust_matter_directory",
+      { matterId: "m1", path: "/srv/m1" },
+      [
+        ["files", "matter", "m1"],
+        ["matters", "m1"],
+      ],
+    ],
+    [
+      "detach",
+      () => useDetachDocument("m1"),
+      "d1",
+      "detach_document",
+      { documentId: "d1" },
+      [...refreshSet, ["documents", "d1"]],
+    ],
+    [
+      "extract",
+      () => useExtractDocument("m1"),
+      "d1",
+      "extract_document",
+      { documentId: "d1" },
+      [
+        ["documents", "d1"],
+        ["documents", "matter", "m1"],
+      ],
+    ],
+    [
+      "read scan",
+      () => useReadScan("m1"),
+      "d1",
+      "ocr_document",
+      { documentId: "d1" },
+      [
+        ["documents", "d1"],
+        ["documents", "matter", "m1"],
+      ],
+    ],
+  ])("%s sends its command and marks its keys stale", async (_case, hook, arg, cmd, args, keys) => {
+    const { bridge, invalidated, wrapper } = setup();
+    const { result } = renderHook(hook, { wrapper });
+    await act(() => result.current.mutateAsync(arg));
+    expect(bridge.callsOf(cmd)).toEqual([args]);
+    expect(invalidated.mock.calls.map(([filters]) => filters?.queryKey)).toEqual(keys);
+  });
+
+  test("one document is read under its own key", async () => {
+    const { bridge, client, wrapper } = setup();
+    const { result } = renderHook(() => useDocument("d1"), { wrapper });
+    await waitFor(() => expect(result.current.isSuccess).toBe(true));
+    expect(bridge.callsOf("get_document")).toEqual([{ documentId: "d1" }]);
+    expect(client.getQueryData(["documents", "d1"])).toEqual(documentOf("d1", "a.pdf"));
+  });
+});
