@@ -24,6 +24,10 @@ function open(bridge: FakeBridge) {
 
 const fileRow = (name: string) =>
   within(screen.getByText(name, { selector: "[data-testid=file-row] *" }).closest("li")!);
+const fileRowFound = async (name: string, button: string) =>
+  within((await screen.findByText(name, { selector: "[data-testid=file-row] *" })).closest("li")!).getByRole("button", {
+    name: button,
+  });
 const fileRowNames = () => screen.queryAllByTestId("file-row").map((row) => row.querySelector("span")?.textContent);
 const documentRows = () => screen.queryAllByTestId("document-row");
 
@@ -180,6 +184,27 @@ describe("documents tab with a folder", () => {
         ["matters"],
         ["documents", "d1"],
       ]),
+    );
+  });
+
+  test("two attaches in flight together: only the latest row is busy, and each extracts its own document", async () => {
+    const { bridge, store } = nativeWith({ trusted: true, files: [fileOf("a.pdf"), fileOf("b.pdf")] });
+    const held: (() => void)[] = [];
+    bridge.answer(
+      "attach_document",
+      ({ sourcePath }: Record<string, unknown>) =>
+        new Promise((done) => held.push(() => done(store.attach(String(sourcePath))))),
+    );
+    open(bridge);
+    await userEvent.click(await fileRowFound("a.pdf", "Attach"));
+    await userEvent.click(fileRow("b.pdf").getByRole("button", { name: "Attach" }));
+    await waitFor(() => expect(held).toHaveLength(2));
+    expect(fileRow("a.pdf").getByRole("button", { name: "Attach" }).getAttribute("aria-busy")).toBeNull();
+    expect(fileRow("b.pdf").getByRole("button", { name: "Attach" }).getAttribute("aria-busy")).toBe("true");
+    for (const release of held) release();
+    await waitFor(() => expect(documentRows()).toHaveLength(2));
+    await waitFor(() =>
+      expect(bridge.callsOf("extract_document")).toEqual([{ documentId: "d1" }, { documentId: "d2" }]),
     );
   });
 

@@ -88,5 +88,6 @@ export function withDocumentStore(
       if (found) found.extraction = extracted;
       return null;
     });
-  return store;
+  // `attach` lets a test hold the answer of an attach and give it later.
+  return Object.assign(store, { attach });
 }
