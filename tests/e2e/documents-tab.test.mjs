@@ -10,14 +10,12 @@ import { dirname, join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { fileURLToPath } from "node:url";
 
-import { By, until } from "selenium-webdriver";
+import { By } from "selenium-webdriver";
 
-import { PRODUCT, invoke, launch } from "./lib/app.mjs";
+import { PRODUCT, launch } from "./lib/app.mjs";
+import { WAIT_MS, pageOf, withText } from "./lib/page.mjs";
 
 const FIXTURES = join(dirname(fileURLToPath(import.meta.url)), "..", "fixtures", "documents");
-const WAIT_MS = 10_000;
-
-const withText = (tag, text) => By.xpath(`//${tag}[normalize-space()='${text}']`);
 const fileRowControl = (name, control) =>
   By.xpath(`//li[@data-testid='file-row'][.//span[normalize-space()='${name}']]//${control}`);
 
@@ -26,29 +24,7 @@ describe("the documents tab through the real window", () => {
   let folder;
   let matterId;
 
-  const find = async (locator) => {
-    const element = await app.driver.wait(until.elementLocated(locator), WAIT_MS, String(locator));
-    await app.driver.wait(until.elementIsVisible(element), WAIT_MS, String(locator));
-    return element;
-  };
-  const click = async (locator) => (await find(locator)).click();
-  // An element that goes away while the driver collects the matches is
-  // reported stale; that is a look taken too early, so look again.
-  const gone = (locator) =>
-    app.driver.wait(
-      () =>
-        app.driver.findElements(locator).then(
-          (found) => found.length === 0,
-          () => false,
-        ),
-      WAIT_MS,
-      String(locator),
-    );
-  const call = async (cmd, args) => {
-    const answer = await invoke(app, cmd, args);
-    assert.equal(answer.ok, true, `${cmd}: ${answer.error}`);
-    return answer.value;
-  };
+  const { find, click, gone, call } = pageOf(() => app);
   const openTab = () => app.driver.get(`pellarion://app/matters/${matterId}/documents`);
   // The queue runs unawaited in the page; its work shows in the record.
   const extractedOutcomes = () =>

@@ -10,9 +10,8 @@ import { dirname, join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { fileURLToPath } from "node:url";
 
-import { By, until } from "selenium-webdriver";
-
 import { PRODUCT, invoke, launch } from "./lib/app.mjs";
+import { pageOf, withText } from "./lib/page.mjs";
 
 const FIXTURES = join(dirname(fileURLToPath(import.meta.url)), "..", "fixtures", "documents");
 
@@ -22,11 +21,7 @@ describe("documents through the real app", () => {
   let matterId;
   const ids = {};
 
-  const call = async (cmd, args) => {
-    const answer = await invoke(app, cmd, args);
-    assert.equal(answer.ok, true, `${cmd}: ${answer.error}`);
-    return answer.value;
-  };
+  const { call, find } = pageOf(() => app);
 
   before(async () => {
     folder = await mkdtemp(join(tmpdir(), "pellarion-documents-folder-"));
@@ -83,8 +78,7 @@ describe("documents through the real app", () => {
 
   test("the overview moves on once documents are attached", async () => {
     await app.driver.get(`pellarion://app/matters/${matterId}/`);
-    const next = By.xpath("//p[normalize-space()='Start a draft, or ask a question']");
-    await app.driver.wait(until.elementLocated(next), 10_000, "the next step after attaching");
+    await find(withText("p", "Start a draft, or ask a question"));
   });
 
   test("detach one; after a restart the others are there with their text", async () => {

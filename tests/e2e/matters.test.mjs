@@ -8,19 +8,11 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { By, until } from "selenium-webdriver";
+import { By } from "selenium-webdriver";
 
 import { PRODUCT, invoke, launch } from "./lib/app.mjs";
+import { literal, pageOf, withText } from "./lib/page.mjs";
 
-const WAIT_MS = 10_000;
-
-// An XPath string literal for any text (quotes included).
-function literal(text) {
-  if (!text.includes("'")) return `'${text}'`;
-  return `concat('${text.split("'").join(`', "'", '`)}')`;
-}
-
-const withText = (tag, text) => By.xpath(`//${tag}[normalize-space()=${literal(text)}]`);
 const containing = (text) => By.xpath(`//*[contains(normalize-space(text()), ${literal(text)})]`);
 
 describe("matters through the real window", () => {
@@ -28,23 +20,11 @@ describe("matters through the real window", () => {
   let folder;
   let matterId;
 
-  const find = async (locator) => {
-    const element = await app.driver.wait(until.elementLocated(locator), WAIT_MS, String(locator));
-    await app.driver.wait(until.elementIsVisible(element), WAIT_MS, String(locator));
-    return element;
-  };
-  const click = async (locator) => (await find(locator)).click();
-  const gone = (locator) =>
-    app.driver.wait(async () => (await app.driver.findElements(locator)).length === 0, WAIT_MS, String(locator));
+  const { find, click, gone, call } = pageOf(() => app);
   const typeInto = async (id, text) => {
     const input = await find(By.id(id));
     await input.clear();
     await input.sendKeys(text);
-  };
-  const call = async (cmd, args) => {
-    const answer = await invoke(app, cmd, args);
-    assert.equal(answer.ok, true, `${cmd}: ${answer.error}`);
-    return answer.value;
   };
   const openRoster = () => app.driver.get("pellarion://app/matters");
 
