@@ -5,7 +5,7 @@
 namespace pelr::ipc {
 
 void define_matter_commands(CommandTable& table) {
-  for (const documents::NamedCommand& command : documents::matter_command_bodies()) {
+  for (const host::NamedCommand& command : documents::matter_command_bodies()) {
     table.define(command.name, command.body);
   }
 }

@@ -22,52 +22,22 @@
 #include "base/json/arguments.h"
 #include "base/json/reader.h"
 #include "base/scratch_dir.h"
-#include "command_caller.h"
 #include "documents/document_commands/document_command_bodies.h"
 #include "fixtures.h"
 #include "host/data_folder.h"
 #include "host/startup.h"
+#include "support/command_caller.h"
+#include "support/started_app.h"
 
 namespace pelr::documents::testing {
 
 namespace fs = std::filesystem;
 
-// 2025-03-01T09:15:00Z.
-inline const base::Clock::SystemTime kStart = std::chrono::sys_days{std::chrono::March / 1 / 2025} +
-                                              std::chrono::hours(9) + std::chrono::minutes(15);
-
-// A wall clock that starts at kStart and moves one second forward each time it
-// is read, so that attachments made one after another have distinct times in
-// that order; frozen, it gives every reader the same instant. Steady time and
-// waits are the real clock's.
-class SteppingClock final : public base::Clock {
- public:
-  SteadyTime steady_now() const override { return base::real_clock().steady_now(); }
-  SystemTime system_now() const override {
-    return kStart + std::chrono::seconds(frozen_ ? reads_.load() : ++reads_);
-  }
-  void sleep_until(SteadyTime deadline) override { base::real_clock().sleep_until(deadline); }
-  bool wait_until(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
-                  SteadyTime deadline, const std::function<bool()>& ready) override {
-    return base::real_clock().wait_until(cv, lock, deadline, ready);
-  }
-  void freeze() { frozen_ = true; }
-
- private:
-  mutable std::atomic<int> reads_{0};
-  std::atomic<bool> frozen_{false};
-};
-
-// The whole start-up on the data folder `data_dir`, with `clock` for every reader.
-inline std::expected<host::Started, std::string> start_app(const fs::path& data_dir,
-                                                           base::Clock& clock) {
-  const std::string read_url = host::sqlite_url(data_dir / host::kReadModelFileName);
-  return host::start_up({.event_store_url = host::derive_event_store_url(read_url),
-                         .read_model_url = read_url,
-                         .data_dir = data_dir,
-                         .key_service = "app.pellarion.test",
-                         .clock = &clock});
-}
+using test_support::Answer;
+using test_support::CommandCaller;
+using test_support::kStart;
+using test_support::start_app;
+using test_support::SteppingClock;
 
 class DocumentWorkspace : public ::testing::Test, protected CommandCaller {
  protected:

@@ -20,40 +20,40 @@ Result<std::string> attach_document_body(const json::Arguments& args, const host
   if (!matter_id) return fail(std::move(matter_id.error()));
   auto source_path = args.required<std::string>("sourcePath");
   if (!source_path) return fail(std::move(source_path.error()));
-  return as_json(attach_document(state.read_pool, state.commands, *matter_id, *source_path));
+  return host::as_json(attach_document(state.read_pool, state.commands, *matter_id, *source_path));
 }
 
 Result<std::string> attach_all_documents_body(const json::Arguments& args,
                                               const host::AppState& state) {
   auto matter_id = args.required<Uuid>("matterId");
   if (!matter_id) return fail(std::move(matter_id.error()));
-  return as_json(attach_all_documents(state.read_pool, state.commands, *matter_id));
+  return host::as_json(attach_all_documents(state.read_pool, state.commands, *matter_id));
 }
 
 Result<std::string> detach_document_body(const json::Arguments& args, const host::AppState& state) {
   auto document_id = args.required<Uuid>("documentId");
   if (!document_id) return fail(std::move(document_id.error()));
-  return as_null(detach_document(state.commands, *document_id));
+  return host::as_null(detach_document(state.commands, *document_id));
 }
 
 Result<std::string> extract_document_body(const json::Arguments& args,
                                           const host::AppState& state) {
   auto document_id = args.required<Uuid>("documentId");
   if (!document_id) return fail(std::move(document_id.error()));
-  return as_null(
+  return host::as_null(
       extract_document(state.read_pool, state.commands, host::shared_task_pool(), *document_id));
 }
 
 Result<std::string> list_documents_body(const json::Arguments& args, const host::AppState& state) {
   auto matter_id = args.required<Uuid>("matterId");
   if (!matter_id) return fail(std::move(matter_id.error()));
-  return as_json(list_documents(state.read_pool, *matter_id));
+  return host::as_json(list_documents(state.read_pool, *matter_id));
 }
 
 Result<std::string> get_document_body(const json::Arguments& args, const host::AppState& state) {
   auto document_id = args.required<Uuid>("documentId");
   if (!document_id) return fail(std::move(document_id.error()));
-  return as_json(get_document(state.read_pool, *document_id));
+  return host::as_json(get_document(state.read_pool, *document_id));
 }
 
 Result<std::string> read_document_bytes_body(const json::Arguments& args,
@@ -66,18 +66,18 @@ Result<std::string> read_document_bytes_body(const json::Arguments& args,
 }
 
 constexpr std::array kBodies{
-    NamedCommand{"attach_document", attach_document_body},
-    NamedCommand{"attach_all_documents", attach_all_documents_body},
-    NamedCommand{"detach_document", detach_document_body},
-    NamedCommand{"extract_document", extract_document_body},
-    NamedCommand{"list_documents", list_documents_body},
-    NamedCommand{"get_document", get_document_body},
-    NamedCommand{"read_document_bytes", read_document_bytes_body},
+    host::NamedCommand{"attach_document", attach_document_body},
+    host::NamedCommand{"attach_all_documents", attach_all_documents_body},
+    host::NamedCommand{"detach_document", detach_document_body},
+    host::NamedCommand{"extract_document", extract_document_body},
+    host::NamedCommand{"list_documents", list_documents_body},
+    host::NamedCommand{"get_document", get_document_body},
+    host::NamedCommand{"read_document_bytes", read_document_bytes_body},
 };
 
 }  // namespace
 
-std::span<const NamedCommand> document_command_bodies() {
+std::span<const host::NamedCommand> document_command_bodies() {
   return kBodies;
 }
 

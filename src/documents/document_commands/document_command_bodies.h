@@ -23,11 +23,11 @@
 
 #include <span>
 
-#include "documents/command_answer.h"
+#include "host/command_answer.h"
 
 namespace pelr::documents {
 
 // The seven bodies under their command names, for the dispatcher's table.
-std::span<const NamedCommand> document_command_bodies();
+std::span<const host::NamedCommand> document_command_bodies();
 
 }  // namespace pelr::documents

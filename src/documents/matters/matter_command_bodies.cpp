@@ -14,19 +14,19 @@ namespace pelr::documents {
 namespace {
 
 Result<std::string> list_matters_body(const json::Arguments&, const host::AppState& state) {
-  return as_json(list_matter_summaries(state.read_pool));
+  return host::as_json(list_matter_summaries(state.read_pool));
 }
 
 Result<std::string> get_matter_body(const json::Arguments& args, const host::AppState& state) {
   auto matter_id = args.required<Uuid>("matterId");
   if (!matter_id) return fail(std::move(matter_id.error()));
-  return as_json(get_matter_summary(state.read_pool, *matter_id));
+  return host::as_json(get_matter_summary(state.read_pool, *matter_id));
 }
 
 Result<std::string> create_matter_body(const json::Arguments& args, const host::AppState& state) {
   auto matter = args.required<NewMatter>("new");
   if (!matter) return fail(std::move(matter.error()));
-  return as_json(actors::ask_command(
+  return host::as_json(actors::ask_command(
       state.commands,
       actors::CreateMatter{std::move(matter->title), std::move(matter->client),
                            matter->governing_law, std::move(matter->jurisdictions)}));
@@ -37,7 +37,7 @@ Result<std::string> edit_matter_body(const json::Arguments& args, const host::Ap
   if (!matter_id) return fail(std::move(matter_id.error()));
   auto details = args.required<MatterDetails>("details");
   if (!details) return fail(std::move(details.error()));
-  return as_null(actors::ask_command(
+  return host::as_null(actors::ask_command(
       state.commands,
       actors::EditMatter{*matter_id, std::move(details->title), std::move(details->client),
                          details->governing_law, std::move(details->jurisdictions)}));
@@ -48,7 +48,7 @@ template <class Request>
 Result<std::string> matter_change_body(const json::Arguments& args, const host::AppState& state) {
   auto matter_id = args.required<Uuid>("matterId");
   if (!matter_id) return fail(std::move(matter_id.error()));
-  return as_null(actors::ask_command(state.commands, Request{*matter_id}));
+  return host::as_null(actors::ask_command(state.commands, Request{*matter_id}));
 }
 
 Result<std::string> trust_matter_directory_body(const json::Arguments& args,
@@ -57,31 +57,31 @@ Result<std::string> trust_matter_directory_body(const json::Arguments& args,
   if (!matter_id) return fail(std::move(matter_id.error()));
   auto path = args.required<std::string>("path");
   if (!path) return fail(std::move(path.error()));
-  return as_null(trust_matter_directory(state.commands, *matter_id, *path));
+  return host::as_null(trust_matter_directory(state.commands, *matter_id, *path));
 }
 
 Result<std::string> list_matter_files_body(const json::Arguments& args,
                                            const host::AppState& state) {
   auto matter_id = args.required<Uuid>("matterId");
   if (!matter_id) return fail(std::move(matter_id.error()));
-  return as_json(list_matter_files(state.read_pool, *matter_id));
+  return host::as_json(list_matter_files(state.read_pool, *matter_id));
 }
 
 constexpr std::array kBodies{
-    NamedCommand{"list_matters", list_matters_body},
-    NamedCommand{"get_matter", get_matter_body},
-    NamedCommand{"create_matter", create_matter_body},
-    NamedCommand{"edit_matter", edit_matter_body},
-    NamedCommand{"close_matter", matter_change_body<actors::CloseMatter>},
-    NamedCommand{"reopen_matter", matter_change_body<actors::ReopenMatter>},
-    NamedCommand{"delete_matter", matter_change_body<actors::DeleteMatter>},
-    NamedCommand{"trust_matter_directory", trust_matter_directory_body},
-    NamedCommand{"list_matter_files", list_matter_files_body},
+    host::NamedCommand{"list_matters", list_matters_body},
+    host::NamedCommand{"get_matter", get_matter_body},
+    host::NamedCommand{"create_matter", create_matter_body},
+    host::NamedCommand{"edit_matter", edit_matter_body},
+    host::NamedCommand{"close_matter", matter_change_body<actors::CloseMatter>},
+    host::NamedCommand{"reopen_matter", matter_change_body<actors::ReopenMatter>},
+    host::NamedCommand{"delete_matter", matter_change_body<actors::DeleteMatter>},
+    host::NamedCommand{"trust_matter_directory", trust_matter_directory_body},
+    host::NamedCommand{"list_matter_files", list_matter_files_body},
 };
 
 }  // namespace
 
-std::span<const NamedCommand> matter_command_bodies() {
+std::span<const host::NamedCommand> matter_command_bodies() {
   return kBodies;
 }
 

@@ -26,11 +26,11 @@
 
 #include <span>
 
-#include "documents/command_answer.h"
+#include "host/command_answer.h"
 
 namespace pelr::documents {
 
 // The nine bodies under their command names, for the dispatcher's table.
-std::span<const NamedCommand> matter_command_bodies();
+std::span<const host::NamedCommand> matter_command_bodies();
 
 }  // namespace pelr::documents

@@ -1,6 +1,6 @@
 #pragma once
 
-// Calls matter and document command bodies as the page does: by name, with a
+// Calls command bodies as the page does: by name, with a
 // JSON argument object, against the application a test fixture keeps running
 // (and may restart, so the state is looked up at each call).
 
@@ -14,24 +14,24 @@
 
 #include "base/json/arguments.h"
 #include "base/json/reader.h"
-#include "documents/command_answer.h"
 #include "host/app_state.h"
+#include "host/command_answer.h"
 
-namespace pelr::documents::testing {
+namespace pelr::test_support {
 
 // The answer of one call: the result's JSON text, or the error text.
 using Answer = std::expected<std::string, std::string>;
 
 class CommandCaller {
  public:
-  CommandCaller(std::span<const NamedCommand> bodies,
+  CommandCaller(std::span<const host::NamedCommand> bodies,
                 const std::shared_ptr<const host::AppState>& state)
       : bodies_(bodies), state_(state) {}
 
   Answer call(std::string_view name, const std::string& args_json) const {
     auto payload = json::parse(args_json);
     EXPECT_TRUE(payload) << args_json;
-    for (const NamedCommand& command : bodies_) {
+    for (const host::NamedCommand& command : bodies_) {
       if (command.name != name) continue;
       Result<std::string> result = command.body(json::Arguments(name, &*payload), *state_);
       if (!result) return std::unexpected(result.error().message());
@@ -56,8 +56,8 @@ class CommandCaller {
   }
 
  private:
-  std::span<const NamedCommand> bodies_;
+  std::span<const host::NamedCommand> bodies_;
   const std::shared_ptr<const host::AppState>& state_;
 };
 
-}  // namespace pelr::documents::testing
+}  // namespace pelr::test_support

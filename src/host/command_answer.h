@@ -1,6 +1,6 @@
 #pragma once
 
-// What the IPC faces of the matter and document commands share: the shape of
+// What the IPC faces of the command bodies share: the shape of
 // a body, and turning a command's outcome into its answer, the JSON text of
 // its value ("null" for none) or its error unchanged. Pure; any thread.
 
@@ -13,7 +13,7 @@
 #include "base/result.h"
 #include "host/app_state.h"
 
-namespace pelr::documents {
+namespace pelr::host {
 
 // Reads its arguments in its documented order, then works with the AppState
 // borrowed for the call.
@@ -36,4 +36,4 @@ inline Result<std::string> as_null(Result<void> done) {
   return std::string("null");
 }
 
-}  // namespace pelr::documents
+}  // namespace pelr::host
