@@ -1,6 +1,7 @@
 #include "ipc/application_commands.h"
 
 #include "ipc/document_commands.h"
+#include "ipc/draft_commands.h"
 #include "ipc/matter_commands.h"
 #include "ipc/routing_commands.h"
 
@@ -9,6 +10,7 @@ namespace pelr::ipc {
 CommandTable application_commands() {
   CommandTable table;
   define_document_commands(table);
+  define_draft_commands(table);
   define_matter_commands(table);
   define_routing_commands(table);
   return table;
