@@ -4,6 +4,7 @@
 #include "ipc/draft_commands.h"
 #include "ipc/matter_commands.h"
 #include "ipc/routing_commands.h"
+#include "ipc/settings_commands.h"
 
 namespace pelr::ipc {
 
@@ -13,6 +14,7 @@ CommandTable application_commands() {
   define_draft_commands(table);
   define_matter_commands(table);
   define_routing_commands(table);
+  define_settings_commands(table);
   return table;
 }
 
