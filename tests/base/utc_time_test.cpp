@@ -261,9 +261,9 @@ TEST(UtcTime, WrittenTextReadsBackToTheSameInstant) {
   }
   // Every text either reader takes is written back in a form both take: the
   // ends of the four-digit years, reached through an offset as well.
-  for (const char* text : {"9999-12-31T23:59:59-00:00", "9999-12-31T22:59:59-01:00",
-                           "0000-01-01T00:00:00Z", "0000-01-01T23:59:00+23:59",
-                           "9999-12-31T23:59:60Z"}) {
+  for (const char* text :
+       {"9999-12-31T23:59:59-00:00", "9999-12-31T22:59:59-01:00", "0000-01-01T00:00:00Z",
+        "0000-01-01T23:59:00+23:59", "9999-12-31T23:59:60Z"}) {
     SCOPED_TRACE(text);
     auto read = UtcTime::parse_rfc3339_lenient(text);
     ASSERT_TRUE(read.has_value());
