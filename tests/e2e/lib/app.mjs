@@ -35,7 +35,8 @@ function freePort() {
 
 async function waitForDriver(url, driver) {
   for (let tries = 0; tries < 100; tries++) {
-    if (driver.exitCode !== null) throw new Error(`WebKitWebDriver exited with ${driver.exitCode}`);
+    if (driver.exitCode !== null)
+      throw new Error(`WebKitWebDriver exited with ${driver.exitCode}`);
     try {
       const response = await fetch(`${url}/status`);
       if (response.ok) return;
@@ -50,13 +51,20 @@ async function waitForDriver(url, driver) {
 // Waits (at most 5 s) until the driver, and with its process group the app, is gone.
 async function waitForExit(child) {
   if (child.exitCode !== null || child.signalCode !== null) return;
-  await withTimeout(new Promise((done) => child.once("exit", done)), 5_000, "ending the app");
+  await withTimeout(
+    new Promise((done) => child.once("exit", done)),
+    5_000,
+    "ending the app",
+  );
 }
 
 function withTimeout(promise, ms, what) {
   let timer;
   const limit = new Promise((_, fail) => {
-    timer = setTimeout(() => fail(new Error(`${what} timed out after ${ms} ms`)), ms);
+    timer = setTimeout(
+      () => fail(new Error(`${what} timed out after ${ms} ms`)),
+      ms,
+    );
   });
   return Promise.race([promise, limit]).finally(() => clearTimeout(timer));
 }
@@ -64,8 +72,14 @@ function withTimeout(promise, ms, what) {
 // Launches `binary` in automation mode and waits until its page has loaded
 // and its bridge is in place. `home` is the folder of an earlier launch that
 // was closed with `keepData`; without it the app starts on fresh folders.
-export async function launch(binary = PRODUCT, { home: previousHome } = {}) {
-  const home = previousHome ?? (await mkdtemp(join(tmpdir(), "pellarion-e2e-")));
+// `env` adds to or replaces variables of the app's environment (a test's own
+// session bus, a fake provider's address).
+export async function launch(
+  binary = PRODUCT,
+  { home: previousHome, env: extraEnv = {} } = {},
+) {
+  const home =
+    previousHome ?? (await mkdtemp(join(tmpdir(), "pellarion-e2e-")));
   const env = {
     ...process.env,
     HOME: home,
@@ -75,6 +89,7 @@ export async function launch(binary = PRODUCT, { home: previousHome } = {}) {
     // No session bus and no accessibility bus: nothing may outlive the test.
     DBUS_SESSION_BUS_ADDRESS: "disabled:",
     NO_AT_BRIDGE: "1",
+    ...extraEnv,
   };
   const port = await freePort();
   // Its own process group, so that ending the test ends the app and every
@@ -93,7 +108,8 @@ export async function launch(binary = PRODUCT, { home: previousHome } = {}) {
     driver: null,
     async close({ keepData = false } = {}) {
       try {
-        if (this.driver) await withTimeout(this.driver.quit(), 5_000, "ending the session");
+        if (this.driver)
+          await withTimeout(this.driver.quit(), 5_000, "ending the session");
       } catch {
         // the app may already be gone
       } finally {
@@ -116,7 +132,11 @@ export async function launch(binary = PRODUCT, { home: previousHome } = {}) {
     });
     const executor = new Executor(new HttpClient(url));
     app.driver = WebDriver.createSession(executor, capabilities);
-    await withTimeout(app.driver.getSession(), SESSION_TIMEOUT_MS, "creating the session");
+    await withTimeout(
+      app.driver.getSession(),
+      SESSION_TIMEOUT_MS,
+      "creating the session",
+    );
     await app.driver.wait(
       () =>
         app.driver.executeScript(
