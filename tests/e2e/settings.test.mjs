@@ -13,17 +13,12 @@ import { fileURLToPath } from "node:url";
 
 import { By, until } from "selenium-webdriver";
 
-import { PRODUCT, invoke, launch } from "./lib/app.mjs";
+import { PRODUCT, launch } from "./lib/app.mjs";
 import { startFakeProvider } from "./lib/fake-provider.mjs";
 import { startKeyring } from "./lib/keyring.mjs";
 import { WAIT_MS, literal, pageOf, withText } from "./lib/page.mjs";
 
-const FIXTURES = join(
-  dirname(fileURLToPath(import.meta.url)),
-  "..",
-  "fixtures",
-  "documents",
-);
+const FIXTURES = join(dirname(fileURLToPath(import.meta.url)), "..", "fixtures", "documents");
 const SERVICE = "app.pellarion.desktop";
 const WRONG_KEY = "sk-wrong-e2e-51c2";
 const RIGHT_KEY = "sk-right-e2e-9d7f";
@@ -45,15 +40,11 @@ const OPENAI_MODELS = {
 };
 
 // The row of one provider's key on the keys card.
-const keyRow = (provider) =>
-  By.css(`[data-testid="key-row"][data-provider="${provider}"]`);
-const routingRow = (role) =>
-  By.css(`[data-testid="routing-row"][data-role="${role}"]`);
+const keyRow = (provider) => By.css(`[data-testid="key-row"][data-provider="${provider}"]`);
+const routingRow = (role) => By.css(`[data-testid="routing-row"][data-role="${role}"]`);
 // `withText` below another element.
-const inside = (tag, text) =>
-  By.xpath(`.//${tag}[normalize-space()=${literal(text)}]`);
-const tierCard = (name) =>
-  By.xpath(`//label[.//span[normalize-space()=${literal(name)}]]`);
+const inside = (tag, text) => By.xpath(`.//${tag}[normalize-space()=${literal(text)}]`);
+const tierCard = (name) => By.xpath(`//label[.//span[normalize-space()=${literal(name)}]]`);
 
 describe("settings through the real app", () => {
   let app;
@@ -61,7 +52,6 @@ describe("settings through the real app", () => {
   let fake;
   let folder;
   let env;
-  let routingBuilt = false;
 
   const { call, click, find } = pageOf(() => app);
   const driver = () => app.driver;
@@ -79,14 +69,8 @@ describe("settings through the real app", () => {
   };
   const choose = async (select, text) => {
     const element = await find(select);
-    await driver().wait(
-      until.elementIsEnabled(element),
-      WAIT_MS,
-      `${select} enabled`,
-    );
-    await element
-      .findElement(By.xpath(`.//option[normalize-space()=${literal(text)}]`))
-      .click();
+    await driver().wait(until.elementIsEnabled(element), WAIT_MS, `${select} enabled`);
+    await element.findElement(By.xpath(`.//option[normalize-space()=${literal(text)}]`)).click();
   };
   // The driver refuses to type into a password field by reference; typing
   // into the focused field, as a user does, works.
@@ -95,11 +79,7 @@ describe("settings through the real app", () => {
     await driver().actions().sendKeys(text).perform();
   };
   const waitForPath = (path) =>
-    driver().wait(
-      async () => new URL(await driver().getCurrentUrl()).pathname === path,
-      WAIT_MS,
-      `path ${path}`,
-    );
+    driver().wait(async () => new URL(await driver().getCurrentUrl()).pathname === path, WAIT_MS, `path ${path}`);
 
   before(async () => {
     keyring = await startKeyring();
@@ -127,31 +107,17 @@ describe("settings through the real app", () => {
         if (heading) done(performance.now()); else requestAnimationFrame(look);
       };
       look();`);
-    t.diagnostic(
-      `first-run screen shown ${Math.round(shownAt)} ms after the page began loading`,
-    );
+    t.diagnostic(`first-run screen shown ${Math.round(shownAt)} ms after the page began loading`);
     await find(withText("h1", "Your documents stay on this machine."));
 
     await open("/settings/activity");
     await find(withText("p", "Nothing has happened yet."));
     await open("/settings/status");
     await find(withText("h3", "Your record on this computer"));
-    for (const count of [
-      "matters",
-      "documents",
-      "drafts",
-      "tables",
-      "workflows",
-      "events",
-    ]) {
-      assert.equal(
-        await (await find(By.css(`[data-testid="count-${count}"]`))).getText(),
-        "0",
-        count,
-      );
+    for (const count of ["matters", "documents", "drafts", "tables", "workflows", "events"]) {
+      assert.equal(await (await find(By.css(`[data-testid="count-${count}"]`))).getText(), "0", count);
     }
     await find(withText("span", "Not ready"));
-    routingBuilt = (await invoke(app, "list_model_roles", {})).ok;
   });
 
   test("a refused key shows the refusal; a verified one is stored in the keyring and the app moves on", async () => {
@@ -166,28 +132,20 @@ describe("settings through the real app", () => {
     await open("/");
     const field = await find(By.id("provider-key-openai"));
     await paste(field, WRONG_KEY);
-    await (
-      await within(keyRow("openai"), inside("button", "Save key"))
-    ).click();
+    await (await within(keyRow("openai"), inside("button", "Save key"))).click();
     await find(
-      withText(
-        "div",
-        "Couldn't save: key verification failed for provider: openai: Incorrect API key provided",
-      ),
+      withText("div", "Couldn't save: key verification failed for provider: openai: Incorrect API key provided"),
     );
     assert.equal(await field.getAttribute("value"), "");
     assert.equal(await keyring.lookup(SERVICE, "openai"), null);
 
     await paste(field, RIGHT_KEY);
-    await (
-      await within(keyRow("openai"), inside("button", "Save key"))
-    ).click();
+    await (await within(keyRow("openai"), inside("button", "Save key"))).click();
     await find(withText("button", "Verifying…"));
     await waitForPath("/matters");
     assert.equal(await keyring.lookup(SERVICE, "openai"), RIGHT_KEY);
     const sent = (await fake.requests()).map(
-      (r) =>
-        r.headers.find(([name]) => name.toLowerCase() === "authorization")?.[1],
+      (r) => r.headers.find(([name]) => name.toLowerCase() === "authorization")?.[1],
     );
     assert.deepEqual(sent, [`Bearer ${WRONG_KEY}`, `Bearer ${RIGHT_KEY}`]);
     const states = await call("list_provider_key_states", {});
@@ -197,11 +155,7 @@ describe("settings through the real app", () => {
     });
   });
 
-  test("the planner proposes routes from the provider, and saving them routes the jobs", async (t) => {
-    if (!routingBuilt) {
-      t.skip("list_model_roles is not built in this build");
-      return;
-    }
+  test("the planner proposes routes from the provider, and saving them routes the jobs", async () => {
     await open("/settings/model-access");
     await find(withText("h2", "Route each job"));
     await choose(By.css('[aria-label="Planner model"]'), "gpt-big");
@@ -217,8 +171,7 @@ describe("settings through the real app", () => {
             choices: [
               {
                 delta: {
-                  content:
-                    "conversation\tgpt-fast\tquick replies\nextraction\tgpt-fast\tcheap",
+                  content: "conversation\tgpt-fast\tquick replies\nextraction\tgpt-fast\tcheap",
                 },
               },
             ],
@@ -227,8 +180,7 @@ describe("settings through the real app", () => {
             choices: [
               {
                 delta: {
-                  content:
-                    " at volume\ndrafting\tgpt-big\tcareful prose\nreading\tgpt-embedding-1\tno\n",
+                  content: " at volume\ndrafting\tgpt-big\tcareful prose\nreading\tgpt-embedding-1\tno\n",
                 },
               },
             ],
@@ -238,19 +190,12 @@ describe("settings through the real app", () => {
       },
     ]);
     await click(withText("button", "Suggest models"));
-    await find(
-      By.xpath(
-        `//p[starts-with(normalize-space(), 'Could not ask that model:')]`,
-      ),
-    );
+    await find(By.xpath(`//p[starts-with(normalize-space(), 'Could not ask that model:')]`));
     await click(withText("button", "Suggest models"));
     await within(routingRow("drafting"), inside("span", "careful prose"));
     await click(withText("button", "Save all 3 jobs"));
     await driver().wait(
-      async () =>
-        (await call("list_model_roles", {})).filter(
-          (row) => row.source === "pinned",
-        ).length === 3,
+      async () => (await call("list_model_roles", {})).filter((row) => row.source === "pinned").length === 3,
       WAIT_MS,
       "three pinned routes",
     );
@@ -305,41 +250,20 @@ describe("settings through the real app", () => {
     const status = await call("get_system_status", {});
 
     await open("/settings/status");
-    const count = async (name) =>
-      (await find(By.css(`[data-testid="count-${name}"]`))).getText();
-    await driver().wait(
-      async () => (await count("matters")) === "1",
-      WAIT_MS,
-      "one matter",
-    );
+    const count = async (name) => (await find(By.css(`[data-testid="count-${name}"]`))).getText();
+    await driver().wait(async () => (await count("matters")) === "1", WAIT_MS, "one matter");
     assert.equal(await count("documents"), "1");
     assert.equal(await count("events"), String(status.storage.events));
     assert.ok(status.storage.events >= 4, `${status.storage.events} events`);
-    assert.equal(
-      await (await find(By.css('[data-testid="status-version"]'))).getText(),
-      "0.1.0",
-    );
+    assert.equal(await (await find(By.css('[data-testid="status-version"]'))).getText(), "0.1.0");
 
     await open("/settings/activity");
     const rows = async () =>
-      Promise.all(
-        (
-          await driver().findElements(By.css('[data-testid="activity-row"]'))
-        ).map((row) => row.getText()),
-      );
-    await driver().wait(
-      async () => (await rows()).length >= 3,
-      WAIT_MS,
-      "three activity rows",
-    );
+      Promise.all((await driver().findElements(By.css('[data-testid="activity-row"]'))).map((row) => row.getText()));
+    await driver().wait(async () => (await rows()).length >= 3, WAIT_MS, "three activity rows");
     const texts = (await rows()).join("\n");
     assert.match(texts, /Document attached — Memo\.pdf/);
-    assert.match(
-      texts,
-      new RegExp(
-        `Folder chosen for this matter — ${folder.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")}`,
-      ),
-    );
+    assert.match(texts, new RegExp(`Folder chosen for this matter — ${folder.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")}`));
     assert.match(texts, /Matter opened — Harbour lease/);
     // Three changes, newest first; the settings and key changes are not listed.
     assert.equal((await rows()).length, 3, texts);
@@ -358,9 +282,7 @@ describe("settings through the real app", () => {
     await waitForPath("/matters");
     await open("/settings/model-access");
     await find(withText("h3", "No provider key on this device"));
-    const checked = await driver().findElement(
-      By.css('input[name="model-tier"]:checked'),
-    );
+    const checked = await driver().findElement(By.css('input[name="model-tier"]:checked'));
     assert.equal(await checked.getAttribute("aria-label"), "We run it for you");
     await open("/settings/privacy");
     await find(withText("p", "Proxied through Pellarion's servers."));
@@ -373,21 +295,9 @@ describe("settings through the real app", () => {
 
     await open("/settings/model-access");
     await click(tierCard("Bring your own key"));
-    await within(
-      keyRow("openai"),
-      inside("span", "In use — saved on this computer"),
-    );
-    if (routingBuilt) {
-      const model = await within(
-        routingRow("drafting"),
-        By.css('[aria-label="Model for Writing draft sections"]'),
-      );
-      await driver().wait(
-        async () => (await model.getAttribute("value")) === "gpt-big",
-        WAIT_MS,
-        "drafting route",
-      );
-    }
+    await within(keyRow("openai"), inside("span", "In use — saved on this computer"));
+    const model = await within(routingRow("drafting"), By.css('[aria-label="Model for Writing draft sections"]'));
+    await driver().wait(async () => (await model.getAttribute("value")) === "gpt-big", WAIT_MS, "drafting route");
   });
 
   test("no key is left in the log or in the page", async () => {
@@ -396,8 +306,7 @@ describe("settings through the real app", () => {
     assert.ok(files.length > 0, "the app wrote a log");
     for (const file of files) {
       const text = await readFile(join(logs, file), "utf8");
-      for (const key of [WRONG_KEY, RIGHT_KEY])
-        assert.ok(!text.includes(key), `${file} holds a key`);
+      for (const key of [WRONG_KEY, RIGHT_KEY]) assert.ok(!text.includes(key), `${file} holds a key`);
     }
     for (const path of ["/", "/settings/model-access", "/settings/status"]) {
       await open(path);
@@ -406,8 +315,7 @@ describe("settings through the real app", () => {
         const inputs = [...document.querySelectorAll("input")].map((input) => input.value);
         return [document.documentElement.outerHTML, JSON.stringify(history.state), JSON.stringify({ ...localStorage }),
                 JSON.stringify({ ...sessionStorage }), ...inputs].join("\\n");`);
-      for (const key of [WRONG_KEY, RIGHT_KEY])
-        assert.ok(!state.includes(key), `${path} holds a key`);
+      for (const key of [WRONG_KEY, RIGHT_KEY]) assert.ok(!state.includes(key), `${path} holds a key`);
     }
   });
 });
@@ -422,16 +330,10 @@ describe("settings when the desktop has no credential store", () => {
     await find(withText("h1", "Your documents stay on this machine."));
     const row = await find(keyRow("gemini"));
     await app.driver.wait(
-      async () =>
-        (await row.getText()).includes(
-          "This computer will not let Pellarion store a key",
-        ),
+      async () => (await row.getText()).includes("This computer will not let Pellarion store a key"),
       WAIT_MS,
       "the unavailable key state",
     );
-    assert.equal(
-      await (await row.findElement(By.css("input"))).isEnabled(),
-      false,
-    );
+    assert.equal(await (await row.findElement(By.css("input"))).isEnabled(), false);
   });
 });

@@ -35,8 +35,7 @@ function freePort() {
 
 async function waitForDriver(url, driver) {
   for (let tries = 0; tries < 100; tries++) {
-    if (driver.exitCode !== null)
-      throw new Error(`WebKitWebDriver exited with ${driver.exitCode}`);
+    if (driver.exitCode !== null) throw new Error(`WebKitWebDriver exited with ${driver.exitCode}`);
     try {
       const response = await fetch(`${url}/status`);
       if (response.ok) return;
@@ -51,20 +50,13 @@ async function waitForDriver(url, driver) {
 // Waits (at most 5 s) until the driver, and with its process group the app, is gone.
 async function waitForExit(child) {
   if (child.exitCode !== null || child.signalCode !== null) return;
-  await withTimeout(
-    new Promise((done) => child.once("exit", done)),
-    5_000,
-    "ending the app",
-  );
+  await withTimeout(new Promise((done) => child.once("exit", done)), 5_000, "ending the app");
 }
 
 function withTimeout(promise, ms, what) {
   let timer;
   const limit = new Promise((_, fail) => {
-    timer = setTimeout(
-      () => fail(new Error(`${what} timed out after ${ms} ms`)),
-      ms,
-    );
+    timer = setTimeout(() => fail(new Error(`${what} timed out after ${ms} ms`)), ms);
   });
   return Promise.race([promise, limit]).finally(() => clearTimeout(timer));
 }
@@ -74,12 +66,8 @@ function withTimeout(promise, ms, what) {
 // was closed with `keepData`; without it the app starts on fresh folders.
 // `env` adds to or replaces variables of the app's environment (a test's own
 // session bus, a fake provider's address).
-export async function launch(
-  binary = PRODUCT,
-  { home: previousHome, env: extraEnv = {} } = {},
-) {
-  const home =
-    previousHome ?? (await mkdtemp(join(tmpdir(), "pellarion-e2e-")));
+export async function launch(binary = PRODUCT, { home: previousHome, env: extraEnv = {} } = {}) {
+  const home = previousHome ?? (await mkdtemp(join(tmpdir(), "pellarion-e2e-")));
   const env = {
     ...process.env,
     HOME: home,
@@ -108,8 +96,7 @@ export async function launch(
     driver: null,
     async close({ keepData = false } = {}) {
       try {
-        if (this.driver)
-          await withTimeout(this.driver.quit(), 5_000, "ending the session");
+        if (this.driver) await withTimeout(this.driver.quit(), 5_000, "ending the session");
       } catch {
         // the app may already be gone
       } finally {
@@ -132,11 +119,7 @@ export async function launch(
     });
     const executor = new Executor(new HttpClient(url));
     app.driver = WebDriver.createSession(executor, capabilities);
-    await withTimeout(
-      app.driver.getSession(),
-      SESSION_TIMEOUT_MS,
-      "creating the session",
-    );
+    await withTimeout(app.driver.getSession(), SESSION_TIMEOUT_MS, "creating the session");
     await app.driver.wait(
       () =>
         app.driver.executeScript(

@@ -28,9 +28,7 @@ export async function startFakeProvider() {
       const match = /listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(text);
       if (match) done(match[1]);
     });
-    child.once("exit", () =>
-      fail(new Error(`the fake provider ended: ${text}`)),
-    );
+    child.once("exit", () => fail(new Error(`the fake provider ended: ${text}`)));
   });
   const control = async (method, path, body) => {
     const response = await fetch(`${url}/_fake/${path}`, {
@@ -48,8 +46,7 @@ export async function startFakeProvider() {
     url,
     env,
     // Appends replies to "<METHOD> <path>".
-    script: (route, replies) =>
-      control("POST", "script", { routes: { [route]: replies } }),
+    script: (route, replies) => control("POST", "script", { routes: { [route]: replies } }),
     requests: async () => (await control("GET", "requests")).requests,
     stop: () => child.kill("SIGTERM"),
   };

@@ -20,9 +20,7 @@ function firstLine(child) {
       text += chunk;
       if (text.includes("\n")) done(text.slice(0, text.indexOf("\n")));
     });
-    child.once("exit", () =>
-      fail(new Error(`dbus-daemon ended early: ${text}`)),
-    );
+    child.once("exit", () => fail(new Error(`dbus-daemon ended early: ${text}`)));
   });
 }
 
@@ -36,24 +34,16 @@ export async function startKeyring() {
     XDG_RUNTIME_DIR: root,
     DISPLAY: "",
   };
-  const bus = spawn(
-    "dbus-daemon",
-    ["--session", "--nofork", "--print-address=1"],
-    {
-      env: base,
-      stdio: ["ignore", "pipe", "ignore"],
-    },
-  );
+  const bus = spawn("dbus-daemon", ["--session", "--nofork", "--print-address=1"], {
+    env: base,
+    stdio: ["ignore", "pipe", "ignore"],
+  });
   const address = (await firstLine(bus)).trim();
   const env = { ...base, DBUS_SESSION_BUS_ADDRESS: address };
-  const daemon = spawn(
-    "gnome-keyring-daemon",
-    ["--unlock", "--components=secrets", "--foreground"],
-    {
-      env,
-      stdio: ["pipe", "ignore", "ignore"],
-    },
-  );
+  const daemon = spawn("gnome-keyring-daemon", ["--unlock", "--components=secrets", "--foreground"], {
+    env,
+    stdio: ["pipe", "ignore", "ignore"],
+  });
   daemon.stdin.end("e2e-keyring-password");
   // Calls before the daemon owns the name would start another, locked, one.
   for (let tries = 0; ; tries++) {
@@ -70,21 +60,14 @@ export async function startKeyring() {
       { env },
     );
     if (stdout.includes("boolean true")) break;
-    if (tries > 200)
-      throw new Error(
-        "gnome-keyring-daemon did not take the Secret Service name",
-      );
+    if (tries > 200) throw new Error("gnome-keyring-daemon did not take the Secret Service name");
     await sleep(50);
   }
   return {
     env: { DBUS_SESSION_BUS_ADDRESS: address },
     async lookup(service, account) {
       try {
-        const { stdout } = await run(
-          "secret-tool",
-          ["lookup", "service", service, "account", account],
-          { env },
-        );
+        const { stdout } = await run("secret-tool", ["lookup", "service", service, "account", account], { env });
         return stdout;
       } catch {
         return null;
