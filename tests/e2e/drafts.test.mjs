@@ -173,4 +173,15 @@ describe("drafts through the real window", () => {
     await find(withText("p", "No drafts yet."));
     await gone(By.css("[data-testid=draft-row]"));
   });
+
+  test("Create and draft with a title alone stays on Drafting… until the one section it is given is written", async () => {
+    await fake.script("POST /v1/messages", [anthropicReply("SECTION_TITLE\\tBoard minutes", "The board met.", 1500)]);
+    await click(withText("button", "New draft"));
+    await type(By.css("input[placeholder='e.g. Share Purchase Agreement']"), "Board minutes");
+    await click(withText("button", "Create and draft"));
+    await find(withText("button", "Drafting…"));
+    await find(withText("h2", "Board minutes"));
+    await find(By.xpath("//section[@data-testid='section-card'][h3[normalize-space()='Board minutes']]"));
+    await find(withText("p", "The board met."));
+  });
 });
