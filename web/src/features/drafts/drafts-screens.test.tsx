@@ -182,6 +182,47 @@ describe("draft editor", () => {
     });
   });
 
+  test("the brief is saved exactly as typed, unchanged too, with the re-run reminder", async () => {
+    const bridge = native()
+      .answer("get_draft_view", viewOf({ ...draft, brief: "Acme buys." }))
+      .answer("set_draft_brief", null);
+    renderApp("/matters/m1/drafts/d1", bridge);
+    await screen.findByText("Acme buys.");
+    await userEvent.click(screen.getByRole("button", { name: "Edit brief" }));
+    expect(screen.queryByRole("button", { name: "Edit brief" })).toBeNull();
+    await userEvent.click(screen.getByRole("button", { name: "Save brief" }));
+    await screen.findByText("Saved. Press Run to redraft from the corrected facts.");
+    await userEvent.click(screen.getByRole("button", { name: "Edit brief" }));
+    const area = screen.getByRole("textbox", { name: "What this document is about" });
+    await userEvent.clear(area);
+    await userEvent.type(area, "  Widgets sells.  ");
+    await userEvent.click(screen.getByRole("button", { name: "Save brief" }));
+    await waitFor(() => expect(bridge.callsOf("set_draft_brief")).toHaveLength(2));
+    expect(bridge.callsOf("set_draft_brief").map((args) => args.brief)).toEqual(["Acme buys.", "  Widgets sells.  "]);
+  });
+
+  test("a section is added trimmed, edited from its chip, and an edit refused keeps the form", async () => {
+    const bridge = native()
+      .answer("get_draft_view", viewOf(draft))
+      .answer("add_section", ({ title, brief }: Record<string, unknown>) => ({ id: "s4", title, brief }))
+      .fail("edit_section", "this section does not exist on the draft");
+    renderApp("/matters/m1/drafts/d1", bridge);
+    await userEvent.type(await screen.findByRole("textbox", { name: /Section title/ }), "  Boilerplate ");
+    await userEvent.type(screen.getByRole("textbox", { name: /Brief/ }), " Notices {Enter}");
+    await waitFor(() =>
+      expect(bridge.callsOf("add_section")).toEqual([{ draftId: "d1", title: "Boilerplate", brief: "Notices" }]),
+    );
+    await waitFor(() => expect(screen.getByRole("textbox", { name: /Section title/ })).toHaveProperty("value", ""));
+
+    await userEvent.click(screen.getByRole("button", { name: "Edit Price" }));
+    screen.getByText(/^Editing “Price”\. Saving discards any text already drafted for it/);
+    expect(screen.getByRole("textbox", { name: /Section title/ })).toHaveProperty("value", "Price");
+    await userEvent.click(screen.getByRole("button", { name: "Save changes" }));
+    await screen.findByText("this section does not exist on the draft");
+    expect(screen.getByRole("textbox", { name: /Brief/ })).toHaveProperty("value", "b");
+    screen.getByRole("button", { name: "Save changes" });
+  });
+
   test("download with a cancelled save dialog exports nothing and still renders", async () => {
     const bridge = native()
       .answer("get_draft_view", viewOf(draft))
