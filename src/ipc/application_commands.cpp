@@ -3,6 +3,8 @@
 #include "ipc/document_commands.h"
 #include "ipc/draft_commands.h"
 #include "ipc/matter_commands.h"
+#include "ipc/routing_commands.h"
+#include "ipc/settings_commands.h"
 
 namespace pelr::ipc {
 
@@ -11,6 +13,8 @@ CommandTable application_commands() {
   define_document_commands(table);
   define_draft_commands(table);
   define_matter_commands(table);
+  define_routing_commands(table);
+  define_settings_commands(table);
   return table;
 }
 
