@@ -17,6 +17,7 @@
 #include "host/notification_json.h"
 #include "providers/fake_provider.h"
 #include "providers/test_support.h"
+#include "support/private_keyring.h"
 
 namespace pelr::drafting {
 namespace {
@@ -36,15 +37,23 @@ json::Value reply(std::string_view match, std::string_view text, int delay_ms) {
       {"match", std::string(match)}, {"delay_ms", delay_ms}, {"sse", json::Array{delta}}};
 }
 
-class RunDraft : public DraftWorkspace {
+// Started before the application, so its key store reaches this keyring.
+struct WithKeyring {
+  test_support::PrivateKeyring keyring;
+};
+
+class RunDraft : protected WithKeyring, public DraftWorkspace {
  protected:
   RunDraft()
       : base_url_("SKEIN_ANTHROPIC_BASE_URL", fake_.url("/v1")),
-        key_("ANTHROPIC_API_KEY", "sk-test"),
+        // The key comes from the Secret Service alone.
+        key_("ANTHROPIC_API_KEY", std::nullopt),
         provider_("PELLARION_PROVIDER", "anthropic"),
-        model_("PELLARION_MODEL", "claude-test"),
-        // No Secret Service: the key comes from the environment.
-        bus_("DBUS_SESSION_BUS_ADDRESS", std::nullopt) {}
+        model_("PELLARION_MODEL", "claude-test") {
+    EXPECT_EQ(keyring.problem(), "");
+    auto stored = state().key_store->set("anthropic", "sk-keyring");
+    EXPECT_TRUE(stored) << stored.error().message();
+  }
 
   std::string run(const std::string& draft) const {
     return ok("run_draft", R"({"draftId":")" + draft + R"("})");
@@ -66,7 +75,7 @@ class RunDraft : public DraftWorkspace {
   }
 
   FakeProvider fake_;
-  ScopedEnv base_url_, key_, provider_, model_, bus_;
+  ScopedEnv base_url_, key_, provider_, model_;
 };
 
 TEST_F(RunDraft, FourCallsAtATimeAndOutcomesInSectionOrder) {
@@ -136,6 +145,7 @@ TEST_F(RunDraft, FourCallsAtATimeAndOutcomesInSectionOrder) {
     auto body = json::parse(request.body);
     ASSERT_TRUE(body);
     EXPECT_EQ(*body->get("model").as_string(), "claude-test");
+    EXPECT_EQ(request.header("x-api-key"), "sk-keyring");
     EXPECT_NE(request.body.find("This matter is governed by the law of England and Wales."),
               std::string::npos);
     EXPECT_NE(request.body.find("ABOUT THIS DOCUMENT: Acme buys Widgets Ltd."), std::string::npos);
