@@ -37,9 +37,14 @@ json::Value reply(std::string_view match, std::string_view text, int delay_ms) {
       {"match", std::string(match)}, {"delay_ms", delay_ms}, {"sse", json::Array{delta}}};
 }
 
-// Started before the application, so its key store reaches this keyring.
+// One private keyring for the whole test program: libsecret keeps its first
+// bus connection for the life of the process. Started before the first
+// application of a run test, so its key store reaches this keyring.
 struct WithKeyring {
-  test_support::PrivateKeyring keyring;
+  WithKeyring() {
+    static test_support::PrivateKeyring keyring;
+    EXPECT_EQ(keyring.problem(), "");
+  }
 };
 
 class RunDraft : protected WithKeyring, public DraftWorkspace {
@@ -50,7 +55,6 @@ class RunDraft : protected WithKeyring, public DraftWorkspace {
         key_("ANTHROPIC_API_KEY", std::nullopt),
         provider_("PELLARION_PROVIDER", "anthropic"),
         model_("PELLARION_MODEL", "claude-test") {
-    EXPECT_EQ(keyring.problem(), "");
     auto stored = state().key_store->set("anthropic", "sk-keyring");
     EXPECT_TRUE(stored) << stored.error().message();
   }
