@@ -21,7 +21,8 @@ const summary = (id: string, number: string, title: string) => ({
   flaggedCitationCount: 0,
 });
 
-const withMatter = (bridge: FakeBridge) => bridge.answer("get_matter", summary("m1", "MAT-2026-001", "Meridian"));
+const withMatter = (bridge: FakeBridge) =>
+  bridge.answer("get_matter", summary("m1", "MAT-2026-001", "Meridian")).answer("list_drafts", []);
 
 const keySet = { provider: "anthropic", status: { status: "set", source: "env" } };
 
