@@ -1,9 +1,12 @@
 #include "chat/cited_text.h"
 
+#include <string.h>
+
 #include <algorithm>
 #include <variant>
 #include <vector>
 
+#include "base/unicode.h"
 #include "domain/citations/text_normalization.h"
 
 namespace pelr::chat {
@@ -26,9 +29,11 @@ std::optional<CitedText> cited_text(const documents::ExtractionOutcome& outcome)
   } else {
     return std::nullopt;
   }
+  std::u32string chars;
   for (const documents::Paragraph& paragraph : *paragraphs) {
-    citations::append_normalized(paragraph.text, cited.text, nullptr);
+    citations::append_normalized(paragraph.text, chars, nullptr);
   }
+  cited.text = base::encode_utf8(chars);
   return cited;
 }
 
@@ -38,8 +43,11 @@ citations::VerificationStatus verify_cited_quote(const citations::CitationRef& c
   if (!citation.span || !cited) return VerificationStatus::kNotFound;
   const std::vector<std::u32string> fragments = citations::split_quote_fragments(*citation.span);
   if (fragments.empty()) return VerificationStatus::kNotFound;
+  const std::string& text = cited->text;
   const bool all_found = std::ranges::all_of(fragments, [&](const std::u32string& fragment) {
-    return citations::find_fragment(cited->text, fragment).has_value();
+    const std::string needle = base::encode_utf8(fragment);
+    return needle.size() <= text.size() &&
+           ::memmem(text.data(), text.size(), needle.data(), needle.size()) != nullptr;
   });
   if (!all_found) return VerificationStatus::kNotFound;
   return cited->from_ocr ? VerificationStatus::kVerifiedFromOcr : VerificationStatus::kVerified;

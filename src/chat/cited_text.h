@@ -16,7 +16,10 @@
 namespace pelr::chat {
 
 struct CitedText {
-  std::u32string text;  // the normalised paragraphs, joined with nothing between
+  // The normalised paragraphs joined with nothing between, as UTF-8: a byte
+  // match of one valid UTF-8 text in another starts and ends on character
+  // boundaries, so it is a character match, and byte search is the fastest.
+  std::string text;
   bool from_ocr = false;
 };
 
