@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "actors/log_capture.h"
+#include "chat/chat_reply.h"
+#include "chat/role_parts.h"
 #include "chat_test_support.h"
+#include "providers/provider_client.h"
 
 namespace pelr::chat::testing {
 namespace {
@@ -371,6 +375,41 @@ TEST_F(ChatCommands, OcrTextVerifiesAsReadFromAScan) {
             R"([{"citation":{"number":1,"label":"[1]","documentId":")" + scan.to_string() +
                 R"(","span":"due on the first day"},"verification":"verified-from-ocr"},)"
                 R"({"citation":{"number":2,"label":"[2]"},"verification":"not-found"}])");
+}
+
+TEST_F(ChatCommands, AReplyThatCannotBeStoredIsStillAnnouncedAndLogged) {
+  actors::testing::LogCapture log;
+  script(anthropic_sse({"Stored ", "nowhere."}));
+  auto client = providers::build_provider_client(*state_->key_store, "anthropic", "claude-test");
+  ASSERT_TRUE(client) << client.error().message();
+  state_->commands.terminate();  // every append now fails
+  const Uuid id = Uuid::new_v4();
+  stream_chat_reply(ChatReply{
+      .request = {.tag = matter_.to_string(),
+                  .messages = merge_role_parts({{providers::MessageRole::kUser, text_part("Hi")}})},
+      .provider = "anthropic",
+      .model = "claude-test",
+      .client = std::move(*client),
+      .sink = std::make_shared<TokenSink>(state_->notifications, matter_, id),
+      .commands = state_->commands,
+      .notifications = state_->notifications,
+      .message_id = id,
+      .matter_id = matter_});
+
+  const auto all = until_ended(id);
+  const auto ended =
+      std::find_if(all.begin(), all.end(), [&](const auto& n) { return ended_id(n) == id; });
+  ASSERT_NE(ended, all.end());
+  EXPECT_EQ(std::get<host::ChatCompleted>(*ended).message.content, "Stored nowhere.");
+  const auto errors = log.records_at(base::LogLevel::kError);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].target, "pelr::commands::chat");
+  EXPECT_EQ(errors[0].message,
+            "failed to append the assistant turn to the chat log; the reply already reached the "
+            "user and will not be retried");
+  EXPECT_EQ(actors::testing::field(errors[0], "matter_id"), matter_.to_string());
+  EXPECT_EQ(actors::testing::field(errors[0], "message_id"), id.to_string());
+  EXPECT_EQ(actors::testing::field(errors[0], "error"), "actor is dead \u2014 cannot send message");
 }
 
 }  // namespace
