@@ -2,7 +2,10 @@
 
 #include "ipc/chat_commands.h"
 #include "ipc/document_commands.h"
+#include "ipc/draft_commands.h"
 #include "ipc/matter_commands.h"
+#include "ipc/routing_commands.h"
+#include "ipc/settings_commands.h"
 
 namespace pelr::ipc {
 
@@ -10,7 +13,10 @@ CommandTable application_commands() {
   CommandTable table;
   define_chat_commands(table);
   define_document_commands(table);
+  define_draft_commands(table);
   define_matter_commands(table);
+  define_routing_commands(table);
+  define_settings_commands(table);
   return table;
 }
 
