@@ -1,5 +1,5 @@
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
-import { chatApi, type ChatMessage } from "../../lib/ipc";
+import { chatApi, workflowsApi, type ChatMessage } from "../../lib/ipc";
 import { queryKeys } from "../../lib/query/keys";
 
 // The chat reads and changes of a matter's Chat tab.
@@ -62,4 +62,9 @@ export function useSendChatMessage(matterId: string) {
       );
     },
   });
+}
+
+// The playbooks, of which the chat offers those without columns.
+export function usePlaybooks() {
+  return useQuery({ queryKey: queryKeys.workflows(), queryFn: () => workflowsApi.listWorkflows() });
 }

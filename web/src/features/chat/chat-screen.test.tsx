@@ -191,6 +191,52 @@ describe("chat screen", () => {
   });
 });
 
+describe("playbook picker", () => {
+  const playbook = (id: string, name: string, body: string, columns: unknown[] = []) => ({
+    id,
+    name,
+    body,
+    columns,
+    origin: { kind: "authored" },
+    createdAt: "2026-03-05T10:00:00Z",
+    updatedAt: "2026-03-05T10:00:00Z",
+  });
+
+  test("sends a playbook without columns as the next message", async () => {
+    const column = { id: "c1", name: "Term", prompt: "How long?", format: "text" };
+    const bridge = chatNative(new FakeBridge(), {
+      thread: [],
+      playbooks: [playbook("w1", "Grid", "Fill it", [column]), playbook("w2", "Risks", "List the main risks.")],
+    });
+    bridge.answer("send_chat_message", "a1");
+    open(bridge);
+    await userEvent.click(await screen.findByRole("button", { name: "Run a playbook" }));
+    const panel = screen.getByRole("group", { name: "Your playbooks" });
+    await within(panel).findByRole("button", { name: "Risks" });
+    expect(within(panel).queryByRole("button", { name: "Grid" })).toBeNull();
+    await userEvent.click(within(panel).getByRole("button", { name: "Risks" }));
+    await waitFor(() =>
+      expect(bridge.callsOf("send_chat_message")).toEqual([{ matterId: "m1", content: "List the main risks." }]),
+    );
+    await screen.findByRole("status", { name: "Waiting for a reply" });
+    expect(bubbles()).toEqual([["user", "List the main risks."]]);
+    expect(screen.getByRole("button", { name: "Run a playbook" })).toHaveProperty("disabled", true);
+  });
+
+  test.each([
+    ["empty", [], "You have not written a playbook yet."],
+    [
+      "failed",
+      () => Promise.reject("Command list_workflows not found"),
+      "Could not load your playbooks. Command list_workflows not found",
+    ],
+  ])("shows its %s state", async (_state, playbooks, text) => {
+    open(chatNative(new FakeBridge(), { thread: [], playbooks }));
+    await userEvent.click(await screen.findByRole("button", { name: "Run a playbook" }));
+    await screen.findByText(text);
+  });
+});
+
 describe("scope rules", () => {
   test.each([
     [["a", "b"], "c", true, ["a", "b", "c"]],

@@ -5,6 +5,7 @@ import { useChatThread, useSendChatMessage } from "./api";
 import { ChatComposer } from "./chat-composer";
 import { ChatScopePicker } from "./chat-scope-picker";
 import { ChatThread } from "./chat-thread";
+import { PlaybookPicker } from "./playbook-picker";
 import { useChatStream } from "./use-chat-stream";
 
 // A matter's Chat tab: the thread, the reply as it streams in, the scope of
@@ -55,6 +56,7 @@ export default function ChatScreen() {
       {body}
       <div className="flex flex-col gap-2 px-6">
         <div className="flex justify-end gap-2">
+          <PlaybookPicker onRun={onSend} disabled={disabled} />
           <ChatScopePicker matterId={matterId} />
         </div>
         <ChatComposer onSend={onSend} disabled={disabled} />

@@ -44,13 +44,14 @@ export const textDocument = (id: string, title: string): Document =>
 // function), the scope and documents as given.
 export function chatNative(
   bridge: FakeBridge,
-  setup: { thread: unknown; documents?: Document[]; scope?: string[] },
+  setup: { thread: unknown; documents?: Document[]; scope?: string[]; playbooks?: unknown },
 ): FakeBridge {
   withMatterStore(emptyNative(bridge), [summaryOf("m1")]);
   const scope = { ids: setup.scope ?? [] };
   return bridge
     .answer("get_chat_thread", setup.thread)
     .answer("list_documents", setup.documents ?? [])
+    .answer("list_workflows", setup.playbooks ?? [])
     .answer("get_chat_scope", () => ({ matterId: "m1", documentIds: [...scope.ids] }))
     .answer("set_chat_scope", ({ documentIds }: Record<string, unknown>) => {
       scope.ids = documentIds as string[];

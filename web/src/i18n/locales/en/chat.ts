@@ -32,4 +32,15 @@ export default {
     },
     explainer: "The AI can only read the documents ticked here. Untick one and it is not in the conversation at all.",
   },
+  workflowPicker: {
+    trigger: "Run a playbook",
+    triggerAriaLabel: "Run a playbook",
+    heading: "Your playbooks",
+    explainer:
+      "A playbook is what you always ask, written once. Picking one sends it as your next message — nothing else happens, and you can follow up as usual. Playbooks that hold columns start a comparison instead, from the Tables tab.",
+    loading: "Loading your playbooks…",
+    error: "Could not load your playbooks. {{error}}",
+    empty: "You have not written a playbook yet.",
+    emptyLink: "Write one",
+  },
 };
