@@ -54,6 +54,7 @@ function(pelr_benchmarks)
     add_executable(bench_${name} ${source})
     target_link_libraries(bench_${name} PRIVATE pelr_${folder} benchmark::benchmark
                                                 benchmark::benchmark_main)
+    target_compile_definitions(bench_${name} PRIVATE PELR_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   endforeach()
 endfunction()
 

@@ -2,6 +2,7 @@
 
 #include "ipc/document_commands.h"
 #include "ipc/matter_commands.h"
+#include "ipc/table_commands.h"
 
 namespace pelr::ipc {
 
@@ -9,6 +10,7 @@ CommandTable application_commands() {
   CommandTable table;
   define_document_commands(table);
   define_matter_commands(table);
+  define_table_commands(table);
   return table;
 }
 

@@ -10,9 +10,13 @@ Every request outside /_fake/ is recorded and answered from the queue of
 replies scripted for its route, "<METHOD> <path>" with the query left off
 (for example "POST /v1/messages" or "GET /v1beta/models"). A reply is taken
 off its queue when it is used, unless it says "repeat": true. A route with no
-reply left answers 404 with an error body naming the route.
+reply left (or none that matches) answers 404 with an error body naming the
+route.
 
 A reply is a JSON object; every member is optional:
+  "match"       answer only a request whose body contains this text; the
+                first reply of the queue that matches is used (a reply
+                without "match" matches every request)
   "delay_ms"    wait this long before answering (stalls the headers)
   "drop"        true: close the connection without answering
   "status"      the status code (200)
@@ -72,13 +76,15 @@ class State:
             self.count += 1
             self.in_flight += 1
             self.max_in_flight = max(self.max_in_flight, self.in_flight)
-            queue = self.routes.get(route)
-            if not queue:
-                return None
-            reply = queue[0]
-            if not reply.get("repeat"):
-                queue.pop(0)
-            return reply
+            queue = self.routes.get(route) or []
+            for position, reply in enumerate(queue):
+                match = reply.get("match")
+                if match is not None and match not in record["body"]:
+                    continue
+                if not reply.get("repeat"):
+                    queue.pop(position)
+                return reply
+            return None
 
     def end(self):
         with self.lock:

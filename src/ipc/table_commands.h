@@ -1,0 +1,12 @@
+#pragma once
+
+// The comparison-table family: creating tables and columns, reading grids,
+// running, exporting and the review rows (tabular/table_command_bodies.h).
+
+#include "ipc/command_table.h"
+
+namespace pelr::ipc {
+
+void define_table_commands(CommandTable& table);
+
+}  // namespace pelr::ipc
