@@ -86,7 +86,7 @@ describe("routes", () => {
     ["/settings/status", "Status"],
     ["/settings/activity", "Activity"],
   ])("%s shows its screen", async (path, heading) => {
-    renderApp(path, withMatter(emptyNative(new FakeBridge())));
+    renderApp(path, withMatter(emptyNative(new FakeBridge())).answer("list_tables", []));
     await screen.findByRole("heading", { name: heading });
   });
 
