@@ -89,8 +89,10 @@ Result<void> write_export_file(const std::string& path, const std::string& bytes
   fs::path temporary;
   int fd = -1;
   for (int attempt = 0; fd < 0 && attempt < 8; ++attempt) {
-    temporary = folder / ("." + target.filename().string() + ".tmp-" +
-                          Uuid::new_v4().to_string().substr(0, 8));
+    std::string name(".");
+    name.append(target.filename().string()).append(".tmp-");
+    name.append(Uuid::new_v4().to_string(), 0, 8);
+    temporary = folder / name;
     fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;
   }

@@ -37,9 +37,10 @@ bool is_row_document(const readmodel::Document& document) {
   return document.extraction && std::holds_alternative<TextOutcome>(document.extraction->outcome);
 }
 
-Result<void> record_cell_outcome(const host::AppState& state, const Uuid& table_id,
-                                 tab::TableEvent event) {
-  return actors::ask_command(state.commands, actors::RecordCell{table_id, std::move(event)});
+// Records `events` of the table in one write: all of them, or none.
+Result<void> record_cells(const host::AppState& state, const Uuid& table_id,
+                          std::vector<tab::TableEvent> events) {
+  return actors::ask_command(state.commands, actors::RecordCells{table_id, std::move(events)});
 }
 
 // One document's call; never fails: a failed call fails its columns.
@@ -56,42 +57,46 @@ DocumentResult extract_row_task(const RowTask& task, const std::vector<tab::Tabu
                               : fail_every_column(columns, reply.error().message())};
 }
 
-void log_failed_record(std::string_view message, const Uuid& table_id, const Uuid& document_id,
-                       const Uuid& column_id, const Error& error) {
-  base::log_error(base::kLogTargetPelr, message,
+void log_failed_record(const Uuid& table_id, const Uuid& document_id, const CellOutcome& outcome,
+                       const Error& error) {
+  const bool extracted = std::holds_alternative<Extracted>(outcome);
+  const Uuid& column_id =
+      extracted ? std::get<Extracted>(outcome).column_id : std::get<Failed>(outcome).column_id;
+  base::log_error(base::kLogTargetPelr,
+                  extracted ? "failed to persist an extracted tabular cell"
+                            : "failed to persist a failed tabular cell",
                   {{"table_id", table_id.to_string()},
                    {"row_document_id", document_id.to_string()},
                    {"column_id", column_id.to_string()},
                    {"error", error.message()}});
 }
 
-void record_outcome(const host::AppState& state, host::NotificationSender& bus,
-                    const Uuid& table_id, const Uuid& document_id, const CellOutcome& outcome) {
-  std::visit(
+tab::TableEvent outcome_event(const Uuid& document_id, const CellOutcome& outcome) {
+  return std::visit(
       domain::overloaded{
-          [&](const Extracted& done) {
-            auto recorded = record_cell_outcome(
-                state, table_id,
-                tab::CellExtracted{document_id, done.column_id, done.value, std::nullopt});
-            if (!recorded) {
-              log_failed_record("failed to persist an extracted tabular cell", table_id,
-                                document_id, done.column_id, recorded.error());
-            }
-            static_cast<void>(bus.send(host::TableCellDone{
-                table_id, tab::TabularCell{.row_document_id = document_id,
-                                           .column_id = done.column_id,
-                                           .state = domain::GenerationState::kDone,
-                                           .value = done.value}}));
+          [&](const Extracted& done) -> tab::TableEvent {
+            return tab::CellExtracted{document_id, done.column_id, done.value, std::nullopt};
           },
-          [&](const Failed& failed) {
-            auto recorded = record_cell_outcome(
-                state, table_id, tab::CellFailed{document_id, failed.column_id, failed.error});
-            if (!recorded) {
-              log_failed_record("failed to persist a failed tabular cell", table_id, document_id,
-                                failed.column_id, recorded.error());
-            }
-            static_cast<void>(bus.send(
-                host::TableCellFailed{table_id, document_id, failed.column_id, failed.error}));
+          [&](const Failed& failed) -> tab::TableEvent {
+            return tab::CellFailed{document_id, failed.column_id, failed.error};
+          }},
+      outcome);
+}
+
+// What the page hears of one outcome, whether or not it was stored.
+host::Notification outcome_notification(const Uuid& table_id, const Uuid& document_id,
+                                        const CellOutcome& outcome) {
+  return std::visit(
+      domain::overloaded{
+          [&](const Extracted& done) -> host::Notification {
+            return host::TableCellDone{table_id,
+                                       tab::TabularCell{.row_document_id = document_id,
+                                                        .column_id = done.column_id,
+                                                        .state = domain::GenerationState::kDone,
+                                                        .value = done.value}};
+          },
+          [&](const Failed& failed) -> host::Notification {
+            return host::TableCellFailed{table_id, document_id, failed.column_id, failed.error};
           }},
       outcome);
 }
@@ -118,11 +123,16 @@ Result<void> run_table(const host::AppState& state, const Uuid& table_id) {
   if (!client) return fail(std::move(client.error()));
 
   host::NotificationSender bus = state.notifications;
+  std::vector<tab::TableEvent> started;
   for (const RowTask& row : rows) {
     for (const tab::TabularColumn& column : columns) {
-      auto started =
-          record_cell_outcome(state, table_id, tab::CellStarted{row.document->id, column.id});
-      if (!started) return fail(std::move(started.error()));
+      started.push_back(tab::CellStarted{row.document->id, column.id});
+    }
+  }
+  auto marked = record_cells(state, table_id, std::move(started));
+  if (!marked) return fail(std::move(marked.error()));
+  for (const RowTask& row : rows) {
+    for (const tab::TabularColumn& column : columns) {
       static_cast<void>(bus.send(host::TableCellStarted{table_id, row.document->id, column.id}));
     }
   }
@@ -131,9 +141,17 @@ Result<void> run_table(const host::AppState& state, const Uuid& table_id) {
   std::vector<DocumentResult> results = providers::run_bounded(
       rows, kExtractionCallLimit,
       [&](const RowTask& row) { return extract_row_task(row, columns, *shared_client); });
+  std::vector<tab::TableEvent> outcomes;
   for (const DocumentResult& result : results) {
     for (const CellOutcome& outcome : result.outcomes) {
-      record_outcome(state, bus, table_id, result.document_id, outcome);
+      outcomes.push_back(outcome_event(result.document_id, outcome));
+    }
+  }
+  auto recorded = record_cells(state, table_id, std::move(outcomes));
+  for (const DocumentResult& result : results) {
+    for (const CellOutcome& outcome : result.outcomes) {
+      if (!recorded) log_failed_record(table_id, result.document_id, outcome, recorded.error());
+      static_cast<void>(bus.send(outcome_notification(table_id, result.document_id, outcome)));
     }
   }
   return {};

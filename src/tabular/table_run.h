@@ -11,15 +11,20 @@
 //      client; either failing ends the call with its text before any cell
 //      is touched;
 //   4. every cell, row by row and column by column, recorded as started
-//      through the command actor, each followed by "table-cell-started"; the
-//      first failed record ends the call with its text, before any model call;
+//      through the command actor in one write, then a "table-cell-started"
+//      for each; a failed write ends the call with its text before any model
+//      call, and no cell is marked;
 //   5. the calls, at most 4 in flight, each building its prompt, calling the
 //      model and parsing the reply (extraction_prompt.h); a failed call fails
 //      every column of its document with the call's error text;
-//   6. once every call has ended, each outcome recorded in row order, then
-//      column order, followed by "table-cell-done" or "table-cell-failed"
-//      whether or not the record succeeded (a failed record is logged at
-//      ERROR and the run goes on).
+//   6. once every call has ended, the outcomes recorded in row order, then
+//      column order, in one write; then a "table-cell-done" or
+//      "table-cell-failed" for each whether or not the write succeeded (a
+//      failed write is logged at ERROR for each outcome and the run ends as
+//      usual).
+// Two writes per run rather than one per cell: each write is a durable
+// commit, and a grid of thousands of cells would otherwise spend longer
+// committing than calling the model.
 // A call that ends abnormally (an exception) leaves its row's cells started.
 // Nothing stops two runs of one table at once; each cell shows the last
 // record applied.
