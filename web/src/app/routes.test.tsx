@@ -86,7 +86,7 @@ describe("routes", () => {
     ["/settings/status", "Status"],
     ["/settings/activity", "Activity"],
   ])("%s shows its screen", async (path, heading) => {
-    renderApp(path, withMatter(emptyNative(new FakeBridge())).answer("list_tables", []));
+    renderApp(path, withMatter(emptyNative(new FakeBridge())).answer("list_tables", []).answer("list_workflows", []));
     await screen.findByRole("heading", { name: heading });
   });
 
@@ -111,7 +111,10 @@ describe("routes", () => {
 
   test("a screen that fails is replaced by the error box; the frame stays usable", async () => {
     vi.spyOn(console, "error").mockImplementation(() => {});
-    const { router } = renderApp("/matters/m1/documents/d1?quote=42", withMatter(emptyNative(new FakeBridge())));
+    const { router } = renderApp(
+      "/matters/m1/documents/d1?quote=42",
+      withMatter(emptyNative(new FakeBridge())).answer("list_workflows", []),
+    );
     await screen.findByText("Something went wrong!");
     // Outside a production build the router opens the error's text at once.
     screen.getByText("the quote to find must be text");

@@ -14,10 +14,6 @@ export function useGrid(tableId: string) {
   return useQuery({ queryKey: queryKeys.grid(tableId), queryFn: () => tabularApi.getGrid(tableId) });
 }
 
-export function useWorkflows() {
-  return useQuery({ queryKey: queryKeys.workflows(), queryFn: () => workflowsApi.listWorkflows() });
-}
-
 export interface NewColumn {
   name: string;
   prompt: string;

@@ -2,7 +2,8 @@ import { useNavigate } from "@tanstack/react-router";
 import { Bookmark } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { Button } from "../../components/ui/button";
-import { useStartTableFromWorkflow, useWorkflows } from "./api";
+import { useWorkflows } from "../playbooks/api";
+import { useStartTableFromWorkflow } from "./api";
 
 // The playbooks that hold columns, each able to start a table in this matter
 // with a copy of them. Absent when there are none (also while they load or
