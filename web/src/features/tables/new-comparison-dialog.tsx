@@ -39,19 +39,20 @@ export function NewComparisonDialog({
     create.reset();
   }, [open]); // Only an opening resets the dialog.
 
-  const submit = (run: boolean) => {
+  // Awaited here rather than through per-call callbacks, so that the new
+  // table still opens when the dialog or the screen is gone by then.
+  const submit = async (run: boolean) => {
     const checked = checkComparison(name, rows);
     if (!checked.ok) return setError(checked.error);
     setError(undefined);
-    create.mutate(
-      { name: checked.name, columns: checked.columns, run },
-      {
-        onSuccess: (tableId) => {
-          onClose();
-          void navigate({ to: "/matters/$matterId/tables/$tableId", params: { matterId, tableId } });
-        },
-      },
-    );
+    let tableId;
+    try {
+      tableId = await create.mutateAsync({ name: checked.name, columns: checked.columns, run });
+    } catch {
+      return; // Shown as a toast; the dialog keeps its contents.
+    }
+    onClose();
+    await navigate({ to: "/matters/$matterId/tables/$tableId", params: { matterId, tableId } });
   };
 
   const change = (key: string, patch: Partial<QuestionRow>) =>
@@ -61,7 +62,7 @@ export function NewComparisonDialog({
   const onKeyDown = (event: KeyboardEvent<HTMLFormElement>) => {
     if (event.key === "Enter" && event.target instanceof HTMLInputElement) {
       event.preventDefault();
-      submit(true);
+      void submit(true);
     }
   };
 
@@ -75,10 +76,10 @@ export function NewComparisonDialog({
           <Button variant="ghost" onClick={onClose}>
             {t("newTable.cancel")}
           </Button>
-          <Button variant="outline" disabled={create.isPending} onClick={() => submit(false)}>
+          <Button variant="outline" disabled={create.isPending} onClick={() => void submit(false)}>
             {t("newTable.saveOnly")}
           </Button>
-          <Button loading={create.isPending} onClick={() => submit(true)}>
+          <Button loading={create.isPending} onClick={() => void submit(true)}>
             {create.isPending ? t("newTable.submitting") : t("newTable.submit")}
           </Button>
         </>
