@@ -86,7 +86,13 @@ describe("routes", () => {
     ["/settings/status", "Status"],
     ["/settings/activity", "Activity"],
   ])("%s shows its screen", async (path, heading) => {
-    renderApp(path, withMatter(emptyNative(new FakeBridge())).answer("list_tables", []).answer("list_workflows", []));
+    renderApp(
+      path,
+      withMatter(emptyNative(new FakeBridge()))
+        .answer("list_tables", [])
+        .answer("list_workflows", [])
+        .answer("list_drafts", []),
+    );
     await screen.findByRole("heading", { name: heading });
   });
 
