@@ -6,6 +6,7 @@
 #include "ipc/matter_commands.h"
 #include "ipc/routing_commands.h"
 #include "ipc/settings_commands.h"
+#include "ipc/table_commands.h"
 
 namespace pelr::ipc {
 
@@ -17,6 +18,7 @@ CommandTable application_commands() {
   define_matter_commands(table);
   define_routing_commands(table);
   define_settings_commands(table);
+  define_table_commands(table);
   return table;
 }
 
