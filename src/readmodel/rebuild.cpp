@@ -31,13 +31,15 @@ namespace pelr::readmodel {
 
 namespace {
 
-// How many streams the reading thread may read and decode ahead of the rows
-// being written: enough to keep both threads busy, few enough that memory stays
-// that of a handful of streams however long the log.
-constexpr std::size_t kStreamsAhead = 16;
+// The reading thread hands streams over in parcels of about this many events,
+// and holds at most a few parcels ahead of the rows being written: each handover
+// wakes the writing thread, which on a busy machine may wait for a core, and
+// memory stays that of a few parcels however long the log.
+constexpr std::size_t kParcelEvents = 256;
+constexpr std::size_t kParcelsAhead = 4;
 
 // One stream read and decoded, with its aggregate's id, or the first error met
-// while reading.
+// while reading (always the last of its parcel).
 template <class Codec>
 using ReadStream = Result<std::pair<Uuid, std::vector<store::StoredEvent<typename Codec::Event>>>>;
 
@@ -53,8 +55,11 @@ Result<void> replay(const store::SqlEventStore& store, RowWriter& rows, std::str
       store::read_streams(store, store::StreamsReadFilter::id_prefix(std::string(prefix)));
   if (!streams) return fail(streams.error());
 
-  auto [sender, receiver] = base::Mailbox<ReadStream<Codec>>::open(kStreamsAhead);
+  using Parcel = std::vector<ReadStream<Codec>>;
+  auto [sender, receiver] = base::Mailbox<Parcel>::open(kParcelsAhead);
   std::jthread reader([&, sender = std::move(sender)]() mutable {
+    Parcel parcel;
+    std::size_t events_in_parcel = 0;
     for (const store::StreamInfo& stream : *streams) {
       ReadStream<Codec> read = [&]() -> ReadStream<Codec> {
         Result<Uuid> id = id_of(stream.id);
@@ -64,23 +69,32 @@ Result<void> replay(const store::SqlEventStore& store, RowWriter& rows, std::str
         return std::pair{*id, std::move(*events)};
       }();
       const bool failed = !read;
-      // A refused send means the writer has stopped on an error of its own.
-      if (!sender.send(std::move(read)) || failed) return;
+      events_in_parcel += read ? read->second.size() : 0;
+      parcel.push_back(std::move(read));
+      if (failed) break;
+      if (events_in_parcel >= kParcelEvents) {
+        // A refused send means the writer has stopped on an error of its own.
+        if (!sender.send(std::exchange(parcel, {}))) return;
+        events_in_parcel = 0;
+      }
     }
+    if (!parcel.empty()) (void)sender.send(std::move(parcel));
   });
 
   Result<void> done = [&]() -> Result<void> {
-    while (std::optional<ReadStream<Codec>> read = receiver.receive()) {
-      if (!*read) return fail(read->error());
-      const auto& [id, events] = **read;
-      for (const auto& event : events) {
-        if (Result<void> applied_one = apply(rows, id, event); !applied_one) return applied_one;
-        ++applied;
+    while (std::optional<Parcel> parcel = receiver.receive()) {
+      for (const ReadStream<Codec>& read : *parcel) {
+        if (!read) return fail(read.error());
+        const auto& [id, events] = *read;
+        for (const auto& event : events) {
+          if (Result<void> one = apply(rows, id, event); !one) return one;
+          ++applied;
+        }
       }
     }
     return {};
   }();
-  // Closing first frees a reader waiting to hand over a stream, so it can end.
+  // Closing first frees a reader waiting to hand over a parcel, so it can end.
   receiver.close();
   reader.join();
   return done;
@@ -175,7 +189,7 @@ Result<std::uint64_t> rebuild_projections(const store::SqlEventStore& store,
   if (Result<void> off = db.execute("PRAGMA wal_autocheckpoint=0"); !off) return fail(off.error());
   Result<std::uint64_t> applied = rebuild_groups(store, db);
   Result<void> checkpointed =
-      db.execute("PRAGMA wal_autocheckpoint=1000; PRAGMA wal_checkpoint(TRUNCATE)");
+      db.execute("PRAGMA wal_autocheckpoint=1000; PRAGMA wal_checkpoint(PASSIVE)");
   if (!applied) return applied;
   if (!checkpointed) return fail(checkpointed.error());
   return applied;
