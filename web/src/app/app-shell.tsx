@@ -9,7 +9,9 @@ import { Sidebar } from "./sidebar";
 // The frame around every screen: it fills the window without scrolling
 // itself; only the main area scrolls. A new screen starts at its top, not
 // where the last one was left. The main area keeps room at its foot, so the
-// end of any screen can be scrolled clear of the beta badge.
+// end of every screen scrolls clear of the beta badge. (The room is inside
+// the scrolling area, not a strip below it, so the area still reaches the
+// window's edge, where the test driver looks for what it has scrolled to.)
 export function AppShell() {
   const [paletteOpen, setPaletteOpen] = useState(false);
   const main = useRef<HTMLElement>(null);

@@ -141,6 +141,30 @@ describe("interface pieces", () => {
     expect(document.activeElement).toBe(opener);
   });
 
+  test("when its opener is gone, a closing dialog leaves focus on the main area", async () => {
+    function Row() {
+      const [state, setState] = useState<"listed" | "asking" | "deleted">("listed");
+      return (
+        <main tabIndex={-1}>
+          {state !== "deleted" && <Button onClick={() => setState("asking")}>Delete Harbour lease</Button>}
+          <Modal
+            open={state === "asking"}
+            heading="Delete this matter?"
+            onClose={() => setState("listed")}
+            actions={<Button onClick={() => setState("deleted")}>Delete matter</Button>}
+          >
+            <p>It goes.</p>
+          </Modal>
+        </main>
+      );
+    }
+    render(<Row />);
+    await userEvent.click(screen.getByRole("button", { name: "Delete Harbour lease" }));
+    await userEvent.click(screen.getByRole("button", { name: "Delete matter" }));
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(document.activeElement).toBe(screen.getByRole("main"));
+  });
+
   test.each([
     ["`Memo.pdf` was not found in the trusted folder", ["<Memo.pdf>", " was not found in the trusted folder"]],
     ["no marks at all", ["no marks at all"]],
