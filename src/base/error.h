@@ -20,13 +20,11 @@ namespace pelr {
 class Error {
  public:
   template <class Kind>
-    requires std::is_enum_v<Kind>
-  Error(Kind kind, std::string message)
+  requires std::is_enum_v<Kind> Error(Kind kind, std::string message)
       : area_(typeid(Kind)), code_(static_cast<long long>(kind)), message_(std::move(message)) {}
 
   template <class Kind, class Payload>
-    requires std::is_enum_v<Kind>
-  Error(Kind kind, std::string message, Payload payload)
+  requires std::is_enum_v<Kind> Error(Kind kind, std::string message, Payload payload)
       : area_(typeid(Kind)),
         code_(static_cast<long long>(kind)),
         message_(std::move(message)),
@@ -36,22 +34,20 @@ class Error {
 
   // True when this error is the variant `kind` of the area `Kind`.
   template <class Kind>
-    requires std::is_enum_v<Kind>
+  requires std::is_enum_v<Kind>
   bool is(Kind kind) const {
     return area_ == typeid(Kind) && code_ == static_cast<long long>(kind);
   }
 
   // True when this error belongs to the area whose enum is `Kind`.
   template <class Kind>
-    requires std::is_enum_v<Kind>
-  bool in_area() const {
-    return area_ == typeid(Kind);
-  }
+  requires std::is_enum_v<Kind>
+  bool in_area() const { return area_ == typeid(Kind); }
 
   // The variant, if this error belongs to `Kind`'s area.
   template <class Kind>
-    requires std::is_enum_v<Kind>
-  std::optional<Kind> kind() const {
+  requires std::is_enum_v<Kind> std::optional<Kind> kind()
+  const {
     if (area_ != typeid(Kind)) return std::nullopt;
     return static_cast<Kind>(code_);
   }
@@ -67,6 +63,15 @@ class Error {
   Error with_prefix(std::string_view prefix) const {
     Error copy = *this;
     copy.message_ = std::string(prefix) + message_;
+    return copy;
+  }
+
+  // The same error with another text, for callers that must take something
+  // out of the message (a secret a server quoted back) without losing the
+  // variant.
+  Error with_message(std::string message) const {
+    Error copy = *this;
+    copy.message_ = std::move(message);
     return copy;
   }
 

@@ -111,7 +111,12 @@ class Rfc3339Reader {
 
     const std::optional<UtcTime> instant = UtcTime::from_civil(local);
     if (!instant) return parse_failure(TimeParseError::kOutOfRange);
-    return shifted(*instant, offset_seconds);
+    // The writers give four-digit years only: an instant that an offset moves
+    // out of 0000-9999 in UTC could be read once but never read back.
+    const UtcTime utc = shifted(*instant, offset_seconds);
+    const std::int64_t year = utc.civil().year;
+    if (year < 0 || year > 9999) return parse_failure(TimeParseError::kOutOfRange);
+    return utc;
   }
 
  private:

@@ -27,7 +27,9 @@
 //                          before the offset and at the end.
 //
 // A text without an offset is refused by both: a time of unknown zone is not
-// an instant. A refused text gives a `TimeParseError` whose message is the
+// an instant. So is one whose offset moves it out of the years 0000-9999 in
+// UTC (9999-12-31T23:59:59-23:59 is in the year 10000): the writers could not
+// write it back in a form either reader takes. A refused text gives a `TimeParseError` whose message is the
 // reason alone ("input is out of range"); callers put their own lead-in
 // before it.
 //

@@ -84,6 +84,12 @@ Result<void> create_data_dir(const std::filesystem::path& dir) {
     return fail(DataFolderError::kCannotCreate, std::strerror(errno));
   }
   if (!S_ISDIR(info.st_mode)) return fail(DataFolderError::kCannotCreate, std::strerror(ENOTDIR));
+  // A folder made earlier (by hand, by another tool, by an older build) may
+  // let others in; the app's own folder is closed to them whenever it opens.
+  // The parents are the user's, and stay as they are.
+  if ((info.st_mode & 07777) != 0700 && chmod(dir.c_str(), 0700) != 0) {
+    return fail(DataFolderError::kCannotCreate, std::strerror(errno));
+  }
   return {};
 }
 

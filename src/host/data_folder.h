@@ -11,9 +11,9 @@
 // the path percent-decoded, so a path's own "%" and "?" are written as "%25"
 // and "%3F": any folder name reaches the database unchanged.
 //
-// The folder and every parent it lacks are created with mode 0700: the
-// databases and logs hold client names, matter titles and chat history, which
-// no other user of the machine may read.
+// The folder and every parent it lacks are created with mode 0700, and an
+// existing folder is set to 0700: the databases and logs hold client names,
+// matter titles and chat history, which no other user of the machine may read.
 //
 // Pure functions, except resolve_data_dir (reads the environment and the user
 // database) and create_data_dir (the file system). Any thread.
@@ -44,8 +44,9 @@ Result<std::filesystem::path> user_data_root(const char* xdg_data_home, const ch
 // joined with `identifier`. Fails with kUnknownPath.
 Result<std::filesystem::path> resolve_data_dir(std::string_view identifier);
 
-// Creates `dir` and its missing parents, each with mode 0700; an existing
-// folder is left as it is. Fails with kCannotCreate and the system's text.
+// Creates `dir` and its missing parents, each with mode 0700; existing
+// parents are left as they are, and an existing `dir` is set to 0700. Fails
+// with kCannotCreate and the system's text.
 Result<void> create_data_dir(const std::filesystem::path& dir);
 
 // "sqlite://" + `file`'s path (with "%" and "?" escaped) + "?mode=rwc".

@@ -55,13 +55,19 @@ std::optional<Match> match_url(std::string_view text, std::size_t start) {
   const std::size_t host_end =
       scan_until(text, host_start, [](char32_t c) { return c == U'/' || base::is_white_space(c); });
   if (host_end == host_start) return std::nullopt;
+  // A user name and password before the host are secrets: they go, whatever
+  // else of the address stays.
+  std::string replacement(text.substr(start, scheme));
+  std::string_view host = text.substr(host_start, host_end - host_start);
+  const std::size_t authority_end = host.find_first_of("?#");
+  const std::size_t at = host.substr(0, authority_end).rfind('@');
+  replacement += at == std::string_view::npos ? host : host.substr(at + 1);
   if (host_end == text.size() || text[host_end] != '/') {
-    return Match{host_end, std::string(text.substr(start, host_end - start))};
+    return Match{host_end, std::move(replacement)};
   }
   const std::size_t path_end = scan_until(text, host_end + 1, [](char32_t c) {
     return c == U'"' || c == U'<' || c == U'>' || c == U'|' || base::is_white_space(c);
   });
-  std::string replacement(text.substr(start, host_end - start));
   replacement += '/';
   replacement += kPathMark;
   return Match{path_end, std::move(replacement)};

@@ -12,11 +12,13 @@
 //   |(?P<fs>(?:[A-Za-z]:[\\/]|/)[^:*?"<>|\n]*[\\/][^\s:*?"<>|\n]*)
 //
 // Replacements: an address with a path keeps its scheme and host (with any
-// port, user part or query before its first "/") and the path becomes
-// "/<path>"; an address without a path stays; a file path becomes "<path>/"
-// followed by what comes after its last separator. So
+// port or query before its first "/") and the path becomes "/<path>"; an
+// address without a path stays; either way a user part ("user:password@")
+// before the host is removed, since it holds a secret. A file path becomes
+// "<path>/" followed by what comes after its last separator. So
 //
 //   https://host/a?b#c          -> https://host/<path>
+//   https://u:pw@host:8/a       -> https://host:8/<path>
 //   C:\Data\Matters\brief.docx  -> <path>/brief.docx
 //   /var/log/app.log            -> <path>/app.log
 //   a/b/c                       -> a<path>/c

@@ -1,6 +1,7 @@
 #include "providers/model_call.h"
 
 #include "base/json/writer.h"
+#include "providers/http/credential_redaction.h"
 #include "providers/retry.h"
 #include "providers/sse_stream.h"
 
@@ -9,13 +10,17 @@ namespace pelr::providers {
 Result<StopReason> run_model_call(const HttpConfig& http, const http::HttpRequest& request,
                                   std::string_view label, PayloadParser parse_payload,
                                   const EventSink& on_event) {
+  // A failure's text reaches the user and may be stored with the failed turn:
+  // nothing the server quoted back from the request's key may stay in it.
   auto response = send_with_retry(request, http);
-  if (!response) return fail(response.error());
+  if (!response) return fail(http::without_credentials(response.error(), request));
   int status = response->status();
   if (status >= 200 && status <= 299) {
-    return stream_sse(*response, std::move(parse_payload), on_event, std::string(label));
+    auto streamed = stream_sse(*response, std::move(parse_payload), on_event, std::string(label));
+    if (!streamed) return fail(http::without_credentials(streamed.error(), request));
+    return streamed;
   }
-  return fail(read_error_body(*response, label));
+  return fail(http::without_credentials(read_error_body(*response, label), request));
 }
 
 http::HttpRequest json_post(std::string url,

@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 
 #include "base/json/reader.h"
+#include "providers/http/credential_redaction.h"
 #include "providers/http/http_error.h"
 #include "providers/model_list.h"
 #include "providers/provider_client.h"
@@ -11,9 +12,8 @@
 namespace pelr::providers {
 namespace {
 
-// The one listing request of `provider`, sent once.
-Result<http::HttpResponse> send_listing(const ProviderInfo& provider, std::string_view key,
-                                        const HttpConfig& http) {
+// The one listing request of `provider`.
+http::HttpRequest listing_request(const ProviderInfo& provider, std::string_view key) {
   std::vector<std::pair<std::string, std::string>> headers;
   switch (provider.id) {
     case ProviderId::kAnthropic:
@@ -28,7 +28,7 @@ Result<http::HttpResponse> send_listing(const ProviderInfo& provider, std::strin
       break;
   }
   std::string base = resolve_base_url(provider.name, std::nullopt, provider.default_base_url);
-  return http.client->send(http::HttpRequest{"GET", models_url(base), std::move(headers), {}});
+  return http::HttpRequest{"GET", models_url(base), std::move(headers), {}};
 }
 
 std::vector<ProviderModel> parse_models(ProviderId provider, const json::Value& answer) {
@@ -84,11 +84,14 @@ Result<std::vector<ProviderModel>> fetch_model_list(std::string_view provider, s
                                                     const HttpConfig& http) {
   const ProviderInfo* info = find_provider(provider);
   if (info == nullptr) return fail(unknown_provider(provider));
-  auto response = send_listing(*info, key, http);
+  const http::HttpRequest request = listing_request(*info, key);
+  auto response = http.client->send(request);
   if (!response || !is_success(response->status())) {
     return std::vector<ProviderModel>{new_model_info(info->default_model)};
   }
-  return read_models(*info, *response);
+  auto models = read_models(*info, *response);
+  if (!models) return fail(http::without_credentials(models.error(), request));
+  return models;
 }
 
 Result<std::vector<ModelInfo>> list_models(KeyStore& key_store, std::string_view provider,
@@ -107,12 +110,17 @@ Result<void> verify_provider_key(std::string_view provider, std::string_view key
                                  const HttpConfig& http) {
   const ProviderInfo* info = find_provider(provider);
   if (info == nullptr) return fail(unknown_provider(provider));
-  auto response = send_listing(*info, key, http);
+  // Every text below may quote the server, and a server may quote the key.
+  const http::HttpRequest request = listing_request(*info, key);
+  auto failed = [&](const Error& error) {
+    return fail(verification_failed(http::without_credentials(error, request).message()));
+  };
+  auto response = http.client->send(request);
   if (!response) {
     // A key that cannot even be sent can never work; an unreachable provider
     // says nothing about the key.
     if (response.error().is(http::HttpError::kInvalidRequest)) {
-      return fail(verification_failed(response.error().message()));
+      return failed(response.error());
     }
     return {};
   }
@@ -121,12 +129,11 @@ Result<void> verify_provider_key(std::string_view provider, std::string_view key
     std::string text = read_error_text(*response);
     bool refused = status == 401 || status == 403 ||
                    (info->id == ProviderId::kGemini && status == 400 && names_invalid_key(text));
-    if (refused)
-      return fail(verification_failed(error_from_body(text, status, info->name).message()));
+    if (refused) return failed(error_from_body(text, status, info->name));
     return {};
   }
   auto models = read_models(*info, *response);
-  if (!models) return fail(verification_failed(models.error().message()));
+  if (!models) return failed(models.error());
   return {};
 }
 

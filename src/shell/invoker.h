@@ -33,7 +33,8 @@ class Invoker {
 // bridge holds one. Thread-safe: call from any thread; events reach the page's
 // listeners on the main thread in the order emit was called. An event emitted
 // while no page of the application is shown, or with no listener for its name,
-// is dropped; nothing is replayed.
+// is dropped; nothing is replayed. When the main thread falls more than 256
+// events behind, the oldest waiting event is dropped.
 class Emitter {
  public:
   virtual ~Emitter() = default;

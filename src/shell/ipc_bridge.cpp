@@ -75,10 +75,11 @@ class QueuedEmitter final : public Emitter {
                 std::function<void(const std::string&, const std::string&)> deliver)
       : queue_(std::move(queue)), deliver_(std::move(deliver)) {}
 
+  // Events are lossy on the way to the main thread, as they are on the bus:
+  // a stalled window must not gather an unbounded backlog of payloads.
   void emit(std::string event, std::string payload_json) override {
-    queue_->post([deliver = deliver_, event = std::move(event), payload = std::move(payload_json)] {
-      deliver(event, payload);
-    });
+    queue_->post_lossy([deliver = deliver_, event = std::move(event),
+                        payload = std::move(payload_json)] { deliver(event, payload); });
   }
 
  private:

@@ -135,7 +135,6 @@ const std::vector<std::pair<std::string, std::string>> kAcceptedByBoth = {
     {"2025-03-01T09:15:00.000000100Z", "2025-03-01T09:15:00.000000100Z"},
     {"2024-02-29T00:00:00Z", "2024-02-29T00:00:00Z"},
     {"0000-01-01T00:00:00Z", "0000-01-01T00:00:00Z"},
-    {"0000-01-01T00:30:00+01:00", "-00001-12-31T23:30:00Z"},
     {"9999-12-31T23:59:59.999999999Z", "9999-12-31T23:59:59.999999999Z"},
 };
 
@@ -221,6 +220,10 @@ TEST(UtcTime, RefusalsOfBothReaders) {
       {"not a date at all!!", TimeParseError::kInvalidCharacter},
       {"2025-03-01T09:15:00+02:00x", TimeParseError::kTrailingInput},
       {"2025-03-01T09:15", TimeParseError::kPrematureEnd},
+      // Offsets that move the instant out of the four-digit years in UTC.
+      {"9999-12-31T23:59:59-23:59", TimeParseError::kOutOfRange},
+      {"9999-12-31T23:00:00-01:00", TimeParseError::kOutOfRange},
+      {"0000-01-01T00:30:00+01:00", TimeParseError::kOutOfRange},
   };
   expect_refused(cases, &UtcTime::parse_rfc3339_strict);
   expect_refused(cases, &UtcTime::parse_rfc3339_lenient);
@@ -255,6 +258,17 @@ TEST(UtcTime, WrittenTextReadsBackToTheSameInstant) {
     SCOPED_TRACE(t.to_rfc3339());
     EXPECT_EQ(*UtcTime::parse_rfc3339_lenient(t.to_rfc3339()), t);
     EXPECT_EQ(*UtcTime::parse_rfc3339_strict(t.to_rfc3339_offset()), t);
+  }
+  // Every text either reader takes is written back in a form both take: the
+  // ends of the four-digit years, reached through an offset as well.
+  for (const char* text :
+       {"9999-12-31T23:59:59-00:00", "9999-12-31T22:59:59-01:00", "0000-01-01T00:00:00Z",
+        "0000-01-01T23:59:00+23:59", "9999-12-31T23:59:60Z"}) {
+    SCOPED_TRACE(text);
+    auto read = UtcTime::parse_rfc3339_lenient(text);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(*UtcTime::parse_rfc3339_lenient(read->to_rfc3339()), *read);
+    EXPECT_EQ(*UtcTime::parse_rfc3339_strict(read->to_rfc3339_offset()), *read);
   }
 }
 

@@ -53,6 +53,23 @@ TEST(DataFolder, CreatedWithParentsOwnerOnly) {
   EXPECT_TRUE(create_data_dir(dir));
 }
 
+TEST(DataFolder, AnExistingFolderIsClosedToOthersButItsParentsAreNot) {
+  testing::ScratchDir scratch;
+  const auto parent = scratch.path() / "share";
+  const auto dir = parent / "app.pellarion.desktop";
+  std::filesystem::create_directories(dir);
+  for (mode_t loose : {0755, 0777, 0711, 01777, 0500}) {
+    ASSERT_EQ(::chmod(parent.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(dir.c_str(), loose), 0);
+    ASSERT_TRUE(create_data_dir(dir)) << std::oct << loose;
+    struct stat info {};
+    ASSERT_EQ(::stat(dir.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u) << std::oct << loose;
+    ASSERT_EQ(::stat(parent.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0755u);
+  }
+}
+
 TEST(DataFolder, CreationFailureCarriesTheSystemText) {
   testing::ScratchDir scratch;
   std::ofstream(scratch.path() / "file") << "x";

@@ -20,7 +20,11 @@ TEST(LogRedaction, AddressesAndPaths) {
            {"http://host?x=1", "http://host?x=1"},
            {"see https://host and more", "see https://host and more"},
            {"https://host/", "https://host/<path>"},
-           {"https://user:pw@host:8080/a", "https://user:pw@host:8080/<path>"},
+           // A user part is a secret, with a path or without one.
+           {"https://user:pw@host:8080/a", "https://host:8080/<path>"},
+           {"proxy http://u:p%40ss@proxy.local:3128 down", "proxy http://proxy.local:3128 down"},
+           {"http://a@b@host?mail=x@y", "http://host?mail=x@y"},
+           {"http://host?to=user@example.com", "http://host?to=user@example.com"},
            {"\"https://host/a/b\"", "\"https://host/<path>\""},
            {"<http://h/p>|", "<http://h/<path>>|"},
            // Upper case is no address; its path may still be a file path.

@@ -3,6 +3,8 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -56,6 +58,40 @@ TEST(MainThreadQueue, WorkPostedFromWorkRunsAfterIt) {
   while (g_main_context_iteration(nullptr, FALSE)) {
   }
   EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+}
+
+// A burst of 300 events while the main thread is stalled keeps the newest
+// 256 (in order) and frees the rest at once; no reply is ever dropped.
+TEST(MainThreadQueue, LossyWorkIsBoundedAndRepliesAreKept) {
+  auto queue = MainThreadQueue::create();
+  std::vector<std::string> ran;
+  std::vector<std::weak_ptr<std::string>> payloads;
+  for (int i = 0; i < 300; ++i) {
+    auto payload = std::make_shared<std::string>(1 << 20, 'x');  // a large event payload
+    payloads.push_back(payload);
+    queue->post_lossy([&ran, i, payload] { ran.push_back("event " + std::to_string(i)); });
+    if (i % 50 == 0) queue->post([&ran, i] { ran.push_back("reply " + std::to_string(i)); });
+  }
+  std::size_t held = 0;
+  for (const auto& payload : payloads) held += payload.expired() ? 0 : 1;
+  EXPECT_EQ(held, MainThreadQueue::kMaxPendingLossy);
+  for (int i = 0; i < 44; ++i) EXPECT_TRUE(payloads[i].expired()) << i;
+
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+  std::vector<std::string> expected;
+  for (int i = 0; i < 300; ++i) {
+    if (i >= 44) expected.push_back("event " + std::to_string(i));
+    if (i % 50 == 0) expected.push_back("reply " + std::to_string(i));
+  }
+  EXPECT_EQ(ran, expected);
+
+  // Once drained, the count starts again: nothing more is lost.
+  ran.clear();
+  for (int i = 0; i < 10; ++i) queue->post_lossy([&ran, i] { ran.push_back(std::to_string(i)); });
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+  EXPECT_EQ(ran.size(), 10u);
 }
 
 }  // namespace

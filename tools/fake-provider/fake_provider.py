@@ -10,9 +10,13 @@ Every request outside /_fake/ is recorded and answered from the queue of
 replies scripted for its route, "<METHOD> <path>" with the query left off
 (for example "POST /v1/messages" or "GET /v1beta/models"). A reply is taken
 off its queue when it is used, unless it says "repeat": true. A route with no
-reply left answers 404 with an error body naming the route.
+reply left (or none that matches) answers 404 with an error body naming the
+route.
 
 A reply is a JSON object; every member is optional:
+  "match"       answer only a request whose body contains this text; the
+                first reply of the queue that matches is used (a reply
+                without "match" matches every request)
   "delay_ms"    wait this long before answering (stalls the headers)
   "drop"        true: close the connection without answering
   "status"      the status code (200)
@@ -28,6 +32,22 @@ A reply is a JSON object; every member is optional:
                 is a string or {"data": string, "delay_ms": n}
   "event_delay_ms"  a wait before each "sse" event
   "drop_after"  close the connection abruptly after this many body chunks
+  "text"        a model reply of this text, streamed in the API of the route
+                (Anthropic messages, Gemini streamGenerateContent or
+                OpenAI-compatible chat completions) as a few text deltas and
+                a normal stop
+  "transcribe"  answers a request that carries a document or a picture with
+                the transcription scripted for it: an object whose keys name
+                the content, "application/pdf" for a PDF, "<media type>
+                <width>x<height>" for a picture (read from its PNG or JPEG
+                header, e.g. "image/png 1240x1754"), or "*" for anything;
+                a string value is answered as "text", an object as a reply.
+                The content is checked as a provider would: base64 that does
+                not decode, or bytes that are not what the media type says,
+                answer 400; so does content no key names.
+
+Whatever is scripted, a PDF sent to an OpenAI-compatible chat-completions
+route is refused with 400, as that API carries pictures only.
 
 Control API (JSON in and out):
   POST /_fake/script    {"routes": {"<METHOD> <path>": [reply, ...]}} appends
@@ -41,6 +61,8 @@ Control API (JSON in and out):
 """
 
 import argparse
+import base64
+import binascii
 import json
 import socket
 import sys
@@ -72,13 +94,15 @@ class State:
             self.count += 1
             self.in_flight += 1
             self.max_in_flight = max(self.max_in_flight, self.in_flight)
-            queue = self.routes.get(route)
-            if not queue:
-                return None
-            reply = queue[0]
-            if not reply.get("repeat"):
-                queue.pop(0)
-            return reply
+            queue = self.routes.get(route) or []
+            for position, reply in enumerate(queue):
+                match = reply.get("match")
+                if match is not None and match not in record["body"]:
+                    continue
+                if not reply.get("repeat"):
+                    queue.pop(position)
+                return reply
+            return None
 
     def end(self):
         with self.lock:
@@ -90,6 +114,141 @@ STATE = State()
 
 class Dropped(Exception):
     pass
+
+
+class ApiKind:
+    ANTHROPIC = "anthropic"
+    GEMINI = "gemini"
+    OPENAI = "openai"
+
+
+def api_kind(path):
+    if path.endswith(":streamGenerateContent") or path.endswith(":generateContent"):
+        return ApiKind.GEMINI
+    if path.endswith("/chat/completions"):
+        return ApiKind.OPENAI
+    if path.endswith("/messages"):
+        return ApiKind.ANTHROPIC
+    return None
+
+
+def text_events(kind, text):
+    """The server-sent events of a reply holding `text`, in `kind`'s API."""
+    pieces = [text[i:i + 16] for i in range(0, len(text), 16)]
+    if kind == ApiKind.ANTHROPIC:
+        events = [
+            {"type": "message_start", "message": {"usage": {"input_tokens": 1, "output_tokens": 1}}},
+            {"type": "content_block_start", "index": 0, "content_block": {"type": "text", "text": ""}},
+        ]
+        events += [{"type": "content_block_delta", "index": 0,
+                    "delta": {"type": "text_delta", "text": piece}} for piece in pieces]
+        events += [
+            {"type": "content_block_stop", "index": 0},
+            {"type": "message_delta", "delta": {"stop_reason": "end_turn"},
+             "usage": {"output_tokens": len(pieces)}},
+            {"type": "message_stop"},
+        ]
+        return events
+    if kind == ApiKind.GEMINI:
+        events = [{"candidates": [{"content": {"role": "model", "parts": [{"text": piece}]}}]}
+                  for piece in pieces]
+        events.append({"candidates": [{"content": {"role": "model", "parts": []},
+                                       "finishReason": "STOP"}]})
+        return events
+    events = [{"choices": [{"index": 0, "delta": {"content": piece}}]} for piece in pieces]
+    events.append({"choices": [{"index": 0, "delta": {}, "finish_reason": "stop"}]})
+    events.append("[DONE]")
+    return events
+
+
+def content_items(kind, body):
+    """(media type, base64 data) of every document and picture in a request."""
+    items = []
+    if kind == ApiKind.ANTHROPIC:
+        for message in body.get("messages", []):
+            content = message.get("content")
+            for block in content if isinstance(content, list) else []:
+                source = block.get("source") if isinstance(block, dict) else None
+                if block.get("type") in ("image", "document") and isinstance(source, dict):
+                    items.append((source.get("media_type", ""), source.get("data", "")))
+    elif kind == ApiKind.GEMINI:
+        for content in body.get("contents", []):
+            for part in content.get("parts", []):
+                inline = part.get("inlineData") if isinstance(part, dict) else None
+                if isinstance(inline, dict):
+                    items.append((inline.get("mimeType", ""), inline.get("data", "")))
+    elif kind == ApiKind.OPENAI:
+        for message in body.get("messages", []):
+            content = message.get("content")
+            for element in content if isinstance(content, list) else []:
+                if not isinstance(element, dict):
+                    continue
+                url = ""
+                if element.get("type") == "image_url":
+                    url = (element.get("image_url") or {}).get("url", "")
+                elif element.get("type") == "file":
+                    url = (element.get("file") or {}).get("file_data", "")
+                if url.startswith("data:") and ";base64," in url:
+                    media, data = url[5:].split(";base64,", 1)
+                    items.append((media, data))
+                elif element.get("type") == "file":
+                    items.append(("application/pdf", ""))
+    return items
+
+
+def picture_size(data):
+    """(width, height) from a PNG or JPEG header, or None."""
+    if data.startswith(b"\x89PNG\r\n\x1a\n") and len(data) >= 24:
+        return int.from_bytes(data[16:20], "big"), int.from_bytes(data[20:24], "big")
+    if data.startswith(b"\xff\xd8"):
+        at = 2
+        while at + 9 < len(data):
+            if data[at] != 0xFF:
+                return None
+            marker = data[at + 1]
+            length = int.from_bytes(data[at + 2:at + 4], "big")
+            if 0xC0 <= marker <= 0xCF and marker not in (0xC4, 0xC8, 0xCC):
+                return (int.from_bytes(data[at + 7:at + 9], "big"),
+                        int.from_bytes(data[at + 5:at + 7], "big"))
+            at += 2 + length
+    return None
+
+
+MAGIC = {"application/pdf": b"%PDF-", "image/png": b"\x89PNG\r\n\x1a\n", "image/jpeg": b"\xff\xd8\xff"}
+
+
+def invalid(message):
+    return {"status": 400, "json": {"error": {"type": "invalid_request_error", "message": message}}}
+
+
+def content_key(media, data):
+    """The transcription key of one content item, or a refusal reply."""
+    try:
+        raw = base64.b64decode(data, validate=True)
+    except (binascii.Error, ValueError):
+        return None, invalid(f"fake provider: the {media} content is not valid base64")
+    magic = MAGIC.get(media)
+    if magic is None or not raw.startswith(magic):
+        return None, invalid(f"fake provider: the content is not a valid {media} file")
+    if media == "application/pdf":
+        return media, None
+    size = picture_size(raw)
+    if size is None:
+        return None, invalid(f"fake provider: the {media} picture has no readable size")
+    return f"{media} {size[0]}x{size[1]}", None
+
+
+def transcription_reply(kind, body, table):
+    items = content_items(kind, body)
+    if not items:
+        return invalid("fake provider: nothing to transcribe in this request")
+    key, refusal = content_key(*items[0])
+    if refusal is not None:
+        return refusal
+    answer = table.get(key, table.get("*"))
+    if answer is None:
+        return invalid(f"fake provider: no transcription scripted for {key}")
+    return {"text": answer} if isinstance(answer, str) else answer
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -128,6 +287,17 @@ class Handler(BaseHTTPRequestHandler):
         route = f"{self.command} {path}"
         reply = STATE.begin(record, route)
         try:
+            kind = api_kind(path)
+            request = self.request_json(body)
+            if kind == ApiKind.OPENAI and any(
+                    media == "application/pdf" for media, _ in content_items(kind, request)):
+                reply = invalid("Invalid content type. Only image types are supported "
+                                "in chat completions.")
+            elif reply is not None and "transcribe" in reply:
+                answer = transcription_reply(kind, request, reply["transcribe"])
+                reply = dict({"delay_ms": reply.get("delay_ms", 0)}, **answer)
+            if reply is not None and "text" in reply:
+                reply = dict(reply, sse=text_events(kind, reply["text"]))
             if reply is None:
                 message = f"fake provider: nothing scripted for {route}"
                 self.answer({"status": 404, "json": {"error": {"message": message}}})
@@ -137,6 +307,14 @@ class Handler(BaseHTTPRequestHandler):
             self.close_connection = True
         finally:
             STATE.end()
+
+    @staticmethod
+    def request_json(body):
+        try:
+            value = json.loads(body or b"{}")
+        except ValueError:
+            return {}
+        return value if isinstance(value, dict) else {}
 
     def control(self, path, body):
         if path == "/_fake/script":
@@ -236,6 +414,17 @@ class Handler(BaseHTTPRequestHandler):
         raise Dropped()
 
 
+class Server(ThreadingHTTPServer):
+    daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        # A client that hangs up (a test ending, a time-out on purpose) is
+        # normal here; anything else is still printed.
+        if isinstance(sys.exc_info()[1], (ConnectionError, TimeoutError)):
+            return
+        super().handle_error(request, client_address)
+
+
 def main():
     parser = argparse.ArgumentParser(description="Fake model provider for tests")
     parser.add_argument("--port", type=int, default=0)
@@ -244,8 +433,7 @@ def main():
     if args.script:
         with open(args.script, encoding="utf-8") as file:
             STATE.add_routes(json.load(file).get("routes", {}))
-    server = ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
-    server.daemon_threads = True
+    server = Server(("127.0.0.1", args.port), Handler)
     print(f"fake-provider listening on http://127.0.0.1:{server.server_port}", flush=True)
     try:
         server.serve_forever()

@@ -20,6 +20,10 @@ using std::chrono::milliseconds;
 // exchanges.
 constexpr std::size_t kMaxIdleTransferSets = 8;
 constexpr long kMaxPollMilliseconds = 1000;
+// Body bytes held while nobody reads the body yet (they came with the
+// headers). Past this the transfer pauses: a compressed reply may inflate a
+// thousandfold, so nothing may pile up before the reader's own bound applies.
+constexpr std::size_t kMaxHeldBody = 64 * 1024;
 
 // read_prefix stops the body with this once it has enough.
 enum class BodyLimit { kReached };
@@ -141,6 +145,16 @@ class Exchange {
     }
     deadline_ = Clock::now() + client_->timeout();
     consumer_ = &on_chunk;
+    if (paused_) {
+      // Resuming hands over what curl held back, through on_write.
+      paused_ = false;
+      curl_easy_pause(easy_, CURLPAUSE_CONT);
+      if (thrown_) std::rethrow_exception(std::exchange(thrown_, nullptr));
+      if (consumer_error_) {
+        consumer_ = nullptr;
+        return fail(std::move(*consumer_error_));
+      }
+    }
     auto driven = drive([] { return false; });
     consumer_ = nullptr;
     if (consumer_error_) return fail(std::move(*consumer_error_));
@@ -236,7 +250,12 @@ class Exchange {
     auto* exchange = static_cast<Exchange*>(self);
     std::size_t length = size * count;
     if (exchange->consumer_ == nullptr) {
-      // Body bytes that came with the headers wait for read_body.
+      // Body bytes that came with the headers wait for read_body; beyond a
+      // small amount curl keeps them, paused, and reads no further.
+      if (exchange->pending_.size() + length > kMaxHeldBody) {
+        exchange->paused_ = true;
+        return CURL_WRITEFUNC_PAUSE;
+      }
       exchange->pending_.append(data, length);
       return length;
     }
@@ -265,6 +284,7 @@ class Exchange {
   bool headers_done_ = false;
   bool finished_ = false;
   bool body_taken_ = false;
+  bool paused_ = false;
   CURLcode result_ = CURLE_OK;
   long status_ = 0;
   std::vector<std::pair<std::string, std::string>> headers_;

@@ -25,7 +25,10 @@ using ChunkSink = std::function<Result<void>(std::string_view chunk)>;
 // An HTTP client over libcurl: HTTPS verified against the system's trust
 // store, HTTP/2 where the server offers it, proxies from the environment
 // (http_proxy, https_proxy, no_proxy; never for loopback hosts), no redirects
-// followed, and its connections kept for reuse between requests.
+// followed, and its connections kept for reuse between requests. It asks for
+// compressed replies and hands every reader the decompressed bytes, so the
+// bound a reader keeps counts what the reply inflates to; before anyone reads
+// a body, at most 64 KiB of it is held (the transfer pauses beyond that).
 //
 // Time limits: `connect_timeout` bounds opening a connection; `timeout` bounds
 // the wait for the response headers (counted from the start of the request)

@@ -14,8 +14,15 @@ export default function IndexScreen() {
   const matters = useMatters();
   const keyStates = useProviderKeyStates();
   const [dismissed, setDismissed] = useState(false);
+  // Once both reads have settled, a later fetch of a read without data (the
+  // key card on the first-run screen fetches its failed read again) must not
+  // blank the screen, or the card would be unmounted and mounted for ever.
+  const [settled, setSettled] = useState(false);
 
-  const loading = matters.isPending || keyStates.isPending;
+  const loading = !settled && (matters.isPending || keyStates.isPending);
+  useEffect(() => {
+    if (!loading) setSettled(true);
+  }, [loading]);
   const leave =
     !loading &&
     (dismissed ||

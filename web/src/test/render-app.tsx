@@ -27,7 +27,8 @@ export function renderApp(path: string, bridge: FakeBridge) {
   return { ...view, router, queryClient };
 }
 
-// A native side with an empty data folder: no matters, no keys, no route.
+// A native side with an empty data folder: no matters, no keys, no route,
+// default settings, nothing recorded.
 export function emptyNative(bridge: FakeBridge): FakeBridge {
   return bridge
     .answer("list_matters", [])
@@ -41,5 +42,8 @@ export function emptyNative(bridge: FakeBridge): FakeBridge {
       storage: { readable: true, matters: 0, documents: 0, drafts: 0, tables: 0, workflows: 0, events: 0 },
       ai: { tier: "desktopByok", keyPresent: false, ready: false, simulated: false },
       version: "0.1.0",
-    });
+    })
+    .answer("get_deployment_settings", { modelTier: "desktopByok", roleSelections: [], corpusMode: "none" })
+    .answer("list_model_roles", [])
+    .answer("list_activity", []);
 }

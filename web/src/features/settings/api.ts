@@ -1,4 +1,4 @@
-import { useQuery } from "@tanstack/react-query";
+import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { settingsApi, type ModelRole, type ProviderSelection, type RoutingIntent } from "../../lib/ipc";
 import { queryKeys } from "../../lib/query/keys";
 import { useChange } from "../../lib/query/use-change";
@@ -22,11 +22,20 @@ export function useSetCorpusMode() {
   return useChange(settingsApi.setCorpusMode, [queryKeys.system(), queryKeys.deploymentSettings()]);
 }
 
+// A key must not outlive its sending in the page: the change is dropped from
+// the cache as soon as nothing watches it, so its arguments go with it
+// (callers reset it once it settles).
 export function useSetProviderKey() {
-  return useChange(
-    ({ provider, key }: { provider: string; key: string }) => settingsApi.setProviderKey(provider, key),
-    [queryKeys.providerKeyStates(), queryKeys.system()],
-  );
+  const client = useQueryClient();
+  return useMutation({
+    mutationFn: ({ provider, key }: { provider: string; key: string }) => settingsApi.setProviderKey(provider, key),
+    gcTime: 0,
+    onSuccess: () => {
+      for (const queryKey of [queryKeys.providerKeyStates(), queryKeys.system()]) {
+        void client.invalidateQueries({ queryKey });
+      }
+    },
+  });
 }
 
 export function useDeleteProviderKey() {

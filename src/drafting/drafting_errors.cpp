@@ -1,0 +1,20 @@
+#include "drafting/drafting_errors.h"
+
+#include <fmt/format.h>
+
+namespace pelr::drafting {
+
+Error draft_not_found() {
+  return Error(DraftingError::kDraftNotFound, "draft not found");
+}
+
+Error docx_build_failed(std::string_view detail) {
+  return Error(DraftingError::kDocxBuild, fmt::format("docx build/pack failed: {}", detail));
+}
+
+Error could_not_write(std::string_view path, std::string_view system_text) {
+  return Error(DraftingError::kWriteFailed,
+               fmt::format("could not write {}: {}", path, system_text));
+}
+
+}  // namespace pelr::drafting
