@@ -137,16 +137,32 @@ describe("fit and finish in the real window", () => {
     await press(Key.ESCAPE);
     await gone(By.css("[data-command-palette]"));
 
+    const draft = await call("create_draft", { matterId: harbour.id, title: "Board minutes" });
+    await call("add_section", { draftId: draft.id, title: "Recitals", brief: "Who met and why." });
     for (const [path, mark, label] of [
       [`/matters/${harbour.id}`, withText("h1", "Harbour lease"), "matter overview"],
       [`/matters/${harbour.id}/documents`, withText("h3", "Files in folder"), "documents tab"],
       [`/matters/${closed}/documents`, withText("h3", "No folder chosen yet"), "documents tab without a folder"],
       [`/matters/${harbour.id}/settings`, withText("button", "Save changes"), "matter settings"],
+      [`/matters/${closed}/drafts`, withText("h2", "Drafts"), "drafts tab, empty"],
+      [`/matters/${harbour.id}/drafts`, withText("h2", "Drafts"), "drafts tab"],
+      [`/matters/${harbour.id}/drafts/${draft.id}`, withText("h2", "Board minutes"), "draft editor"],
+      ["/settings/model-access", withText("h2", "Model access"), "model access settings"],
+      ["/settings/privacy", withText("h2", "Privacy & data"), "privacy settings"],
+      ["/settings/status", withText("h2", "Status"), "status settings"],
+      ["/settings/activity", withText("h2", "Activity"), "activity settings"],
     ]) {
       await open(path);
       await find(mark);
       await scanAccessibility(app, label);
     }
+
+    await open(`/matters/${harbour.id}/drafts`);
+    await click(withText("button", "New draft"));
+    await find(withText("h2", "New draft"));
+    await scanAccessibility(app, "New draft dialog");
+    await press(Key.ESCAPE);
+    await gone(By.css("[role=dialog]"));
   });
 
   test("at 768 × 600 every column and each row's actions are in view and work", async () => {
@@ -245,6 +261,21 @@ describe("fit and finish in the real window", () => {
     await app.driver.navigate().back();
     await find(withText("button", "Save changes"));
     assert.equal(await mainScroll(), 0);
+
+    // The settings keep a scrolling area of their own across their sections.
+    const sectionScroll = (to) =>
+      app.driver.executeScript(
+        `const area = document.querySelector("[data-testid=settings-section]");
+         if (arguments[0]) area.scrollTop = area.scrollHeight;
+         return area.scrollTop;`,
+        to,
+      );
+    await click(By.xpath("//nav[@aria-label='Primary']//a[normalize-space()='Settings']"));
+    await find(withText("h2", "Model access"));
+    assert.ok((await sectionScroll(true)) > 0, "model access is too short to scroll");
+    await click(By.xpath("//main//nav//a[normalize-space()='Privacy & data']"));
+    await find(withText("h2", "Privacy & data"));
+    assert.equal(await sectionScroll(false), 0);
   });
 
   test("a native message shows its marked name in the record face, without backquotes", async () => {

@@ -1,10 +1,11 @@
-import { Outlet, useRouterState } from "@tanstack/react-router";
-import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
+import { Outlet } from "@tanstack/react-router";
+import { useCallback, useEffect, useRef, useState } from "react";
 import { BetaBadge } from "./beta-badge";
 import { CommandPalette, usePaletteKeys } from "./command-palette";
 import { Header } from "./header";
 import { ReadinessBanner } from "./readiness-banner";
 import { Sidebar } from "./sidebar";
+import { useScrollReset } from "./use-scroll-reset";
 
 // The frame around every screen: it fills the window without scrolling
 // itself; only the main area scrolls. A new screen starts at its top, not
@@ -15,10 +16,7 @@ import { Sidebar } from "./sidebar";
 export function AppShell() {
   const [paletteOpen, setPaletteOpen] = useState(false);
   const main = useRef<HTMLElement>(null);
-  const pathname = useRouterState({ select: (state) => state.location.pathname });
-  useLayoutEffect(() => {
-    if (main.current) main.current.scrollTop = 0;
-  }, [pathname]);
+  useScrollReset(main);
   const updatePalette = useCallback((update: (open: boolean) => boolean) => setPaletteOpen(update), []);
   usePaletteKeys(updatePalette);
 

@@ -45,5 +45,6 @@ export function emptyNative(bridge: FakeBridge): FakeBridge {
     })
     .answer("get_deployment_settings", { modelTier: "desktopByok", roleSelections: [], corpusMode: "none" })
     .answer("list_model_roles", [])
-    .answer("list_activity", []);
+    .answer("list_activity", [])
+    .answer("list_drafts", []);
 }
