@@ -1,5 +1,6 @@
 // Appending 100,000 events to one stream, in batches of 1 (one command's
-// decision, the common case) and of 10, each batch its own durable commit.
+// decision, the common case) and of 10, each batch its own durable commit, on
+// SQLite and on PostgreSQL in the same run.
 
 #include <benchmark/benchmark.h>
 
@@ -13,13 +14,18 @@ namespace {
 using namespace pelr::store;
 using bench::BenchEvent;
 using bench::BenchEventCodec;
+using bench::Database;
 
 constexpr int kEvents = 100'000;
 
-void BM_Append(benchmark::State& state) {
+void BM_Append(benchmark::State& state, Database database) {
   const int batch_size = static_cast<int>(state.range(0));
   // One iteration: each run starts from an empty database.
-  bench::ScratchStore store;
+  bench::ScratchStore store(database);
+  if (!store.ok()) {
+    state.SkipWithError(store.error().c_str());
+    return;
+  }
   for (auto _ : state) {
     for (int appended = 0; appended < kEvents; appended += batch_size) {
       std::vector<NewEvent<BenchEvent>> batch;
@@ -35,6 +41,17 @@ void BM_Append(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kEvents);
 }
-BENCHMARK(BM_Append)->Arg(1)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Append, sqlite, Database::kSqlite)
+    ->Arg(1)
+    ->Arg(10)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Append, postgres, Database::kPostgres)
+    ->Arg(1)
+    ->Arg(10)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

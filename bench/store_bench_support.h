@@ -1,13 +1,17 @@
 #pragma once
 
 // What the event store benchmarks share: an event type with a JSON codec of
-// the size and shape of a typical stored event, and a fresh store in a
-// temporary folder, opened as the application opens it (WAL, synchronous=FULL).
+// the size and shape of a typical stored event, and a fresh store opened as
+// the application opens it, on either database: a SQLite file in a temporary
+// folder (WAL, synchronous=FULL), or a schema of its own on a scratch
+// PostgreSQL server that commits durably too (tools/scratch-postgres, started
+// once per program run).
 
 #include <stdlib.h>
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -16,6 +20,7 @@
 #include "base/json/reader.h"
 #include "base/json/writer.h"
 #include "store/event_store.h"
+#include "support/scratch_postgres.h"
 
 namespace pelr::store::bench {
 
@@ -63,16 +68,42 @@ inline NewEvent<BenchEvent> bench_event() {
        "Harbour Holdings Limited (registered number 01234567)"});
 }
 
-// A store on a new database file, removed with its folder at the end.
+enum class Database { kSqlite, kPostgres };
+
+// The durable PostgreSQL server of this program run, started on first use.
+inline const std::expected<std::string, std::string>& bench_postgres_url() {
+  static const std::expected<test_support::ScratchPostgres, std::string> server =
+      test_support::ScratchPostgres::start(/*durable=*/true);
+  static const std::expected<std::string, std::string> url =
+      server ? std::expected<std::string, std::string>(server->url())
+             : std::unexpected(server.error());
+  return url;
+}
+
+// A store on an empty database, removed at the end. ok() is false, with the
+// reason in error(), when the database could not be had.
 class ScratchStore {
  public:
-  ScratchStore() {
+  explicit ScratchStore(Database database) {
     std::string pattern = (std::filesystem::temp_directory_path() / "pelr-bench-XXXXXX").string();
     dir_ = ::mkdtemp(pattern.data());
+    std::string url = "sqlite://" + (dir_ / "events.sqlite3").string() + "?mode=rwc";
+    if (database == Database::kPostgres) {
+      std::expected<test_support::PostgresSchema, std::string> schema =
+          test_support::PostgresSchema::create(bench_postgres_url());
+      if (!schema) {
+        error_ = schema.error();
+        return;
+      }
+      schema_.emplace(std::move(*schema));
+      url = schema_->url();
+    }
     Result<std::shared_ptr<SqlEventStore>> store =
-        open_event_store("sqlite://" + (dir_ / "events.sqlite3").string() + "?mode=rwc",
-                         "pellarion", kBroadcastCapacity);
-    if (!store) std::abort();
+        open_event_store(url, "pellarion", kBroadcastCapacity);
+    if (!store) {
+      error_ = store.error().message();
+      return;
+    }
     store_ = *store;
   }
   ScratchStore(const ScratchStore&) = delete;
@@ -83,11 +114,15 @@ class ScratchStore {
     std::filesystem::remove_all(dir_, ignored);
   }
 
+  bool ok() const { return store_ != nullptr; }
+  const std::string& error() const { return error_; }
   const SqlEventStore& operator*() const { return *store_; }
 
  private:
+  std::optional<test_support::PostgresSchema> schema_;  // goes after the store
   std::filesystem::path dir_;
   std::shared_ptr<SqlEventStore> store_;
+  std::string error_;
 };
 
 }  // namespace pelr::store::bench

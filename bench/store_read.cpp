@@ -1,13 +1,14 @@
 // Reading: one 10,000-event stream read whole and decoded (what a rehydration
 // or a rebuild does per stream), and 10,000 streams listed by id prefix among
-// 20,000 (what a rebuild does per prefix).
+// 20,000 (what a rebuild does per prefix), on SQLite and on PostgreSQL in the
+// same run.
 
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
-#include "base/sqlite/transaction.h"
+#include "store/sql_transaction.h"
 #include "store_bench_support.h"
 
 namespace {
@@ -15,6 +16,7 @@ namespace {
 using namespace pelr::store;
 using bench::BenchEvent;
 using bench::BenchEventCodec;
+using bench::Database;
 
 void fill_stream(const SqlEventStore& store, std::string_view stream, int events) {
   std::vector<NewEvent<BenchEvent>> batch;
@@ -25,9 +27,13 @@ void fill_stream(const SqlEventStore& store, std::string_view stream, int events
   }
 }
 
-void BM_ReadStream(benchmark::State& state) {
+void BM_ReadStream(benchmark::State& state, Database database) {
   const int events = static_cast<int>(state.range(0));
-  bench::ScratchStore store;
+  bench::ScratchStore store(database);
+  if (!store.ok()) {
+    state.SkipWithError(store.error().c_str());
+    return;
+  }
   fill_stream(*store, "table-1", events);
   for (auto _ : state) {
     auto read = read_stream<BenchEventCodec>(*store, "table-1", StreamReadRange::all());
@@ -39,33 +45,50 @@ void BM_ReadStream(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * events);
 }
-BENCHMARK(BM_ReadStream)->Arg(10'000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadStream, sqlite, Database::kSqlite)
+    ->Arg(10'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_ReadStream, postgres, Database::kPostgres)
+    ->Arg(10'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Head rows written straight into the table in one transaction: one durable
 // append per stream would make the set-up take minutes.
 void fill_heads(const SqlEventStore& store, int streams) {
   auto connection = store.connection();
   if (!connection) std::abort();
-  auto transaction = pelr::base::sqlite::Transaction::begin(**connection);
-  auto insert = (*connection)->prepare("INSERT INTO pellarion_streams VALUES (?, 0, ?)");
+  auto transaction = SqlTransaction::begin(**connection, store.dialect());
+  auto insert =
+      (*connection)->prepare(store.statement("INSERT INTO \"{}_streams\" VALUES (?, 0, ?)"));
   if (!transaction || !insert) std::abort();
   std::string now = store.now().to_rfc3339_offset();
   for (int i = 0; i < streams; ++i) {
     // Interleaved with streams of another prefix, as matters and chats are.
     for (const char* prefix : {"matter-", "chat-"}) {
-      if (!insert->bind_text(1, prefix + std::to_string(i)) || !insert->bind_text(2, now) ||
-          !insert->step()) {
+      if (!(*insert)->bind_text(1, prefix + std::to_string(i)) || !(*insert)->bind_text(2, now) ||
+          !(*insert)->step()) {
         std::abort();
       }
-      insert->reset();
+      (*insert)->reset();
     }
   }
   if (!transaction->commit()) std::abort();
+  // The planner's statistics, as the server's own autovacuum would gather them.
+  if (store.dialect() == SqlDialect::kPostgres &&
+      !(*connection)->execute(store.statement("ANALYZE \"{}_streams\""))) {
+    std::abort();
+  }
 }
 
-void BM_ListByPrefix(benchmark::State& state) {
+void BM_ListByPrefix(benchmark::State& state, Database database) {
   const int streams = static_cast<int>(state.range(0));
-  bench::ScratchStore store;
+  bench::ScratchStore store(database);
+  if (!store.ok()) {
+    state.SkipWithError(store.error().c_str());
+    return;
+  }
   fill_heads(*store, streams);
   for (auto _ : state) {
     auto listed = read_streams(*store, StreamsReadFilter::id_prefix("matter-"));
@@ -77,6 +100,13 @@ void BM_ListByPrefix(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * streams);
 }
-BENCHMARK(BM_ListByPrefix)->Arg(10'000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ListByPrefix, sqlite, Database::kSqlite)
+    ->Arg(10'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_ListByPrefix, postgres, Database::kPostgres)
+    ->Arg(10'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

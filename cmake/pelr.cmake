@@ -42,7 +42,10 @@ function(pelr_test_suite folder)
     test_${folder} PRIVATE PELR_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
                            PELR_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                            PELR_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(test_${folder} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${folder})
+  # A folder may add test properties (a fixture its tests need, say) in
+  # PELR_TEST_PROPERTIES_<folder> before its suite is declared.
+  gtest_discover_tests(test_${folder} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${folder}
+                       ${PELR_TEST_PROPERTIES_${folder}})
 endfunction()
 
 function(pelr_benchmarks)
@@ -54,6 +57,8 @@ function(pelr_benchmarks)
     add_executable(bench_${name} ${source})
     target_link_libraries(bench_${name} PRIVATE pelr_${folder} benchmark::benchmark
                                                 benchmark::benchmark_main)
+    target_include_directories(bench_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    target_compile_definitions(bench_${name} PRIVATE PELR_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   endforeach()
 endfunction()
 

@@ -18,17 +18,6 @@ void wipe(std::string& secret) {
   secret.clear();
 }
 
-// A provider's refusal may quote the key it was sent; the text that reaches
-// the page and the log never holds it.
-Error without_key(Error refusal, std::string_view key) {
-  std::string text = refusal.message();
-  if (key.empty() || text.find(key) == std::string::npos) return refusal;
-  for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 3)) {
-    text.replace(at, key.size(), "***");
-  }
-  return Error(providers::ProviderError::kVerificationFailed, std::move(text));
-}
-
 void write_key_status(json::Writer& w, const providers::KeyState& status) {
   w.begin_object();
   w.key("status");
@@ -83,7 +72,7 @@ Result<void> set_provider_key(const host::AppState& state, std::string_view prov
 
   if (auto known = providers::provider_key_env_var(provider); !known) return fail(known.error());
   if (auto verified = state.key_verifier->verify(provider, key); !verified) {
-    return fail(without_key(std::move(verified.error()), key));
+    return fail(std::move(verified.error()));
   }
   if (auto stored = state.key_store->set(provider, key); !stored) return fail(stored.error());
 

@@ -36,8 +36,8 @@ std::string provider_key_states_json(const std::vector<ProviderKeyState>& states
 
 // In this order, the first failure ending it: the provider must be one of the
 // four ids (the unknown-provider text); the verifier must accept `key` as it
-// stands, untrimmed (its ProviderError text, with any quotation of the key
-// replaced by "***"; nothing stored); the store
+// stands, untrimmed (its ProviderError text, in which the HTTP layer has
+// already replaced any quotation of the key; nothing stored); the store
 // replaces the provider's key (the store's error text). Then, when the
 // settings hold no general provider selection or cannot be read, records
 // {provider, ""} as that selection; that step's own failure is dropped: the

@@ -2,57 +2,78 @@
 
 #include <memory>
 
-#include "base/sqlite/transaction.h"
 #include "store/errors.h"
 #include "store/list.h"
+#include "store/sql_transaction.h"
 
 namespace pelr::store {
 
 namespace {
 
-using base::sqlite::Connection;
-using base::sqlite::Statement;
-
-// The head of `stream_id`, read on the connection that holds the write lock.
-Result<std::optional<StreamInfo>> read_head(const SqlEventStore& store, Connection& connection,
-                                            std::string_view stream_id) {
-  Result<Statement> statement = connection.prepare(store.statement(
-      "SELECT id, last_version, last_updated_utc FROM \"{}_streams\" WHERE id = ? LIMIT 1"));
+// SQLite's BEGIN IMMEDIATE already holds the database's one write lock.
+// PostgreSQL locks rows, and a stream without a head has no row to lock: two
+// first appends would both find no head, and the second would then fail on
+// UNIQUE(stream_id, version) instead of with a conflict. A lock held until the
+// transaction ends, keyed on the store and the stream, makes the appends of
+// one stream, existing or not, take turns, and leaves other streams free (two
+// ids that share a key merely wait for each other).
+Result<void> lock_stream(const SqlEventStore& store, SqlConnection& connection,
+                         std::string_view stream_id) {
+  if (store.dialect() != SqlDialect::kPostgres) return {};
+  Result<std::unique_ptr<SqlStatement>> statement =
+      connection.prepare(store.statement("SELECT pg_advisory_xact_lock(hashtext(?), hashtext(?))"));
   if (!statement) return fail(database_error(statement.error()));
-  Result<void> bound = statement->bind_text(1, stream_id);
+  Result<void> bound = (*statement)->bind_text(1, store.name() + "_streams");
+  if (bound) bound = (*statement)->bind_text(2, stream_id);
   if (!bound) return fail(database_error(bound.error()));
-  Result<bool> found = statement->step();
+  Result<bool> locked = (*statement)->step();
+  if (!locked) return fail(database_error(locked.error()));
+  return {};
+}
+
+// The head of `stream_id`, read inside the transaction that holds the lock.
+Result<std::optional<StreamInfo>> read_head(const SqlEventStore& store, SqlConnection& connection,
+                                            std::string_view stream_id) {
+  Result<std::unique_ptr<SqlStatement>> prepared = connection.prepare(store.statement(
+      "SELECT id, last_version, last_updated_utc FROM \"{}_streams\" WHERE id = ? LIMIT 1"));
+  if (!prepared) return fail(database_error(prepared.error()));
+  SqlStatement& statement = **prepared;
+  Result<void> bound = statement.bind_text(1, stream_id);
+  if (!bound) return fail(database_error(bound.error()));
+  Result<bool> found = statement.step();
   if (!found) return fail(database_error(found.error()));
   if (!*found) return std::optional<StreamInfo>();
-  Result<StreamRow> row = decode_stream_row(*statement);
+  Result<StreamRow> row = decode_stream_row(statement);
   if (!row) return fail(row.error());
   Result<StreamInfo> head = stream_info_from_row(*row);
   if (!head) return fail(head.error());
   return std::optional<StreamInfo>(std::move(*head));
 }
 
-Result<void> write_head(const SqlEventStore& store, Connection& connection, const StreamRow& head) {
-  Result<Statement> statement = connection.prepare(store.statement(
+Result<void> write_head(const SqlEventStore& store, SqlConnection& connection,
+                        const StreamRow& head) {
+  Result<std::unique_ptr<SqlStatement>> prepared = connection.prepare(store.statement(
       "INSERT INTO \"{}_streams\" (id, last_version, last_updated_utc)\n"
       "            VALUES (?, ?, ?) ON CONFLICT(id)\n"
       "            DO UPDATE SET last_version = excluded.last_version, last_updated_utc = "
       "excluded.last_updated_utc"));
-  if (!statement) return fail(database_error(statement.error()));
-  Result<void> bound = statement->bind_text(1, head.id);
-  if (bound) bound = statement->bind_int64(2, head.last_version);
-  if (bound) bound = statement->bind_text(3, head.last_updated_utc);
+  if (!prepared) return fail(database_error(prepared.error()));
+  SqlStatement& statement = **prepared;
+  Result<void> bound = statement.bind_text(1, head.id);
+  if (bound) bound = statement.bind_int64(2, head.last_version);
+  if (bound) bound = statement.bind_text(3, head.last_updated_utc);
   if (!bound) return fail(database_error(bound.error()));
-  Result<bool> done = statement->step();
+  Result<bool> done = statement.step();
   if (!done) return fail(database_error(done.error()));
   return {};
 }
 
-Result<void> bind_optional_text(Statement& statement, int index,
+Result<void> bind_optional_text(SqlStatement& statement, int index,
                                 const std::optional<std::string>& text) {
   return text ? statement.bind_text(index, *text) : statement.bind_null(index);
 }
 
-Result<void> bind_row(Statement& statement, const EventRow& row) {
+Result<void> bind_row(SqlStatement& statement, const EventRow& row) {
   Result<void> bound = statement.bind_text(1, row.id);
   if (bound) bound = bind_optional_text(statement, 2, row.correlation_id);
   if (bound) bound = bind_optional_text(statement, 3, row.causation_id);
@@ -65,19 +86,20 @@ Result<void> bind_row(Statement& statement, const EventRow& row) {
   return bound;
 }
 
-Result<void> insert_rows(const SqlEventStore& store, Connection& connection,
+Result<void> insert_rows(const SqlEventStore& store, SqlConnection& connection,
                          const std::vector<EventRow>& rows) {
-  Result<Statement> statement = connection.prepare(store.statement(
+  Result<std::unique_ptr<SqlStatement>> prepared = connection.prepare(store.statement(
       "INSERT INTO \"{}_events\" (id, correlation_id, causation_id, stream_id, version, name, "
       "data, metadata, created_utc)\n"
       "                VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-  if (!statement) return fail(database_error(statement.error()));
+  if (!prepared) return fail(database_error(prepared.error()));
+  SqlStatement& statement = **prepared;
   for (const EventRow& row : rows) {
-    Result<void> bound = bind_row(*statement, row);
+    Result<void> bound = bind_row(statement, row);
     if (!bound) return fail(database_error(bound.error()));
-    Result<bool> done = statement->step();
+    Result<bool> done = statement.step();
     if (!done) return fail(database_error(done.error()));
-    statement->reset();
+    statement.reset();
   }
   return {};
 }
@@ -115,13 +137,15 @@ Result<AppendStamps> append_pending(const SqlEventStore& store, std::string_view
   Result<void> size = check_batch_size(events.size());
   if (!size) return fail(size.error());
 
-  Result<base::sqlite::PooledConnection> connection = store.connection();
+  Result<std::unique_ptr<SqlConnection>> connection = store.connection();
   if (!connection) return fail(connection.error());
   // Declared after the connection, so it is rolled back before the connection
   // goes back to the pool.
-  Result<base::sqlite::Transaction> transaction =
-      base::sqlite::Transaction::begin(**connection, base::sqlite::TransactionMode::kImmediate);
+  Result<SqlTransaction> transaction =
+      SqlTransaction::begin(**connection, store.dialect(), /*for_append=*/true);
   if (!transaction) return fail(database_error(transaction.error()));
+  Result<void> locked = lock_stream(store, **connection, stream_id);
+  if (!locked) return fail(locked.error());
 
   Result<std::optional<StreamInfo>> head = read_head(store, **connection, stream_id);
   if (!head) return fail(head.error());

@@ -10,10 +10,11 @@
 //      written or published, and the expected version is ignored.
 //   2. Every event's JSON is written (the codec cannot fail).
 //   3. A batch of more than 4294967295 events fails with kBatchTooLarge.
-//   4. One pooled connection takes the write lock (BEGIN IMMEDIATE) and reads
-//      the stream's head inside that transaction, so what it checks cannot
-//      change before the commit (kDatabase, or kRowDecode for a head row that
-//      does not decode).
+//   4. One pooled connection takes the write lock (on SQLite BEGIN IMMEDIATE,
+//      the database's one write lock; on PostgreSQL a lock on this stream held
+//      until the transaction ends) and reads the stream's head inside that
+//      transaction, so what it checks cannot change before the commit
+//      (kDatabase, or kRowDecode for a head row that does not decode).
 //   5. The head is checked by plan_append: kStreamExists, kVersionOverflow,
 //      kConcurrencyConflict, in that order.
 //   6. The new head's time is read from the store's clock, then each event
@@ -27,9 +28,10 @@
 // created_utc that was written. A failure leaves nothing of the batch stored
 // and nothing published.
 //
-// Two appends to one stream at once are serialised by the write lock: the
-// second sees the first one's head and fails with kConcurrencyConflict (or,
-// with any(), continues after it). Call from any thread.
+// Two appends to one stream at once are serialised by the write lock, on
+// either database: the second sees the first one's head and fails with
+// kConcurrencyConflict (or, with any(), continues after it). Call from any
+// thread.
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "store/dialect.h"
 #include "store/errors.h"
 
 namespace pelr::store {
@@ -58,10 +57,6 @@ Result<bool> read_mode(std::string_view query) {
 }  // namespace
 
 Result<SqliteLocation> parse_sqlite_url(std::string_view url) {
-  if (dialect_for_url(url) == SqlDialect::kPostgres) {
-    return fail(database_error(
-        "PostgreSQL databases cannot be opened: no PostgreSQL driver is built into this program"));
-  }
   constexpr std::string_view kScheme = "sqlite:";
   if (!url.starts_with(kScheme)) {
     return fail(database_error("the database URL must begin with \"sqlite:\""));

@@ -9,9 +9,8 @@
 // mode=rwc opens the file for reading and writing and creates it when missing;
 // mode=rw (the default) only opens an existing file. Other parameters and
 // modes, an empty path, a path with a NUL, ":memory:" and every other scheme
-// are refused with a kDatabase error that says why: a "postgres:" or
-// "postgresql:" URL is understood, but no PostgreSQL driver is built into this
-// program.
+// are refused with a kDatabase error that says why. PostgreSQL URLs never come
+// here: open_sql_pool (sql_pool.h) hands them to libpq.
 //
 // Pure; any thread.
 

@@ -78,7 +78,7 @@ FilterSql build_streams_filter(const StreamsReadFilter& filter) {
   return {"s.last_updated_utc >= ? AND s.last_updated_utc <= ?", {early, late}};
 }
 
-Result<StreamRow> decode_stream_row(const base::sqlite::Statement& row) {
+Result<StreamRow> decode_stream_row(const SqlStatement& row) {
   Result<std::string> id = text_column(row, "id");
   if (!id) return fail(id.error());
   Result<std::int64_t> last_version = integer_column(row, "last_version");
@@ -94,31 +94,36 @@ Result<StreamInfo> stream_info_from_row(const StreamRow& row) {
   return StreamInfo{row.id, low_32_bits(row.last_version), *last_updated_utc};
 }
 
+std::string listing_statement(const SqlEventStore& store, const FilterSql& sql) {
+  return store.statement(
+      "SELECT s.id, s.last_version, s.last_updated_utc\n"
+      "            FROM \"{}_streams\" s WHERE " +
+      sql.condition);
+}
+
 Result<std::vector<StreamInfo>> read_streams(const SqlEventStore& store,
                                              const StreamsReadFilter& filter) {
   FilterSql sql = build_streams_filter(filter);
-  Result<base::sqlite::PooledConnection> connection = store.connection();
+  Result<std::unique_ptr<SqlConnection>> connection = store.connection();
   if (!connection) return fail(connection.error());
-  Result<base::sqlite::Statement> statement =
-      (*connection)
-          ->prepare(store.statement("SELECT s.id, s.last_version, s.last_updated_utc\n"
-                                    "            FROM \"{}_streams\" s WHERE " +
-                                    sql.condition));
-  if (!statement) return fail(database_error(statement.error()));
+  Result<std::unique_ptr<SqlStatement>> prepared =
+      (*connection)->prepare(listing_statement(store, sql));
+  if (!prepared) return fail(database_error(prepared.error()));
+  SqlStatement& statement = **prepared;
   for (std::size_t i = 0; i < sql.values.size(); ++i) {
     int index = static_cast<int>(i) + 1;
     Result<void> bound = std::holds_alternative<std::string>(sql.values[i])
-                             ? statement->bind_text(index, std::get<std::string>(sql.values[i]))
-                             : statement->bind_int64(index, std::get<std::int64_t>(sql.values[i]));
+                             ? statement.bind_text(index, std::get<std::string>(sql.values[i]))
+                             : statement.bind_int64(index, std::get<std::int64_t>(sql.values[i]));
     if (!bound) return fail(database_error(bound.error()));
   }
 
   std::vector<StreamRow> rows;
   for (;;) {
-    Result<bool> more = statement->step();
+    Result<bool> more = statement.step();
     if (!more) return fail(database_error(more.error()));
     if (!*more) break;
-    Result<StreamRow> row = decode_stream_row(*statement);
+    Result<StreamRow> row = decode_stream_row(statement);
     if (!row) return fail(row.error());
     rows.push_back(std::move(*row));
   }

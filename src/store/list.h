@@ -24,6 +24,8 @@
 //
 // The list comes in the database's order: no order is asked for, and with
 // SQLite that is the order in which the streams received their first event.
+// On PostgreSQL LIKE is case-sensitive, and a listing by prefix is served by
+// the index "{name}_streams_id_prefix" (schema.h) in whatever order it gives.
 // A stored last_version outside the unsigned 32-bit range is read as its low
 // 32 bits; a last_updated_utc that is not strict RFC 3339 fails the whole
 // listing with kRowDecode (DateTimeParse, field "last_updated_utc"); a failing
@@ -38,9 +40,9 @@
 #include <vector>
 
 #include "base/result.h"
-#include "base/sqlite/statement.h"
 #include "base/utc_time.h"
 #include "store/records.h"
+#include "store/sql_connection.h"
 #include "store/sql_event_store.h"
 
 namespace pelr::store {
@@ -95,9 +97,12 @@ struct FilterSql {
 
 FilterSql build_streams_filter(const StreamsReadFilter& filter);
 
+// The statement a listing with `sql` runs, in the store's dialect.
+std::string listing_statement(const SqlEventStore& store, const FilterSql& sql);
+
 // The columns "id", "last_version" and "last_updated_utc" of the row the
 // statement stands on; a missing or mistyped column is kDatabase.
-Result<StreamRow> decode_stream_row(const base::sqlite::Statement& row);
+Result<StreamRow> decode_stream_row(const SqlStatement& row);
 
 // A head row as a StreamInfo (kRowDecode when its time does not read).
 Result<StreamInfo> stream_info_from_row(const StreamRow& row);

@@ -3,9 +3,9 @@
 #include <string>
 #include <utility>
 
-#include "store/database_url.h"
 #include "store/errors.h"
 #include "store/schema.h"
+#include "store/sql_pool.h"
 #include "store/store_name.h"
 
 namespace pelr::store {
@@ -17,17 +17,11 @@ Result<std::shared_ptr<SqlEventStore>> open_event_store(std::string_view url,
   Result<void> valid = validate_store_name(store_name);
   if (!valid) return fail(valid.error());
 
-  Result<SqliteLocation> location = parse_sqlite_url(url);
-  if (!location) return fail(location.error());
-  base::sqlite::PoolOptions options;
-  options.path = location->path;
-  options.connection.create = location->create;
-  options.connection.synchronous = base::sqlite::Synchronous::kFull;
-  Result<base::sqlite::Pool> pool = base::sqlite::Pool::open(std::move(options), clock);
+  Result<std::unique_ptr<SqlPool>> pool = open_sql_pool(url, clock);
   if (!pool) return fail(database_error(pool.error()));
 
   SqlDialect dialect = dialect_for_url(url);
-  Result<void> schema = create_event_store_schema(*pool, dialect, store_name);
+  Result<void> schema = create_event_store_schema(**pool, dialect, store_name);
   if (!schema) return fail(schema.error());
   return std::make_shared<SqlEventStore>(std::string(store_name), dialect, std::move(*pool),
                                          broadcast_capacity, clock);

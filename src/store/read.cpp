@@ -7,7 +7,7 @@ namespace pelr::store {
 
 namespace {
 
-Result<EventRow> fetch_event_row(const base::sqlite::Statement& row) {
+Result<EventRow> fetch_event_row(const SqlStatement& row) {
   EventRow out;
   Result<std::string> id = text_column(row, "id");
   if (!id) return fail(id.error());
@@ -43,29 +43,30 @@ Result<EventRow> fetch_event_row(const base::sqlite::Statement& row) {
 
 Result<std::vector<EventRow>> read_event_rows(const SqlEventStore& store,
                                               std::string_view stream_id, StreamReadRange range) {
-  Result<base::sqlite::PooledConnection> connection = store.connection();
+  Result<std::unique_ptr<SqlConnection>> connection = store.connection();
   if (!connection) return fail(connection.error());
-  Result<base::sqlite::Statement> statement =
+  Result<std::unique_ptr<SqlStatement>> prepared =
       (*connection)
           ->prepare(store.statement(
               "SELECT id, correlation_id, causation_id, stream_id,\n"
               "            version, name, data, metadata, created_utc FROM \"{}_events\"\n"
               "            WHERE stream_id = ? AND version >= ? AND version <= ?\n"
               "            ORDER BY version ASC"));
-  if (!statement) return fail(database_error(statement.error()));
+  if (!prepared) return fail(database_error(prepared.error()));
+  SqlStatement& statement = **prepared;
   // The bounds are unsigned 32-bit values in 64-bit integers: the upper bound
   // of all() is 4294967295, never -1.
-  Result<void> bound = statement->bind_text(1, stream_id);
-  if (bound) bound = statement->bind_int64(2, std::int64_t{range.lower()});
-  if (bound) bound = statement->bind_int64(3, std::int64_t{range.upper()});
+  Result<void> bound = statement.bind_text(1, stream_id);
+  if (bound) bound = statement.bind_int64(2, std::int64_t{range.lower()});
+  if (bound) bound = statement.bind_int64(3, std::int64_t{range.upper()});
   if (!bound) return fail(database_error(bound.error()));
 
   std::vector<EventRow> rows;
   for (;;) {
-    Result<bool> more = statement->step();
+    Result<bool> more = statement.step();
     if (!more) return fail(database_error(more.error()));
     if (!*more) break;
-    Result<EventRow> row = fetch_event_row(*statement);
+    Result<EventRow> row = fetch_event_row(statement);
     if (!row) return fail(row.error());
     rows.push_back(std::move(*row));
   }

@@ -8,56 +8,103 @@ namespace pelr::store {
 
 namespace {
 
-using base::sqlite::ColumnType;
-
-std::string_view type_name(ColumnType type) {
+std::string_view type_name(ColumnKind type) {
   switch (type) {
-    case ColumnType::kInteger:
+    case ColumnKind::kInteger:
       return "INTEGER";
-    case ColumnType::kFloat:
+    case ColumnKind::kFloat:
       return "REAL";
-    case ColumnType::kText:
+    case ColumnKind::kText:
       return "TEXT";
-    case ColumnType::kBlob:
+    case ColumnKind::kBlob:
       return "BLOB";
-    case ColumnType::kNull:
+    case ColumnKind::kNull:
       break;
   }
   return "NULL";
 }
 
+ColumnKind kind_of(const SqlStatement& row, int column) {
+  return row.column_kind(column);
+}
+
+ColumnKind kind_of(const base::sqlite::Statement& row, int column) {
+  switch (row.column_type(column)) {
+    case base::sqlite::ColumnType::kInteger:
+      return ColumnKind::kInteger;
+    case base::sqlite::ColumnType::kFloat:
+      return ColumnKind::kFloat;
+    case base::sqlite::ColumnType::kText:
+      return ColumnKind::kText;
+    case base::sqlite::ColumnType::kBlob:
+      return ColumnKind::kBlob;
+    case base::sqlite::ColumnType::kNull:
+      break;
+  }
+  return ColumnKind::kNull;
+}
+
 // The column's index when it holds `wanted` (or NULL, when `nullable`).
-Result<int> checked_column(const base::sqlite::Statement& row, std::string_view name,
-                           ColumnType wanted, bool nullable) {
+template <class Row>
+Result<int> checked_column(const Row& row, std::string_view name, ColumnKind wanted,
+                           bool nullable) {
   std::optional<int> column = row.column_index(name);
   if (!column) return fail(database_error(fmt::format("no column found for name: {}", name)));
-  ColumnType found = row.column_type(*column);
-  if (found == wanted || (nullable && found == ColumnType::kNull)) return *column;
+  ColumnKind found = kind_of(row, *column);
+  if (found == wanted || (nullable && found == ColumnKind::kNull)) return *column;
   return fail(
       database_error(fmt::format("error reading column \"{}\": found {} where {} was expected",
                                  name, type_name(found), type_name(wanted))));
 }
 
-}  // namespace
-
-Result<std::string> text_column(const base::sqlite::Statement& row, std::string_view name) {
-  Result<int> column = checked_column(row, name, ColumnType::kText, false);
+template <class Row>
+Result<std::string> text_of(const Row& row, std::string_view name) {
+  Result<int> column = checked_column(row, name, ColumnKind::kText, false);
   if (!column) return fail(column.error());
   return row.column_text(*column);
 }
 
-Result<std::optional<std::string>> nullable_text_column(const base::sqlite::Statement& row,
-                                                        std::string_view name) {
-  Result<int> column = checked_column(row, name, ColumnType::kText, true);
+template <class Row>
+Result<std::optional<std::string>> nullable_text_of(const Row& row, std::string_view name) {
+  Result<int> column = checked_column(row, name, ColumnKind::kText, true);
   if (!column) return fail(column.error());
-  if (row.column_type(*column) == ColumnType::kNull) return std::optional<std::string>();
+  if (kind_of(row, *column) == ColumnKind::kNull) return std::optional<std::string>();
   return std::optional<std::string>(row.column_text(*column));
 }
 
-Result<std::int64_t> integer_column(const base::sqlite::Statement& row, std::string_view name) {
-  Result<int> column = checked_column(row, name, ColumnType::kInteger, false);
+template <class Row>
+Result<std::int64_t> integer_of(const Row& row, std::string_view name) {
+  Result<int> column = checked_column(row, name, ColumnKind::kInteger, false);
   if (!column) return fail(column.error());
   return row.column_int64(*column);
+}
+
+}  // namespace
+
+Result<std::string> text_column(const SqlStatement& row, std::string_view name) {
+  return text_of(row, name);
+}
+
+Result<std::optional<std::string>> nullable_text_column(const SqlStatement& row,
+                                                        std::string_view name) {
+  return nullable_text_of(row, name);
+}
+
+Result<std::int64_t> integer_column(const SqlStatement& row, std::string_view name) {
+  return integer_of(row, name);
+}
+
+Result<std::string> text_column(const base::sqlite::Statement& row, std::string_view name) {
+  return text_of(row, name);
+}
+
+Result<std::optional<std::string>> nullable_text_column(const base::sqlite::Statement& row,
+                                                        std::string_view name) {
+  return nullable_text_of(row, name);
+}
+
+Result<std::int64_t> integer_column(const base::sqlite::Statement& row, std::string_view name) {
+  return integer_of(row, name);
 }
 
 }  // namespace pelr::store

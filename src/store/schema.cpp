@@ -1,7 +1,7 @@
 #include "store/schema.h"
 
-#include "base/sqlite/transaction.h"
 #include "store/errors.h"
+#include "store/sql_transaction.h"
 
 namespace pelr::store {
 
@@ -84,11 +84,11 @@ std::vector<std::string> schema_statements(SqlDialect dialect, std::string_view 
   return statements;
 }
 
-Result<void> create_event_store_schema(const base::sqlite::Pool& pool, SqlDialect dialect,
+Result<void> create_event_store_schema(const SqlPool& pool, SqlDialect dialect,
                                        std::string_view store_name) {
-  Result<base::sqlite::PooledConnection> connection = pool.acquire();
+  Result<std::unique_ptr<SqlConnection>> connection = pool.acquire();
   if (!connection) return fail(database_error(connection.error()));
-  Result<base::sqlite::Transaction> transaction = base::sqlite::Transaction::begin(**connection);
+  Result<SqlTransaction> transaction = SqlTransaction::begin(**connection, dialect);
   if (!transaction) return fail(database_error(transaction.error()));
   for (const std::string& statement : schema_statements(dialect, store_name)) {
     Result<void> done = (*connection)->execute(statement);

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "base/result.h"
-#include "base/sqlite/pool.h"
 #include "store/dialect.h"
+#include "store/sql_connection.h"
 
 namespace pelr::store {
 
@@ -32,7 +32,7 @@ std::vector<std::string> schema_statements(SqlDialect dialect, std::string_view 
 // Runs the schema statements in one transaction on one connection of `pool`.
 // Any failure is kDatabase and rolls back, so a partly created schema is never
 // committed. Call from any thread.
-Result<void> create_event_store_schema(const base::sqlite::Pool& pool, SqlDialect dialect,
+Result<void> create_event_store_schema(const SqlPool& pool, SqlDialect dialect,
                                        std::string_view store_name);
 
 }  // namespace pelr::store

@@ -17,7 +17,7 @@ typename base::Broadcast<T>::Sender sender_only(std::size_t capacity) {
 
 }  // namespace
 
-SqlEventStore::SqlEventStore(std::string name, SqlDialect dialect, base::sqlite::Pool pool,
+SqlEventStore::SqlEventStore(std::string name, SqlDialect dialect, std::unique_ptr<SqlPool> pool,
                              std::size_t broadcast_capacity, base::Clock& clock)
     : name_(std::move(name)),
       dialect_(dialect),
@@ -34,8 +34,8 @@ base::Broadcast<CommittedRows>::Receiver SqlEventStore::subscribe_committed_rows
   return rows_.subscribe();
 }
 
-Result<base::sqlite::PooledConnection> SqlEventStore::connection() const {
-  Result<base::sqlite::PooledConnection> connection = pool_.acquire();
+Result<std::unique_ptr<SqlConnection>> SqlEventStore::connection() const {
+  Result<std::unique_ptr<SqlConnection>> connection = pool_->acquire();
   if (!connection) return fail(database_error(connection.error()));
   return connection;
 }

@@ -2,7 +2,8 @@
 
 // `SqlEventStore`: the event store on a SQL database, one object shared by
 // every task for the life of the process. It holds the validated store name
-// (the prefix of both table names), the connection pool, the SQL dialect and
+// (the prefix of both table names), the connection pool of its database
+// (SQLite or PostgreSQL, sql_pool.h), the SQL dialect and
 // the sending sides of the two channels on which committed appends are
 // published; it holds no lock of its own.
 //
@@ -34,10 +35,10 @@
 #include "base/clock.h"
 #include "base/concurrency/broadcast.h"
 #include "base/result.h"
-#include "base/sqlite/pool.h"
 #include "base/utc_time.h"
 #include "store/dialect.h"
 #include "store/records.h"
+#include "store/sql_connection.h"
 
 namespace pelr::store {
 
@@ -46,7 +47,7 @@ using CommittedRows = std::shared_ptr<const std::vector<EventRow>>;
 class SqlEventStore {
  public:
   // Use open_event_store, which checks the name and creates the schema first.
-  SqlEventStore(std::string name, SqlDialect dialect, base::sqlite::Pool pool,
+  SqlEventStore(std::string name, SqlDialect dialect, std::unique_ptr<SqlPool> pool,
                 std::size_t broadcast_capacity, base::Clock& clock);
 
   const std::string& name() const { return name_; }
@@ -58,7 +59,7 @@ class SqlEventStore {
 
   // For the operations: a connection for the caller's exclusive use (a kDatabase
   // error when none becomes free in time) ...
-  Result<base::sqlite::PooledConnection> connection() const;
+  Result<std::unique_ptr<SqlConnection>> connection() const;
   // ... the statement `text` with the store name in place of "{}" and the
   // placeholders of the store's dialect ...
   std::string statement(std::string_view text) const;
@@ -70,7 +71,7 @@ class SqlEventStore {
  private:
   std::string name_;
   SqlDialect dialect_;
-  base::sqlite::Pool pool_;
+  std::unique_ptr<SqlPool> pool_;
   base::Clock* clock_;
   // Mutable because sending changes only the channel, which is thread-safe.
   mutable base::Broadcast<CommittedBatch>::Sender batches_;

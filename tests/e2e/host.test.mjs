@@ -63,9 +63,9 @@ describe("the product's start-up and dispatcher", () => {
   });
 
   test("a command whose body is not built yet answers as unknown", async () => {
-    assert.deepEqual(await invoke(app, "render_draft", { draftId: "x" }), {
+    assert.deepEqual(await invoke(app, "check_update_fallback", {}), {
       ok: false,
-      error: "Command render_draft not found",
+      error: "Command check_update_fallback not found",
       type: "string",
     });
   });

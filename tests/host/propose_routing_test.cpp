@@ -12,6 +12,7 @@
 #include "providers/model_routing.h"
 #include "providers/test_support.h"
 #include "support/command_caller.h"
+#include "support/fake_providers.h"
 #include "support/started_app.h"
 
 namespace pelr::host {
@@ -31,8 +32,6 @@ json::Value parse(std::string_view text) {
 // reads pictures) in that provider's own form.
 struct ProviderCase {
   std::string provider;
-  std::string key_variable;
-  std::string base_path;
   std::string list_route;
   std::string list_answer;
   std::string call_route;
@@ -41,20 +40,20 @@ struct ProviderCase {
 
 const std::vector<ProviderCase>& provider_cases() {
   static const std::vector<ProviderCase> cases{
-      {"anthropic", "ANTHROPIC_API_KEY", "/v1", "GET /v1/models",
+      {"anthropic", "GET /v1/models",
        R"({"data":[{"id":"claude-fast","display_name":"Fast"},{"id":"claude-strong"},{"id":"claude-eye"}]})",
        "POST /v1/messages", "claude-fast", "claude-strong", "claude-eye"},
-      {"gemini", "GEMINI_API_KEY", "/v1beta", "GET /v1beta/models",
+      {"gemini", "GET /v1beta/models",
        R"({"models":[{"name":"models/gemini-fast","supportedGenerationMethods":["generateContent"]},)"
        R"({"name":"models/gemini-strong","supportedGenerationMethods":["streamGenerateContent"]},)"
        R"({"name":"models/gemini-eye","supportedGenerationMethods":["generateContent"]},)"
        R"({"name":"models/embed-1","supportedGenerationMethods":["embedContent"]}]})",
        "POST /v1beta/models/gemini-strong:streamGenerateContent", "gemini-fast", "gemini-strong",
        "gemini-eye"},
-      {"openai", "OPENAI_API_KEY", "/v1", "GET /v1/models",
+      {"openai", "GET /v1/models",
        R"({"data":[{"id":"gpt-fast"},{"id":"gpt-strong"},{"id":"gpt-eye"},{"id":"text-embedding-3"}]})",
        "POST /v1/chat/completions", "gpt-fast", "gpt-strong", "gpt-eye"},
-      {"fireworks", "FIREWORKS_API_KEY", "/inference/v1", "GET /inference/v1/models",
+      {"fireworks", "GET /inference/v1/models",
        R"({"data":[{"id":"fw-fast","supports_image_input":false,"context_length":32000},)"
        R"({"id":"fw-strong","supports_image_input":false},{"id":"fw-eye","supports_image_input":true},)"
        R"({"id":"fw-embed","kind":"EMBEDDING_MODEL"}]})",
@@ -68,13 +67,6 @@ const std::vector<ProviderCase>& provider_cases() {
 class ProposeRouting : public ::testing::Test, protected test_support::CommandCaller {
  protected:
   ProposeRouting() : CommandCaller(routing_command_bodies(), state_) {
-    for (const ProviderCase& c : provider_cases()) {
-      std::string upper = c.provider;
-      for (char& ch : upper) ch = static_cast<char>(std::toupper(ch));
-      env_.push_back(std::make_unique<ScopedEnv>(c.key_variable, "key-" + c.provider));
-      env_.push_back(
-          std::make_unique<ScopedEnv>("SKEIN_" + upper + "_BASE_URL", fake_.url(c.base_path)));
-    }
     EXPECT_TRUE(create_data_dir(scratch_.path() / "app"));
     auto started = test_support::start_app(scratch_.path() / "app", clock_);
     EXPECT_TRUE(started) << started.error();
@@ -93,8 +85,8 @@ class ProposeRouting : public ::testing::Test, protected test_support::CommandCa
            R"(","intent":")" + std::string(intent) + R"("})";
   }
 
-  FakeProvider fake_;
-  std::vector<std::unique_ptr<ScopedEnv>> env_;
+  test_support::FakeProviders providers_;
+  FakeProvider& fake_ = providers_.fake();
   pelr::testing::ScratchDir scratch_;
   test_support::SteppingClock clock_;
   std::shared_ptr<const AppState> state_;

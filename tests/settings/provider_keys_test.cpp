@@ -83,7 +83,7 @@ TEST_F(ProviderKeyCommands, ARefusedKeyIsNeitherStoredNorLoggedNorQuoted) {
       const Case& c : std::vector<Case>{
           {"openai",
            R"({"status":401,"json":{"error":{"message":"Incorrect API key provided: sk-wrong-7f3a"}}})",
-           "key verification failed for provider: openai: Incorrect API key provided: ***"},
+           "key verification failed for provider: openai: Incorrect API key provided: <redacted>"},
           {"anthropic", R"({"status":403,"body":"denied"})",
            "key verification failed for provider: anthropic: HTTP 403 Forbidden"},
           {"gemini",

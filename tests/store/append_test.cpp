@@ -109,7 +109,9 @@ class Append : public StoreTest {
   }
 };
 
-TEST_F(Append, NumbersANewStreamFromZeroWhateverTheExpectation) {
+PELR_ON_BOTH_DATABASES(Append);
+
+TEST_P(Append, NumbersANewStreamFromZeroWhateverTheExpectation) {
   int first_id = 1;
   for (ExpectedVersion expected :
        {ExpectedVersion::no_stream(), ExpectedVersion::any(), ExpectedVersion::exact(0)}) {
@@ -122,7 +124,7 @@ TEST_F(Append, NumbersANewStreamFromZeroWhateverTheExpectation) {
   }
 }
 
-TEST_F(Append, ContinuesAnExistingStream) {
+TEST_P(Append, ContinuesAnExistingStream) {
   for (ExpectedVersion expected : {ExpectedVersion::exact(5), ExpectedVersion::any()}) {
     std::string stream = expected == ExpectedVersion::any() ? "any" : "exact";
     int base = expected == ExpectedVersion::any() ? 20 : 40;
@@ -141,7 +143,7 @@ TEST_F(Append, ContinuesAnExistingStream) {
   }
 }
 
-TEST_F(Append, RefusedAppendsWriteAndPublishNothing) {
+TEST_P(Append, RefusedAppendsWriteAndPublishNothing) {
   ASSERT_TRUE(append("s", ExpectedVersion::no_stream(), new_notes(1, 5)));  // last version 4
   seed_head("bad-head", 0, "2025-03-01T09:15:00");
   auto batches = store_->subscribe_committed_batches();
@@ -160,11 +162,13 @@ TEST_F(Append, RefusedAppendsWriteAndPublishNothing) {
            {"s", ExpectedVersion::no_stream(), new_notes(10, 1), EventStoreError::kStreamExists,
             "Expected no stream but stream exists"},
            // The second event repeats an id already stored: the first is not kept either.
+           // The message is the database's own.
            {"s",
             ExpectedVersion::any(),
             {new_note(10), new_note(3)},
             EventStoreError::kDatabase,
-            "UNIQUE constraint failed: pellarion_events.id"},
+            postgres() ? "duplicate key value violates unique constraint \"pellarion_events_pkey\""
+                       : "UNIQUE constraint failed: pellarion_events.id"},
            {"bad-head", ExpectedVersion::any(), new_notes(10, 1), EventStoreError::kRowDecode,
             "failed to parse datetime for field 'last_updated_utc' (value: "
             "\"2025-03-01T09:15:00\"): " +
@@ -196,7 +200,28 @@ TEST_F(Append, RefusedAppendsWriteAndPublishNothing) {
   EXPECT_EQ(receipt.value->first_version, 5u);
 }
 
-TEST_F(Append, VersionsStopAtTheLargestUnsigned32BitValue) {
+TEST_P(Append, AStreamIdWithANulIsKeptWholeOrRefused) {
+  // SQLite stores the id whole. PostgreSQL's text cannot hold a NUL, and
+  // libpq would send the id cut at it, into stream "a": refused instead.
+  const std::string stream("a\0b", 3);
+  auto stored = append(stream, ExpectedVersion::no_stream(), new_notes(1, 1));
+  if (postgres()) {
+    ASSERT_FALSE(stored);
+    EXPECT_TRUE(stored.error().is(EventStoreError::kDatabase));
+    EXPECT_EQ(stored.error().message(),
+              "a text value holds a NUL character, which PostgreSQL cannot store");
+    EXPECT_EQ(count("pellarion_streams"), 0);
+    EXPECT_EQ(count("pellarion_events"), 0);
+  } else {
+    ASSERT_TRUE(stored) << stored.error().message();
+    auto read_back = read(stream);
+    ASSERT_TRUE(read_back);
+    EXPECT_EQ(read_back->size(), 1u);
+    EXPECT_TRUE(read("a")->empty());
+  }
+}
+
+TEST_P(Append, VersionsStopAtTheLargestUnsigned32BitValue) {
   seed_head("full", kMaxVersion - 1);
   auto two = append("full", ExpectedVersion::any(), new_notes(1, 2));
   ASSERT_FALSE(two);
@@ -217,7 +242,7 @@ TEST_F(Append, VersionsStopAtTheLargestUnsigned32BitValue) {
   EXPECT_EQ(count("pellarion_events"), 1);
 }
 
-TEST_F(Append, StoredTextForms) {
+TEST_P(Append, StoredTextForms) {
   // 12:00:00, then half a second later, then 100 ns after the next full second.
   struct Case {
     std::chrono::nanoseconds advance;
@@ -259,11 +284,12 @@ TEST_F(Append, StoredTextForms) {
                 id(23).to_string() +
                     "|NULL|NULL|forms|2|chat|{\"type\":\"noted\",\"text\":\"note 23\"}|NULL",
             }));
-  EXPECT_EQ(column("SELECT typeof(version) FROM pellarion_events LIMIT 1"),
-            std::vector<std::string>{"integer"});
+  EXPECT_EQ(column(postgres() ? "SELECT pg_typeof(version)::text FROM pellarion_events LIMIT 1"
+                              : "SELECT typeof(version) FROM pellarion_events LIMIT 1"),
+            std::vector<std::string>{postgres() ? "bigint" : "integer"});
 }
 
-TEST_F(Append, ReturnsWhatReadsBack) {
+TEST_P(Append, ReturnsWhatReadsBack) {
   NewEvent<NoteEvent> with_metadata = new_note(2);
   with_metadata.metadata = Metadata{};
   with_metadata.causation_id = id(9);
@@ -278,7 +304,7 @@ TEST_F(Append, ReturnsWhatReadsBack) {
   EXPECT_EQ(stored->at(1).metadata, Metadata{});
 }
 
-TEST_F(Append, PublishesTheCommittedBatchThenItsRows) {
+TEST_P(Append, PublishesTheCommittedBatchThenItsRows) {
   auto batches = store_->subscribe_committed_batches();
   auto rows = store_->subscribe_committed_rows();
   NewEvent<NoteEvent> other_name = new_note(2);
@@ -310,7 +336,7 @@ TEST_F(Append, PublishesTheCommittedBatchThenItsRows) {
   EXPECT_EQ(**published.value, *stored_rows);
 }
 
-TEST_F(Append, HeadTimeIsReadBeforeEachEventReadsItsOwn) {
+TEST_P(Append, HeadTimeIsReadBeforeEachEventReadsItsOwn) {
   // A clock whose wall time moves on by one millisecond at every reading.
   class TickingClock final : public base::Clock {
    public:
@@ -346,7 +372,7 @@ TEST_F(Append, HeadTimeIsReadBeforeEachEventReadsItsOwn) {
   store_.reset();  // before the clock goes
 }
 
-TEST_F(Append, RacingWritersGetAConflictNeverADatabaseError) {
+TEST_P(Append, RacingWritersGetAConflictNeverADatabaseError) {
   constexpr int kRounds = 40;
   for (int round = 0; round < kRounds; ++round) {
     std::latch start(2);
@@ -380,7 +406,7 @@ TEST_F(Append, RacingWritersGetAConflictNeverADatabaseError) {
   EXPECT_EQ(count("pellarion_events"), kRounds);
 }
 
-TEST_F(Append, RacingWritersWithAnyAreSerialised) {
+TEST_P(Append, RacingWritersWithAnyAreSerialised) {
   constexpr int kThreads = 4;
   constexpr int kPerThread = 15;
   std::latch start(kThreads);

@@ -1,5 +1,7 @@
 // Listing streams: the filters as SQL, what each lists, and head decoding.
 
+#include <algorithm>
+
 #include "store_test_support.h"
 
 namespace pelr::store::testing {
@@ -65,20 +67,33 @@ class List : public StoreTest {
     return out;
   }
 
+  // In the database's order: on SQLite the order of the first events; on
+  // PostgreSQL whatever order the plan gives, so sorted there.
+  std::vector<std::string> in_database_order(std::vector<std::string> ids) {
+    if (postgres()) std::sort(ids.begin(), ids.end());
+    return ids;
+  }
+
   static UtcTime at_second(int n) { return UtcTime::from_system(test_start() + n * 1s); }
 };
 
-TEST_F(List, EachFilterListsItsStreamsInFirstEventOrder) {
+PELR_ON_BOTH_DATABASES(List);
+
+TEST_P(List, EachFilterListsItsStreamsInFirstEventOrder) {
   using Ids = std::vector<std::string>;
   struct Case {
     StreamsReadFilter filter;
     Ids expected;
+    // Where PostgreSQL lists others: its LIKE tells upper from lower case.
+    std::optional<Ids> on_postgres = std::nullopt;
   };
   for (const Case& c : std::vector<Case>{
            {StreamsReadFilter::all(),
             Ids{"b", "a", "c", "matter-1", "matter-10", "MATTER-2", "chat-1", "axb-1", "a_b-2"}},
-           {StreamsReadFilter::id_prefix("matter-"), Ids{"matter-1", "matter-10", "MATTER-2"}},
-           {StreamsReadFilter::id_prefix("MATTER-"), Ids{"matter-1", "matter-10", "MATTER-2"}},
+           {StreamsReadFilter::id_prefix("matter-"), Ids{"matter-1", "matter-10", "MATTER-2"},
+            Ids{"matter-1", "matter-10"}},
+           {StreamsReadFilter::id_prefix("MATTER-"), Ids{"matter-1", "matter-10", "MATTER-2"},
+            Ids{"MATTER-2"}},
            {StreamsReadFilter::id_prefix("matter-1"), Ids{"matter-1", "matter-10"}},
            {StreamsReadFilter::id_prefix("a_b"), Ids{"axb-1", "a_b-2"}},
            {StreamsReadFilter::id_prefix("chat-1"), Ids{"chat-1"}},
@@ -97,13 +112,15 @@ TEST_F(List, EachFilterListsItsStreamsInFirstEventOrder) {
                                                at_second(3)),
             Ids{"c", "matter-1"}},
        }) {
-    EXPECT_EQ(ids(c.filter), c.expected) << build_streams_filter(c.filter).condition;
+    EXPECT_EQ(in_database_order(ids(c.filter)),
+              in_database_order(postgres() && c.on_postgres ? *c.on_postgres : c.expected))
+        << build_streams_filter(c.filter).condition;
   }
   EXPECT_EQ(ids(StreamsReadFilter::updated_after(UtcTime::from_system(test_start() + 7s + 500ms))),
             std::vector<std::string>{"a_b-2"});
 }
 
-TEST_F(List, HeadsCarryTheirLastVersionAndTime) {
+TEST_P(List, HeadsCarryTheirLastVersionAndTime) {
   Result<std::vector<StreamInfo>> streams =
       read_streams(*store_, StreamsReadFilter::id_prefix("c"));
   ASSERT_TRUE(streams);
@@ -112,41 +129,56 @@ TEST_F(List, HeadsCarryTheirLastVersionAndTime) {
   EXPECT_EQ(streams->at(1), (StreamInfo{"chat-1", 6, at_second(6)}));
 }
 
-TEST(ListEmpty, AnEmptyStoreListsNothing) {
-  pelr::testing::ScratchDir dir;
-  auto store = open_event_store("sqlite://" + dir.file("e.sqlite3") + "?mode=rwc", "pellarion",
-                                kBroadcastCapacity);
-  ASSERT_TRUE(store);
-  Result<std::vector<StreamInfo>> streams = read_streams(**store, StreamsReadFilter::all());
-  ASSERT_TRUE(streams);
-  EXPECT_TRUE(streams->empty());
+class EmptyStore : public StoreTest {};
+PELR_ON_BOTH_DATABASES(EmptyStore);
+
+TEST_P(EmptyStore, ListsNothing) {
+  for (const StreamsReadFilter& filter :
+       {StreamsReadFilter::all(), StreamsReadFilter::id_prefix("matter-")}) {
+    Result<std::vector<StreamInfo>> streams = read_streams(*store_, filter);
+    ASSERT_TRUE(streams) << streams.error().message();
+    EXPECT_TRUE(streams->empty());
+  }
 }
 
-TEST_F(List, StoredHeadsAreDecodedStrictly) {
+TEST_P(List, StoredHeadsAreDecodedStrictly) {
   exec("INSERT INTO pellarion_streams VALUES ('wide', 4294967296, '2025-03-01T09:15:00Z')");
   Result<std::vector<StreamInfo>> wide =
       read_streams(*store_, StreamsReadFilter::id_prefix("wide"));
   ASSERT_TRUE(wide) << wide.error().message();
   EXPECT_EQ(wide->at(0).last_version, 0u);
 
+  // A value of the wrong type: SQLite stores it as given; PostgreSQL only once
+  // the column itself has another type, which `undo` gives back afterwards.
   struct Case {
     std::string row;
+    std::string postgres_row;
+    std::string postgres_change;
+    std::string postgres_undo;
     EventStoreError kind;
     std::string message;
   };
   for (const Case& c : std::vector<Case>{
-           {"('bad', 0, '2025-03-01T09:15:00')", EventStoreError::kRowDecode,
+           {"('bad', 0, '2025-03-01T09:15:00')", "('bad', 0, '2025-03-01T09:15:00')", "", "",
+            EventStoreError::kRowDecode,
             "failed to parse datetime for field 'last_updated_utc' (value: "
             "\"2025-03-01T09:15:00\"): " +
                 UtcTime::parse_rfc3339_strict("2025-03-01T09:15:00").error().message()},
-           {"('bad', 'abc', '2025-03-01T09:15:00Z')", EventStoreError::kDatabase,
+           {"('bad', 'abc', '2025-03-01T09:15:00Z')", "('bad', 'abc', '2025-03-01T09:15:00Z')",
+            "ALTER COLUMN last_version TYPE text",
+            "ALTER COLUMN last_version TYPE bigint USING last_version::bigint",
+            EventStoreError::kDatabase,
             "error reading column \"last_version\": found TEXT where INTEGER was expected"},
-           {"('bad', 0, X'00')", EventStoreError::kDatabase,
+           {"('bad', 0, X'00')", "('bad', 0, '\\x00')",
+            "ALTER COLUMN last_updated_utc TYPE bytea USING last_updated_utc::bytea",
+            "ALTER COLUMN last_updated_utc TYPE text USING convert_from(last_updated_utc, 'UTF8')",
+            EventStoreError::kDatabase,
             "error reading column \"last_updated_utc\": found BLOB where TEXT was expected"},
        }) {
-    exec("DELETE FROM pellarion_streams WHERE id = 'bad'");
-    exec("INSERT INTO pellarion_streams VALUES " + c.row);
-    // Every listing that lets the row through fails; one that does not, succeeds.
+    bool change = postgres() && !c.postgres_change.empty();
+    if (change) exec("ALTER TABLE pellarion_streams " + c.postgres_change);
+    exec("INSERT INTO pellarion_streams VALUES " + (postgres() ? c.postgres_row : c.row));
+    // Every listing that lets the row through fails ...
     for (const StreamsReadFilter& filter :
          {StreamsReadFilter::all(), StreamsReadFilter::id_prefix("ba")}) {
       Result<std::vector<StreamInfo>> streams = read_streams(*store_, filter);
@@ -154,7 +186,51 @@ TEST_F(List, StoredHeadsAreDecodedStrictly) {
       EXPECT_TRUE(streams.error().is(c.kind)) << c.row;
       EXPECT_EQ(streams.error().message(), c.message);
     }
-    EXPECT_EQ(ids(StreamsReadFilter::id_prefix("matter-")).size(), 3u);
+    // ... and one that does not, succeeds.
+    if (!change) {
+      EXPECT_EQ(ids(StreamsReadFilter::id_prefix("matter-1")).size(), 2u);
+    }
+    exec("DELETE FROM pellarion_streams WHERE id = 'bad'");
+    if (change) exec("ALTER TABLE pellarion_streams " + c.postgres_undo);
+  }
+  EXPECT_EQ(ids(StreamsReadFilter::id_prefix("matter-1")).size(), 2u);
+}
+
+// 100,000 streams, as a firm's store holds after some years: a listing by a
+// prefix that few of them share, as the chat path lists one stream, must be
+// served by the prefix index, never by reading the whole table.
+class PrefixIndex : public StoreTest {};
+INSTANTIATE_TEST_SUITE_P(Databases, PrefixIndex, ::testing::Values(Backend::kPostgres),
+                         backend_name);
+
+TEST_P(PrefixIndex, ListingsByPrefixDoNotScanTheTable) {
+  exec(
+      "INSERT INTO pellarion_streams SELECT kind || lpad(n::text, 6, '0'), 0, "
+      "'2025-03-01T09:15:00+00:00' FROM generate_series(1, 50000) AS n, "
+      "(VALUES ('matter-'), ('chat-')) AS kinds(kind)");
+  exec("ANALYZE pellarion_streams");
+  ASSERT_EQ(count("pellarion_streams"), 100'000);
+
+  struct Case {
+    std::string prefix;
+    std::size_t listed;
+  };
+  for (const Case& c : std::vector<Case>{{"chat-000123", 1}, {"matter-0001", 100}}) {
+    Result<std::vector<StreamInfo>> listed =
+        read_streams(*store_, StreamsReadFilter::id_prefix(c.prefix));
+    ASSERT_TRUE(listed) << listed.error().message();
+    EXPECT_EQ(listed->size(), c.listed) << c.prefix;
+
+    // The plan of the very statement the listing runs, with its value bound.
+    std::unique_ptr<SqlStatement> explain = prepare(
+        "EXPLAIN " +
+        listing_statement(*store_, build_streams_filter(StreamsReadFilter::id_prefix(c.prefix))));
+    ASSERT_TRUE(explain);
+    ASSERT_TRUE(explain->bind_text(1, c.prefix + "%"));
+    std::string plan;
+    while (explain->step().value_or(false)) plan += explain->column_text(0) + "\n";
+    EXPECT_EQ(plan.find("Seq Scan"), std::string::npos) << plan;
+    EXPECT_NE(plan.find("pellarion_streams_id_prefix"), std::string::npos) << plan;
   }
 }
 

@@ -1,6 +1,7 @@
 // Opening a store: the name rules, the database URL, the dialect switch and
 // the schema.
 
+#include <fmt/format.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -55,16 +56,12 @@ TEST(DatabaseUrl, SqliteUrlsAndRefusals) {
     bool create;        // expected create flag, when accepted
     std::string error;  // the refusal, else empty
   };
-  const std::string postgres =
-      "PostgreSQL databases cannot be opened: no PostgreSQL driver is built into this program";
   for (const Case& c : std::vector<Case>{
            {"sqlite:///data/pellarion-events.sqlite3?mode=rwc", "/data/pellarion-events.sqlite3",
             true, ""},
            {"sqlite://rel/db.sqlite3", "rel/db.sqlite3", false, ""},
            {"sqlite:db.sqlite3?mode=rw", "db.sqlite3", false, ""},
            {"sqlite:///a%3Fb%25c%20d?mode=rwc", "/a?b%c d", true, ""},
-           {"postgres://localhost/events", "", false, postgres},
-           {"postgresql://localhost/events", "", false, postgres},
            {"Postgres://localhost/events", "", false,
             "the database URL must begin with \"sqlite:\""},
            {"sqlite://x?mode=ro", "", false,
@@ -154,65 +151,116 @@ TEST(Schema, StatementsPerDialect) {
 
 class OpenStore : public StoreTest {
  protected:
+  // Every table and index of the store's database (or schema) with its
+  // definition.
   std::vector<std::string> schema_rows() {
-    return column(
-        "SELECT type || ' ' || name || ' ' || coalesce(sql, '') FROM sqlite_master "
-        "ORDER BY name");
+    return column(postgres() ? "SELECT tablename || ' ' || indexname || ' ' || indexdef FROM "
+                               "pg_indexes WHERE schemaname = current_schema() UNION ALL "
+                               "SELECT tablename FROM pg_tables WHERE schemaname = "
+                               "current_schema() ORDER BY 1"
+                             : "SELECT type || ' ' || name || ' ' || coalesce(sql, '') FROM "
+                               "sqlite_master ORDER BY name");
   }
 
-  // "name type notnull pk" for each column of `table`, in order.
+  // "name type nullable" for each column of `table`, in order.
   std::vector<std::string> columns_of(std::string_view table) {
-    return column(
-        "SELECT name || ' ' || type || ' ' || \"notnull\" || ' ' || pk FROM "
-        "pragma_table_info('" +
-        std::string(table) + "')");
+    return column(fmt::format(
+        fmt::runtime(
+            postgres()
+                ? "SELECT column_name || ' ' || upper(data_type) || ' ' || is_nullable FROM "
+                  "information_schema.columns WHERE table_schema = current_schema() AND "
+                  "table_name = '{}' ORDER BY ordinal_position"
+                : "SELECT name || ' ' || type || ' ' || CASE WHEN \"notnull\" OR pk THEN 'NO' "
+                  "ELSE 'YES' END FROM pragma_table_info('{}')"),
+        table));
+  }
+
+  // The store's own indexes, not those of its keys and UNIQUE constraints.
+  std::vector<std::string> indexes() {
+    return column(postgres() ? "SELECT indexname FROM pg_indexes WHERE schemaname = "
+                               "current_schema() AND indexname NOT LIKE '%key' ORDER BY 1"
+                             : "SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS "
+                               "NOT NULL ORDER BY 1");
   }
 };
 
-TEST_F(OpenStore, CreatesTheTablesAndIndexesOfTheSqliteDialect) {
+PELR_ON_BOTH_DATABASES(OpenStore);
+
+TEST_P(OpenStore, CreatesTheTablesAndIndexesOfItsDialect) {
   EXPECT_EQ(store_->name(), "pellarion");
-  EXPECT_EQ(store_->dialect(), SqlDialect::kSqlite);
+  EXPECT_EQ(store_->dialect(), dialect());
   EXPECT_EQ(columns_of("pellarion_streams"),
-            (std::vector<std::string>{"id TEXT 0 1", "last_version BIGINT 1 0",
-                                      "last_updated_utc TEXT 1 0"}));
+            (std::vector<std::string>{"id TEXT NO", "last_version BIGINT NO",
+                                      "last_updated_utc TEXT NO"}));
   EXPECT_EQ(
       columns_of("pellarion_events"),
-      (std::vector<std::string>{"id TEXT 0 1", "correlation_id TEXT 0 0", "causation_id TEXT 0 0",
-                                "stream_id TEXT 1 0", "version BIGINT 1 0", "name TEXT 1 0",
-                                "data TEXT 1 0", "metadata TEXT 0 0", "created_utc TEXT 1 0"}));
-  EXPECT_EQ(column("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL "
-                   "ORDER BY name"),
-            (std::vector<std::string>{"pellarion_events_causation_id",
-                                      "pellarion_events_correlation_id"}));
-  EXPECT_TRUE(
-      column("SELECT name FROM sqlite_master WHERE name = 'pellarion_streams_id_prefix'").empty());
+      (std::vector<std::string>{"id TEXT NO", "correlation_id TEXT YES", "causation_id TEXT YES",
+                                "stream_id TEXT NO", "version BIGINT NO", "name TEXT NO",
+                                "data TEXT NO", "metadata TEXT YES", "created_utc TEXT NO"}));
+  // On PostgreSQL also the one that serves listings by prefix.
+  std::vector<std::string> expected_indexes{"pellarion_events_causation_id",
+                                            "pellarion_events_correlation_id"};
+  if (postgres()) expected_indexes.push_back("pellarion_streams_id_prefix");
+  EXPECT_EQ(indexes(), expected_indexes);
+  if (postgres()) {
+    EXPECT_EQ(column("SELECT indexdef FROM pg_indexes WHERE indexname = "
+                     "'pellarion_streams_id_prefix' AND schemaname = current_schema()"),
+              std::vector<std::string>{fmt::format(
+                  "CREATE INDEX pellarion_streams_id_prefix ON {}.pellarion_streams USING btree "
+                  "(id text_pattern_ops)",
+                  column("SELECT current_schema()").at(0))});
+  }
   // UNIQUE(stream_id, version) is enforced.
   exec("INSERT INTO pellarion_events VALUES ('a', NULL, NULL, 's', 0, 'n', '{}', NULL, 't')");
   EXPECT_FALSE(raw().execute(
       "INSERT INTO pellarion_events VALUES ('b', NULL, NULL, 's', 0, 'n', '{}', NULL, 't')"));
 }
 
-TEST_F(OpenStore, OpeningAgainChangesNothing) {
+TEST_P(OpenStore, OpeningAgainChangesNothing) {
   std::vector<std::string> before = schema_rows();
+  ASSERT_FALSE(before.empty());
   Result<std::shared_ptr<SqlEventStore>> again =
       open_event_store(url(), "pellarion", kBroadcastCapacity, clock_);
   ASSERT_TRUE(again) << again.error().message();
   EXPECT_EQ(schema_rows(), before);
 }
 
-TEST_F(OpenStore, DatabaseIsPrivateAndCommitsDurably) {
+TEST_P(OpenStore, AFailingSchemaStatementLeavesNoTableBehind) {
+  // A store named "other" beside "pellarion", whose events table is already
+  // there without the columns its indexes need: the streams table created
+  // before the failing index is rolled back with it.
+  exec("CREATE TABLE other_events (x BIGINT)");
+  Result<std::shared_ptr<SqlEventStore>> opened =
+      open_event_store(url(), "other", kBroadcastCapacity, clock_);
+  ASSERT_FALSE(opened);
+  EXPECT_TRUE(opened.error().is(EventStoreError::kDatabase));
+  EXPECT_EQ(opened.error().message(), postgres() ? "column \"correlation_id\" does not exist"
+                                                 : "no such column: correlation_id");
+  // Only the table that was there before.
+  EXPECT_EQ(column(postgres() ? "SELECT relname FROM pg_class WHERE relname LIKE 'other\\_%' "
+                                "AND relnamespace = current_schema()::regnamespace"
+                              : "SELECT name FROM sqlite_master WHERE name LIKE 'other\\_%' "
+                                "ESCAPE '\\'"),
+            std::vector<std::string>{"other_events"});
+}
+
+// What only the SQLite file has: its mode, its durability, its URL.
+class SqliteFile : public StoreTest {};
+INSTANTIATE_TEST_SUITE_P(Databases, SqliteFile, ::testing::Values(Backend::kSqlite), backend_name);
+
+TEST_P(SqliteFile, DatabaseIsPrivateAndCommitsDurably) {
   struct stat info {};
   ASSERT_EQ(::stat(path().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
 
-  Result<base::sqlite::PooledConnection> connection = store_->connection();
+  Result<std::unique_ptr<SqlConnection>> connection = store_->connection();
   ASSERT_TRUE(connection);
-  Result<base::sqlite::Statement> mode = (*connection)->prepare("PRAGMA synchronous");
-  ASSERT_TRUE(mode && mode->step().value_or(false));
-  EXPECT_EQ(mode->column_int64(0), 2);  // FULL
+  Result<std::unique_ptr<SqlStatement>> mode = (*connection)->prepare("PRAGMA synchronous");
+  ASSERT_TRUE(mode && (*mode)->step().value_or(false));
+  EXPECT_EQ((*mode)->column_int64(0), 2);  // FULL
 }
 
-TEST_F(OpenStore, FailuresOfOpening) {
+TEST_P(SqliteFile, FailuresOfOpening) {
   // A bad name fails before anything is connected: no file appears.
   std::string untouched = dir_.file("untouched.sqlite3");
   Result<std::shared_ptr<SqlEventStore>> bad_name =
@@ -235,36 +283,46 @@ TEST_F(OpenStore, FailuresOfOpening) {
   ASSERT_FALSE(missing);
   EXPECT_TRUE(missing.error().is(EventStoreError::kDatabase));
   EXPECT_FALSE(std::filesystem::exists(untouched));
-
-  // The dialect switch knows PostgreSQL, but no driver is built in.
-  Result<std::shared_ptr<SqlEventStore>> postgres =
-      open_event_store("postgres://localhost/events", "pellarion", kBroadcastCapacity, clock_);
-  ASSERT_FALSE(postgres);
-  EXPECT_TRUE(postgres.error().is(EventStoreError::kDatabase));
-  EXPECT_EQ(postgres.error().message(),
-            "PostgreSQL databases cannot be opened: no PostgreSQL driver is built into this "
-            "program");
 }
 
-TEST_F(OpenStore, AFailingSchemaStatementLeavesNoTableBehind) {
-  std::string other = dir_.file("other.sqlite3");
-  {
-    Result<base::sqlite::Connection> connection = base::sqlite::Connection::open(other, {});
-    ASSERT_TRUE(connection);
-    ASSERT_TRUE(connection->execute("CREATE TABLE other_events_causation_id (x)"));
-  }
-  Result<std::shared_ptr<SqlEventStore>> opened =
-      open_event_store("sqlite://" + other, "other", kBroadcastCapacity, clock_);
-  ASSERT_FALSE(opened);
-  EXPECT_TRUE(opened.error().is(EventStoreError::kDatabase));
-  EXPECT_EQ(opened.error().message(), "there is already a table named other_events_causation_id");
+// What only the PostgreSQL server has: a server to reach.
+class PostgresServer : public StoreTest {};
+INSTANTIATE_TEST_SUITE_P(Databases, PostgresServer, ::testing::Values(Backend::kPostgres),
+                         backend_name);
 
-  Result<base::sqlite::Connection> connection = base::sqlite::Connection::open(other, {});
-  ASSERT_TRUE(connection);
-  Result<base::sqlite::Statement> tables = connection->prepare(
-      "SELECT count(*) FROM sqlite_master WHERE name LIKE 'other\\_%' ESCAPE '\\'");
-  ASSERT_TRUE(tables && tables->step().value_or(false));
-  EXPECT_EQ(tables->column_int64(0), 1);  // only the table that was there before
+TEST_P(PostgresServer, BothSchemesReachItAndFailuresAreTheDatabases) {
+  // "postgres:" is the other spelling of the scheme.
+  std::string other_scheme = url();
+  other_scheme.replace(0, std::string_view("postgresql:").size(), "postgres:");
+  Result<std::shared_ptr<SqlEventStore>> again =
+      open_event_store(other_scheme, "pellarion", kBroadcastCapacity, clock_);
+  ASSERT_TRUE(again) << again.error().message();
+  EXPECT_EQ((*again)->dialect(), SqlDialect::kPostgres);
+
+  // A bad name fails before anything is connected.
+  Result<std::shared_ptr<SqlEventStore>> bad_name = open_event_store(
+      "postgresql:///nowhere?host=/nonexistent", "1abc", kBroadcastCapacity, clock_);
+  ASSERT_FALSE(bad_name);
+  EXPECT_TRUE(bad_name.error().is(EventStoreError::kInvalidStoreName));
+
+  // No server listens there: libpq's own message, which names the socket.
+  Result<std::shared_ptr<SqlEventStore>> unreachable = open_event_store(
+      "postgresql:///nowhere?host=/nonexistent", "pellarion", kBroadcastCapacity, clock_);
+  ASSERT_FALSE(unreachable);
+  EXPECT_TRUE(unreachable.error().is(EventStoreError::kDatabase));
+  EXPECT_TRUE(unreachable.error().message().starts_with(
+      "connection to server on socket \"/nonexistent/.s.PGSQL.5432\" failed: "))
+      << unreachable.error().message();
+
+  // A database that does not exist on a server that does.
+  std::string missing = url();
+  missing.replace(missing.find("/postgres?"), std::string("/postgres?").size(), "/missing?");
+  Result<std::shared_ptr<SqlEventStore>> no_database =
+      open_event_store(missing, "pellarion", kBroadcastCapacity, clock_);
+  ASSERT_FALSE(no_database);
+  EXPECT_TRUE(no_database.error().is(EventStoreError::kDatabase));
+  EXPECT_TRUE(no_database.error().message().ends_with("database \"missing\" does not exist"))
+      << no_database.error().message();
 }
 
 }  // namespace

@@ -19,8 +19,8 @@ struct Row {
 class Read : public StoreTest {
  protected:
   void seed(std::string_view stream, std::int64_t version, const Row& row) {
-    Result<base::sqlite::Statement> insert =
-        raw().prepare("INSERT INTO pellarion_events VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    std::unique_ptr<SqlStatement> insert =
+        prepare("INSERT INTO pellarion_events VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
     ASSERT_TRUE(insert);
     auto text_or_null = [&](int index, const std::optional<std::string>& text) {
       ASSERT_TRUE(text ? insert->bind_text(index, *text) : insert->bind_null(index));
@@ -47,7 +47,9 @@ class Read : public StoreTest {
   }
 };
 
-TEST_F(Read, VersionRanges) {
+PELR_ON_BOTH_DATABASES(Read);
+
+TEST_P(Read, VersionRanges) {
   ASSERT_TRUE(append("s", ExpectedVersion::no_stream(), new_notes(1, 6)));
   seed_head("top", kMaxVersion - 1);
   ASSERT_TRUE(append("top", ExpectedVersion::exact(kMaxVersion), new_notes(20, 1)));
@@ -76,7 +78,7 @@ TEST_F(Read, VersionRanges) {
   }
 }
 
-TEST_F(Read, StoredFormsThatReadBack) {
+TEST_P(Read, StoredFormsThatReadBack) {
   const Uuid event_id = id(7);
   struct Case {
     Row row;
@@ -145,7 +147,7 @@ TEST_F(Read, StoredFormsThatReadBack) {
             "00000000-0000-4000-8000-00000000000a");
 }
 
-TEST_F(Read, RowsThatDoNotDecodeFailTheWholeRead) {
+TEST_P(Read, RowsThatDoNotDecodeFailTheWholeRead) {
   const std::string good_id = "00000000-0000-4000-8000-000000000001";
   const std::string bad_id = "00000000-0000-4000-8000-000000000002";
   auto uuid_reason = [](std::string_view text) { return Uuid::parse(text).error().message(); };
@@ -219,7 +221,7 @@ TEST_F(Read, RowsThatDoNotDecodeFailTheWholeRead) {
   }
 }
 
-TEST_F(Read, StoredVersionsAreTakenAsTheirLow32Bits) {
+TEST_P(Read, StoredVersionsAreTakenAsTheirLow32Bits) {
   // No range reaches a stored version outside 0..4294967295 ...
   seed("s", 4294967296, {.id = "00000000-0000-4000-8000-000000000001"});
   seed("s", -1, {.id = "00000000-0000-4000-8000-000000000002"});
@@ -239,32 +241,41 @@ TEST_F(Read, StoredVersionsAreTakenAsTheirLow32Bits) {
   EXPECT_EQ(event->version, kMaxVersion);
 }
 
-TEST_F(Read, ColumnsOfTheWrongTypeAreDatabaseErrors) {
-  // Text columns turn numbers into text on the way in, so only a blob is of
-  // the wrong type there.
+TEST_P(Read, ColumnsOfTheWrongTypeAreDatabaseErrors) {
+  // SQLite's text columns turn numbers into text on the way in, so only a blob
+  // is of the wrong type there. PostgreSQL's columns hold their declared type
+  // only, so there the column itself is turned into bytes.
   struct Case {
+    std::string column;
     std::string values;
-    std::string message;
   };
   for (const Case& c : std::vector<Case>{
-           {"NULL, NULL, 's', 0, 'note', X'7B7D', NULL, 'x'",
-            "error reading column \"data\": found BLOB where TEXT was expected"},
-           {"X'00', NULL, 's', 0, 'note', '{}', NULL, 'x'",
-            "error reading column \"correlation_id\": found BLOB where TEXT was expected"},
-           {"NULL, NULL, 's', 0, 'note', '{}', X'6E756C6C', 'x'",
-            "error reading column \"metadata\": found BLOB where TEXT was expected"},
+           {"data", "NULL, NULL, 's', 0, 'note', X'7B7D', NULL, 'x'"},
+           {"correlation_id", "X'00', NULL, 's', 0, 'note', '{}', NULL, 'x'"},
+           {"metadata", "NULL, NULL, 's', 0, 'note', '{}', X'6E756C6C', 'x'"},
        }) {
-    exec("DELETE FROM pellarion_events");
-    exec("INSERT INTO pellarion_events VALUES ('00000000-0000-4000-8000-000000000001', " +
-         c.values + ")");
+    exec("DROP TABLE pellarion_events");
+    ASSERT_TRUE(open_event_store(url(), "pellarion", kBroadcastCapacity, clock_));
+    if (postgres()) {
+      exec(
+          "INSERT INTO pellarion_events VALUES ('00000000-0000-4000-8000-000000000001', 'x', "
+          "NULL, 's', 0, 'note', '{}', 'null', 'x')");
+      exec("ALTER TABLE pellarion_events ALTER COLUMN " + c.column + " TYPE bytea USING " +
+           c.column + "::bytea");
+    } else {
+      exec("INSERT INTO pellarion_events VALUES ('00000000-0000-4000-8000-000000000001', " +
+           c.values + ")");
+    }
+    const std::string message =
+        "error reading column \"" + c.column + "\": found BLOB where TEXT was expected";
     auto events = read("s");
-    ASSERT_FALSE(events) << c.message;
+    ASSERT_FALSE(events) << message;
     EXPECT_TRUE(events.error().is(EventStoreError::kDatabase));
-    EXPECT_EQ(events.error().message(), c.message);
+    EXPECT_EQ(events.error().message(), message);
   }
 }
 
-TEST_F(Read, NameAndStreamIdAreTheRowsOwn) {
+TEST_P(Read, NameAndStreamIdAreTheRowsOwn) {
   seed("s", 0, {.id = "00000000-0000-4000-8000-000000000001", .name = "chat"});
   auto events = read("s");
   ASSERT_TRUE(events) << events.error().message();

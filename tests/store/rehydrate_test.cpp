@@ -12,7 +12,9 @@ class Rehydrate : public StoreTest {
   }
 };
 
-TEST_F(Rehydrate, ExpectedVersionFollowsTheLastEvent) {
+PELR_ON_BOTH_DATABASES(Rehydrate);
+
+TEST_P(Rehydrate, ExpectedVersionFollowsTheLastEvent) {
   ASSERT_TRUE(append("one", ExpectedVersion::no_stream(), new_notes(1, 1)));
   ASSERT_TRUE(append("many", ExpectedVersion::no_stream(), new_notes(10, 42)));
   // One event, at the version below the top: the count does not matter.
@@ -37,7 +39,7 @@ TEST_F(Rehydrate, ExpectedVersionFollowsTheLastEvent) {
   }
 }
 
-TEST_F(Rehydrate, FoldsEveryEventInOrderAndItsVersionAppends) {
+TEST_P(Rehydrate, FoldsEveryEventInOrderAndItsVersionAppends) {
   std::vector<NewEvent<NoteEvent>> events;
   events.push_back(
       build_event_envelope<NoteEventCodec>(id(1), std::nullopt, std::nullopt, {"opened", ""}));
@@ -55,7 +57,7 @@ TEST_F(Rehydrate, FoldsEveryEventInOrderAndItsVersionAppends) {
   EXPECT_FALSE(append("s", r->expected, {new_note(5)}));
 }
 
-TEST_F(Rehydrate, FailsWhenNoEventCanFollowOrARowDoesNotRead) {
+TEST_P(Rehydrate, FailsWhenNoEventCanFollowOrARowDoesNotRead) {
   seed_head("full", kMaxVersion - 1);
   ASSERT_TRUE(append("full", ExpectedVersion::any(), new_notes(1, 1)));
   Result<Rehydrated<NoteAggregate>> full = rehydrate("full");

@@ -1,13 +1,15 @@
 #pragma once
 
 // A small event type of the tests' own, its codec and its aggregate, and a
-// fixture that opens a real store in a temporary folder. The store is generic
-// over the codec, so these stand in for the domain's event types.
+// fixture that opens a real store on SQLite or on PostgreSQL. The store is
+// generic over the codec, so these stand in for the domain's event types.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <expected>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,8 +19,9 @@
 #include "base/json/reader.h"
 #include "base/json/writer.h"
 #include "base/scratch_dir.h"
-#include "base/sqlite/connection.h"
 #include "store/event_store.h"
+#include "store/sql_pool.h"
+#include "support/scratch_postgres.h"
 
 namespace pelr::store::testing {
 
@@ -116,28 +119,58 @@ inline std::chrono::system_clock::time_point test_start() {
   return sys_days{year{2025} / March / 2} + hours{12};
 }
 
-class StoreTest : public ::testing::Test {
+// The two databases every store test runs on.
+enum class Backend { kSqlite, kPostgres };
+
+inline std::string backend_name(const ::testing::TestParamInfo<Backend>& info) {
+  return info.param == Backend::kSqlite ? "sqlite" : "postgres";
+}
+
+// A real store named "pellarion" on the test's database: a SQLite file in a
+// temporary folder, or a fresh schema on the PostgreSQL server. Where no
+// PostgreSQL server can be had, every PostgreSQL test fails with the reason.
+class StoreTest : public ::testing::TestWithParam<Backend> {
  protected:
   StoreTest() : clock_(test_start()) {}
 
   void SetUp() override {
+    if (postgres()) {
+      std::expected<test_support::PostgresSchema, std::string> schema =
+          test_support::PostgresSchema::create(test_support::test_postgres_url());
+      ASSERT_TRUE(schema) << "no PostgreSQL server for the tests: " << schema.error();
+      schema_.emplace(std::move(*schema));
+    }
     Result<std::shared_ptr<SqlEventStore>> opened =
         open_event_store(url(), "pellarion", kBroadcastCapacity, clock_);
     ASSERT_TRUE(opened) << opened.error().message();
     store_ = *opened;
   }
 
+  bool postgres() const { return GetParam() == Backend::kPostgres; }
+  SqlDialect dialect() const { return postgres() ? SqlDialect::kPostgres : SqlDialect::kSqlite; }
+
   std::string path() const { return dir_.file("pellarion-events.sqlite3"); }
-  std::string url() const { return "sqlite://" + path() + "?mode=rwc"; }
+  std::string url() const { return schema_ ? schema_->url() : "sqlite://" + path() + "?mode=rwc"; }
 
   // A connection of the tests' own, to seed and inspect rows directly.
-  base::sqlite::Connection& raw() {
+  // Statements take "?" placeholders on both databases.
+  SqlConnection& raw() {
     if (!raw_) {
-      Result<base::sqlite::Connection> connection = base::sqlite::Connection::open(path(), {});
+      Result<std::unique_ptr<SqlPool>> pool = open_sql_pool(url(), clock_);
+      EXPECT_TRUE(pool) << pool.error().message();
+      raw_pool_ = std::move(*pool);
+      Result<std::unique_ptr<SqlConnection>> connection = raw_pool_->acquire();
       EXPECT_TRUE(connection) << connection.error().message();
-      raw_ = std::make_unique<base::sqlite::Connection>(std::move(*connection));
+      raw_ = std::move(*connection);
     }
     return *raw_;
+  }
+
+  std::unique_ptr<SqlStatement> prepare(std::string_view sql) {
+    Result<std::unique_ptr<SqlStatement>> statement =
+        raw().prepare(rewrite_placeholders(dialect(), sql));
+    EXPECT_TRUE(statement) << statement.error().message() << "\n" << sql;
+    return statement ? std::move(*statement) : nullptr;
   }
 
   void exec(std::string_view sql) {
@@ -148,13 +181,14 @@ class StoreTest : public ::testing::Test {
   // The first column of every row of `sql`, as text.
   std::vector<std::string> column(std::string_view sql) {
     std::vector<std::string> out;
-    Result<base::sqlite::Statement> statement = raw().prepare(sql);
-    EXPECT_TRUE(statement) << statement.error().message();
+    std::unique_ptr<SqlStatement> statement = prepare(sql);
     if (!statement) return out;
-    while (statement->step().value_or(false)) {
-      out.push_back(statement->column_type(0) == base::sqlite::ColumnType::kNull
-                        ? "NULL"
-                        : statement->column_text(0));
+    for (;;) {
+      Result<bool> row = statement->step();
+      EXPECT_TRUE(row) << row.error().message() << "\n" << sql;
+      if (!row || !*row) break;
+      out.push_back(statement->column_kind(0) == ColumnKind::kNull ? "NULL"
+                                                                   : statement->column_text(0));
     }
     return out;
   }
@@ -181,10 +215,18 @@ class StoreTest : public ::testing::Test {
     return read_stream<NoteEventCodec>(*store_, stream, range);
   }
 
+  // Declared first so that it goes last, after every connection into it.
+  std::optional<test_support::PostgresSchema> schema_;
   pelr::testing::ScratchDir dir_;
   base::ManualClock clock_;
   std::shared_ptr<SqlEventStore> store_;
-  std::unique_ptr<base::sqlite::Connection> raw_;
+  std::unique_ptr<SqlPool> raw_pool_;
+  std::unique_ptr<SqlConnection> raw_;
 };
+
+// Runs every TEST_P of `suite` on both databases.
+#define PELR_ON_BOTH_DATABASES(suite)        \
+  INSTANTIATE_TEST_SUITE_P(Databases, suite, \
+                           ::testing::Values(Backend::kSqlite, Backend::kPostgres), backend_name)
 
 }  // namespace pelr::store::testing

@@ -88,12 +88,14 @@ class State:
         for route, replies in routes.items():
             self.routes.setdefault(route, []).extend(replies)
 
-    def begin(self, record, route):
+    def begin(self, record, route, take=True):
         with self.lock:
             self.requests.append(record)
             self.count += 1
             self.in_flight += 1
             self.max_in_flight = max(self.max_in_flight, self.in_flight)
+            if not take:
+                return None
             queue = self.routes.get(route) or []
             for position, reply in enumerate(queue):
                 match = reply.get("match")
@@ -285,12 +287,15 @@ class Handler(BaseHTTPRequestHandler):
             "body": body.decode("utf-8", errors="replace"),
         }
         route = f"{self.command} {path}"
-        reply = STATE.begin(record, route)
+        kind = api_kind(path)
+        request = self.request_json(body)
+        # Chat completions carry pictures only: a PDF is refused whatever is
+        # scripted, and takes no reply off the queue.
+        refuse_pdf = kind == ApiKind.OPENAI and any(
+            media == "application/pdf" for media, _ in content_items(kind, request))
+        reply = STATE.begin(record, route, take=not refuse_pdf)
         try:
-            kind = api_kind(path)
-            request = self.request_json(body)
-            if kind == ApiKind.OPENAI and any(
-                    media == "application/pdf" for media, _ in content_items(kind, request)):
+            if refuse_pdf:
                 reply = invalid("Invalid content type. Only image types are supported "
                                 "in chat completions.")
             elif reply is not None and "transcribe" in reply:

@@ -9,6 +9,7 @@
 #include "documents/document_commands/document_json.h"
 #include "documents/document_commands/document_queries.h"
 #include "documents/document_commands/extract_command.h"
+#include "documents/ocr/ocr_command.h"
 #include "host/runtime.h"
 
 namespace pelr::documents {
@@ -44,6 +45,12 @@ Result<std::string> extract_document_body(const json::Arguments& args,
       extract_document(state.read_pool, state.commands, host::shared_task_pool(), *document_id));
 }
 
+Result<std::string> ocr_document_body(const json::Arguments& args, const host::AppState& state) {
+  auto document_id = args.required<Uuid>("documentId");
+  if (!document_id) return fail(std::move(document_id.error()));
+  return host::as_null(ocr::ocr_document(state, *document_id));
+}
+
 Result<std::string> list_documents_body(const json::Arguments& args, const host::AppState& state) {
   auto matter_id = args.required<Uuid>("matterId");
   if (!matter_id) return fail(std::move(matter_id.error()));
@@ -70,6 +77,7 @@ constexpr std::array kBodies{
     host::NamedCommand{"attach_all_documents", attach_all_documents_body},
     host::NamedCommand{"detach_document", detach_document_body},
     host::NamedCommand{"extract_document", extract_document_body},
+    host::NamedCommand{"ocr_document", ocr_document_body},
     host::NamedCommand{"list_documents", list_documents_body},
     host::NamedCommand{"get_document", get_document_body},
     host::NamedCommand{"read_document_bytes", read_document_bytes_body},

@@ -10,13 +10,16 @@
 //   detach_document       documentId            -> null
 //   extract_document      documentId            -> null (the outcome is read back
 //                                                  with get_document)
+//   ocr_document          documentId            -> null (a scan's transcription,
+//                                                  read back the same way)
 //   list_documents        matterId              -> [Document]
 //   get_document          documentId            -> Document
 //   read_document_bytes   documentId            -> the file's bytes, an array of
 //                                                  numbers
 //
-// The work and its errors are those of attach.h, extract_command.h and
-// document_queries.h; extraction parses on the shared task pool.
+// The work and its errors are those of attach.h, extract_command.h,
+// ocr/ocr_command.h and document_queries.h; extraction parses on the shared
+// task pool.
 //
 // Bodies run on worker threads, several at once, and block; the list is
 // immutable.
@@ -27,7 +30,7 @@
 
 namespace pelr::documents {
 
-// The seven bodies under their command names, for the dispatcher's table.
+// The eight bodies under their command names, for the dispatcher's table.
 std::span<const host::NamedCommand> document_command_bodies();
 
 }  // namespace pelr::documents

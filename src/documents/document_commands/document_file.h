@@ -34,6 +34,10 @@ struct DocumentFile {
 Result<DocumentFile> open_document_file(const base::sqlite::Pool& read_pool,
                                         const Uuid& document_id);
 
+// The same from the matter on, for a document whose row the caller has read.
+Result<DocumentFile> open_document_file(const base::sqlite::Pool& read_pool,
+                                        readmodel::Document document);
+
 // The document's row, or "document not found: {}".
 Result<readmodel::Document> find_attached_document(const base::sqlite::Pool& read_pool,
                                                    const Uuid& document_id);

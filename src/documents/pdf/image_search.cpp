@@ -2,6 +2,7 @@
 #include <set>
 #include <utility>
 
+#include "base/unicode.h"
 #include "documents/pdf/mupdf_document.h"
 #include "documents/pdf/mupdf_state.h"
 
@@ -14,6 +15,7 @@ constexpr int kMaxFormDepth = 4;
 
 using ObjectRef = std::pair<int, int>;  // object number, generation
 
+// The walk over a page's pictures that both the scan test and OCR make.
 // Every MuPDF call below may raise an error on a damaged file; each is
 // guarded, and a failure reads as "nothing there".
 class ImageSearch {
@@ -42,7 +44,11 @@ class ImageSearch {
     return ObjectRef{pdf_to_num(context_, object), pdf_to_gen(context_, object)};
   }
 
-  bool has_image(pdf_obj* resources, std::set<ObjectRef>& visited, int depth) {
+  // Calls `on_image(reference, stream dictionary)` for each Image XObject of
+  // `resources` and of the Forms nested below them, in dictionary order,
+  // until it returns true; true when it did.
+  template <class OnImage>
+  bool walk(pdf_obj* resources, std::set<ObjectRef>& visited, int depth, OnImage& on_image) {
     if (depth > kMaxFormDepth) return false;
     pdf_obj* xobjects = as_dict(dict_get(resources, PDF_NAME(XObject)));
     if (xobjects == nullptr) return false;
@@ -57,12 +63,77 @@ class ImageSearch {
       pdf_obj* stream_dict = as_dict(value);
       if (stream_dict == nullptr) continue;
       pdf_obj* subtype = dict_get(stream_dict, PDF_NAME(Subtype));
-      if (is_name(subtype, PDF_NAME(Image))) return true;
+      if (is_name(subtype, PDF_NAME(Image))) {
+        if (on_image(value, stream_dict)) return true;
+        continue;
+      }
       if (!is_name(subtype, PDF_NAME(Form))) continue;
       pdf_obj* form_resources = as_dict(dict_get(stream_dict, PDF_NAME(Resources)));
-      if (form_resources != nullptr && has_image(form_resources, visited, depth + 1)) return true;
+      if (form_resources != nullptr && walk(form_resources, visited, depth + 1, on_image)) {
+        return true;
+      }
     }
     return false;
+  }
+
+  // The page's own resources, then those it inherits from its ancestors,
+  // nearest first, with one visited set for the page; a parent chain that
+  // loops ends at the first ancestor met again.
+  template <class OnImage>
+  bool walk_page(pdf_document* document, std::size_t index, OnImage& on_image) {
+    pdf_obj* page = guarded<pdf_obj*>(context_, nullptr, [&] {
+      return pdf_lookup_page_obj(context_, document, static_cast<int>(index));
+    });
+    if (page == nullptr) return false;
+    std::set<ObjectRef> visited;
+    if (pdf_obj* own = as_dict(dict_get(page, PDF_NAME(Resources)))) {
+      if (walk(own, visited, 0, on_image)) return true;
+    }
+    std::set<ObjectRef> ancestors;
+    pdf_obj* parent = dict_get(page, PDF_NAME(Parent));
+    while (pdf_obj* node = as_dict(parent)) {
+      if (auto ref = reference(parent); ref && !ancestors.insert(*ref).second) break;
+      if (pdf_obj* inherited = as_dict(dict_get(node, PDF_NAME(Resources)))) {
+        if (walk(inherited, visited, 0, on_image)) return true;
+      }
+      parent = dict_get(node, PDF_NAME(Parent));
+    }
+    return false;
+  }
+
+  // The picture's last filter, and whether it is the only one: a name, or
+  // the last element of an array when that resolves to a name.
+  std::optional<std::pair<std::string, bool>> last_filter(pdf_obj* stream_dict) {
+    pdf_obj* filter = guarded<pdf_obj*>(context_, nullptr, [&] {
+      return pdf_resolve_indirect(context_, pdf_dict_get(context_, stream_dict, PDF_NAME(Filter)));
+    });
+    bool only = true;
+    if (guarded(context_, false, [&] { return pdf_is_array(context_, filter) != 0; })) {
+      int length = guarded(context_, 0, [&] { return pdf_array_len(context_, filter); });
+      if (length == 0) return std::nullopt;
+      only = length == 1;
+      filter = guarded<pdf_obj*>(context_, nullptr, [&] {
+        return pdf_resolve_indirect(context_, pdf_array_get(context_, filter, length - 1));
+      });
+    }
+    if (!guarded(context_, false, [&] { return pdf_is_name(context_, filter) != 0; })) {
+      return std::nullopt;
+    }
+    const char* name =
+        guarded<const char*>(context_, "", [&] { return pdf_to_name(context_, filter); });
+    return std::pair{base::to_valid_utf8_lossy(name), only};
+  }
+
+  // The stream's content as stored, not decoded.
+  std::optional<std::string> stored_content(pdf_obj* reference) {
+    fz_buffer* buffer = guarded<fz_buffer*>(
+        context_, nullptr, [&] { return pdf_load_raw_stream(context_, reference); });
+    if (buffer == nullptr) return std::nullopt;
+    unsigned char* data = nullptr;
+    std::size_t size = fz_buffer_storage(context_, buffer, &data);
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    fz_drop_buffer(context_, buffer);
+    return bytes;
   }
 
  private:
@@ -72,30 +143,27 @@ class ImageSearch {
 }  // namespace
 
 bool MupdfDocument::page_shows_image(std::size_t index) const {
-  fz_context* context = state_->context;
-  pdf_document* document = state_->document;
-  ImageSearch search(context);
-  pdf_obj* page = guarded<pdf_obj*>(context, nullptr, [&] {
-    return pdf_lookup_page_obj(context, document, static_cast<int>(index));
-  });
-  if (page == nullptr) return false;
+  ImageSearch search(state_->context);
+  auto found = [](pdf_obj*, pdf_obj*) { return true; };
+  return search.walk_page(state_->document, index, found);
+}
 
-  std::set<ObjectRef> visited;
-  if (pdf_obj* own = search.as_dict(search.dict_get(page, PDF_NAME(Resources)))) {
-    if (search.has_image(own, visited, 0)) return true;
-  }
-  // The resources the page inherits from its ancestors, nearest first; a
-  // parent chain that loops ends at the first ancestor met again.
-  std::set<ObjectRef> ancestors;
-  pdf_obj* parent = search.dict_get(page, PDF_NAME(Parent));
-  while (pdf_obj* node = search.as_dict(parent)) {
-    if (auto ref = search.reference(parent); ref && !ancestors.insert(*ref).second) break;
-    if (pdf_obj* inherited = search.as_dict(search.dict_get(node, PDF_NAME(Resources)))) {
-      if (search.has_image(inherited, visited, 0)) return true;
-    }
-    parent = search.dict_get(node, PDF_NAME(Parent));
-  }
-  return false;
+std::vector<PageImage> MupdfDocument::page_images(std::size_t index) const {
+  ImageSearch search(state_->context);
+  std::vector<PageImage> images;
+  auto collect = [&](pdf_obj* reference, pdf_obj* stream_dict) {
+    auto filter = search.last_filter(stream_dict);
+    if (!filter) return false;
+    std::optional<std::string> bytes = search.stored_content(reference);
+    if (!bytes) return false;
+    images.push_back({.filter = std::move(filter->first),
+                      .only_filter = filter->second,
+                      .bytes = std::move(*bytes),
+                      .object = pdf_to_num(state_->context, reference)});
+    return false;
+  };
+  search.walk_page(state_->document, index, collect);
+  return images;
 }
 
 }  // namespace pelr::documents::pdf

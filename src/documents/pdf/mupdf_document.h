@@ -1,17 +1,36 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/result.h"
 
 namespace pelr::documents::pdf {
 
 enum class PdfErrorKind {
-  kLoad,  // the bytes are not a PDF MuPDF can load
-  kText,  // a page's text could not be extracted
+  kLoad,     // the bytes are not a PDF MuPDF can load
+  kText,     // a page's text could not be extracted
+  kPicture,  // a picture could not be decoded, or is too large to decode
+};
+
+// The most samples (width x height x components) a picture may have to be
+// decoded: 256 Mi, a 600 dpi A3 page in colour.
+inline constexpr std::uint64_t kMaxPictureSamples = 256ull * 1024 * 1024;
+
+// One picture of a page as the file stores it.
+struct PageImage {
+  // The name of its last stream filter; bytes that are not UTF-8 read as U+FFFD.
+  std::string filter;
+  // True when `filter` is its only filter, so `bytes` are in that format.
+  bool only_filter = true;
+  // The stream's content exactly as stored, not decoded.
+  std::string bytes;
+  // The picture's object number, to decode it with picture_as_png.
+  int object = 0;
 };
 
 // A PDF opened with MuPDF over bytes in memory, with a MuPDF context of its
@@ -47,6 +66,19 @@ class MupdfDocument {
   // four levels deep. A Form reached twice through one reference is searched
   // once; anything unreadable or of the wrong kind is passed over.
   bool page_shows_image(std::size_t index) const;
+
+  // The pictures of page `index` that have a filter, searched as by
+  // page_shows_image, in the order met: its own resources, then the inherited
+  // ones nearest first, each XObject dictionary in its own order. A picture
+  // reached twice on the page through one reference is listed once (but again
+  // on each page that shows it); one without a filter, or whose stored
+  // content cannot be read, is not listed. A page that cannot be read has none.
+  std::vector<PageImage> page_images(std::size_t index) const;
+
+  // The picture `object` (an Image XObject's object number) decoded and
+  // written as a PNG file: grey or RGB, 8 bits a sample. kPicture when MuPDF
+  // cannot decode it or it has more than kMaxPictureSamples samples.
+  [[nodiscard]] Result<std::string> picture_as_png(int object) const;
 
   // MuPDF's context and document, defined with the implementation.
   struct State;

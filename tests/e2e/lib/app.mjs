@@ -64,7 +64,9 @@ function withTimeout(promise, ms, what) {
 // Launches `binary` in automation mode and waits until its page has loaded
 // and its bridge is in place. `home` is the folder of an earlier launch that
 // was closed with `keepData`; without it the app starts on fresh folders.
-export async function launch(binary = PRODUCT, { home: previousHome } = {}) {
+// `env` adds to or replaces variables of the app's environment (a test's own
+// session bus, a fake provider's address).
+export async function launch(binary = PRODUCT, { home: previousHome, env: extraEnv = {} } = {}) {
   const home = previousHome ?? (await mkdtemp(join(tmpdir(), "pellarion-e2e-")));
   const env = {
     ...process.env,
@@ -75,6 +77,7 @@ export async function launch(binary = PRODUCT, { home: previousHome } = {}) {
     // No session bus and no accessibility bus: nothing may outlive the test.
     DBUS_SESSION_BUS_ADDRESS: "disabled:",
     NO_AT_BRIDGE: "1",
+    ...extraEnv,
   };
   const port = await freePort();
   // Its own process group, so that ending the test ends the app and every

@@ -1,8 +1,9 @@
-import { Link, useRouterState } from "@tanstack/react-router";
+import { useRouterState } from "@tanstack/react-router";
 import { BookOpen, Briefcase, Settings, type LucideIcon } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { BrandMark } from "../components/ui/brand-mark";
 import { Kbd } from "../components/ui/kbd";
+import { NavItem } from "../components/ui/nav-item";
 import { useSystemStatus } from "../features/system/api";
 
 const links: {
@@ -33,20 +34,7 @@ export function Sidebar() {
       </div>
       <nav aria-label={t("nav.ariaLabel")} className="flex flex-col gap-0.5 px-2">
         {links.map(({ to, label, icon: Icon }) => {
-          const active = isActivePath(pathname, to);
-          return (
-            <Link
-              key={to}
-              to={to}
-              aria-current={active ? "page" : undefined}
-              className={`flex items-center gap-2 rounded-field px-2 py-1.5 ${
-                active ? "bg-primary/10 font-medium text-primary" : "text-ink-2 hover:bg-base-300"
-              }`}
-            >
-              <Icon size={16} aria-hidden="true" />
-              {t(label)}
-            </Link>
-          );
+          return <NavItem key={to} to={to} active={isActivePath(pathname, to)} icon={Icon} label={t(label)} />;
         })}
       </nav>
       <div className="mt-auto flex flex-col gap-1 px-4 py-3 font-record text-[11px] uppercase tracking-wide text-ink-3">

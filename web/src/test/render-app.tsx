@@ -28,7 +28,7 @@ export function renderApp(path: string, bridge: FakeBridge) {
 }
 
 // A native side with an empty data folder: no matters, no keys, no route,
-// default settings, nothing recorded.
+// no drafts, default settings, nothing recorded.
 export function emptyNative(bridge: FakeBridge): FakeBridge {
   return bridge
     .answer("list_matters", [])

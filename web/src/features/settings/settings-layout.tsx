@@ -1,9 +1,10 @@
-import { Link, Outlet, useRouterState } from "@tanstack/react-router";
+import { Outlet, useRouterState } from "@tanstack/react-router";
 import { Activity, Cpu, History, LibraryBig, ShieldCheck, type LucideIcon } from "lucide-react";
 import { useRef } from "react";
 import { useTranslation } from "react-i18next";
 import { isActivePath } from "../../app/sidebar";
 import { useScrollReset } from "../../app/use-scroll-reset";
+import { NavItem } from "../../components/ui/nav-item";
 
 const sections: {
   to: "/settings/model-access" | "/settings/corpus" | "/settings/privacy" | "/settings/status" | "/settings/activity";
@@ -39,22 +40,16 @@ export default function SettingsLayout() {
           aria-label={t("nav.ariaLabel")}
           className="flex shrink-0 gap-1 overflow-x-auto border-b border-line p-2 md:w-52 md:flex-col md:border-r md:border-b-0"
         >
-          {sections.map(({ to, label, icon: Icon }) => {
-            const active = isActivePath(pathname, to);
-            return (
-              <Link
-                key={to}
-                to={to}
-                aria-current={active ? "page" : undefined}
-                className={`flex shrink-0 items-center gap-2 rounded-field px-2 py-1.5 ${
-                  active ? "bg-primary/10 font-medium text-primary" : "text-ink-2 hover:bg-base-300"
-                }`}
-              >
-                <Icon size={16} aria-hidden="true" />
-                {t(label)}
-              </Link>
-            );
-          })}
+          {sections.map(({ to, label, icon }) => (
+            <NavItem
+              key={to}
+              to={to}
+              active={isActivePath(pathname, to)}
+              icon={icon}
+              label={t(label)}
+              className="shrink-0"
+            />
+          ))}
         </nav>
         <div
           ref={section}

@@ -1,0 +1,53 @@
+// tools/fake-provider on an ephemeral port of 127.0.0.1, scripted through its
+// control API. `env` points all four providers of the app at it, each under
+// its own path ("/openai", "/anthropic", ...), so a route reads
+// "GET /openai/models".
+
+import { spawn } from "node:child_process";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+
+const SCRIPT = join(
+  dirname(fileURLToPath(import.meta.url)),
+  "..",
+  "..",
+  "..",
+  "tools",
+  "fake-provider",
+  "fake_provider.py",
+);
+
+export async function startFakeProvider() {
+  const child = spawn("python3", [SCRIPT], {
+    stdio: ["ignore", "pipe", "inherit"],
+  });
+  const url = await new Promise((done, fail) => {
+    let text = "";
+    child.stdout.on("data", (chunk) => {
+      text += chunk;
+      const match = /listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(text);
+      if (match) done(match[1]);
+    });
+    child.once("exit", () => fail(new Error(`the fake provider ended: ${text}`)));
+  });
+  const control = async (method, path, body) => {
+    const response = await fetch(`${url}/_fake/${path}`, {
+      method,
+      headers: { "content-type": "application/json" },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    return response.json();
+  };
+  const env = {};
+  for (const provider of ["anthropic", "gemini", "openai", "fireworks"]) {
+    env[`SKEIN_${provider.toUpperCase()}_BASE_URL`] = `${url}/${provider}`;
+  }
+  return {
+    url,
+    env,
+    // Appends replies to "<METHOD> <path>".
+    script: (route, replies) => control("POST", "script", { routes: { [route]: replies } }),
+    requests: async () => (await control("GET", "requests")).requests,
+    stop: () => child.kill("SIGTERM"),
+  };
+}
