@@ -7,7 +7,7 @@
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { once } from "node:events";
-import { copyFile, mkdtemp, rm } from "node:fs/promises";
+import { copyFile, mkdtemp, rm, unlink } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { createInterface } from "node:readline";
@@ -103,6 +103,7 @@ describe("the document viewer through the real window", () => {
       "Lists.docx": "lists.docx",
       "Scan.pdf": "ocr-scan.pdf",
       "Locked.pdf": "encrypted.pdf",
+      "Gone.pdf": "memo.pdf",
     };
     for (const [name, fixture] of Object.entries(files)) await copyFile(join(FIXTURES, fixture), join(folder, name));
     app = await launch(PRODUCT);
@@ -253,6 +254,14 @@ describe("the document viewer through the real window", () => {
     await open("Locked.pdf");
     await find(withText("h3", "Could not be processed"));
     await find(withText("p", "this PDF is password-protected; Pellarion cannot read its text"));
+  });
+
+  test("a document whose file has gone from the folder shows why it cannot be displayed", async () => {
+    await unlink(join(folder, "Gone.pdf"));
+    await open("Gone.pdf");
+    const alert = await find(By.css("[role=alert]"));
+    assert.match(await alert.getText(), /^Could not display this document\. ./);
+    await findField();
   });
 
   test("a scan offers a reading; once read, its fax-coded page shows its picture", async () => {
