@@ -63,9 +63,9 @@ describe("the product's start-up and dispatcher", () => {
   });
 
   test("a command whose body is not built yet answers as unknown", async () => {
-    assert.deepEqual(await invoke(app, "check_update_fallback", {}), {
+    assert.deepEqual(await invoke(app, "list_review_rows", { matterId: "00000000-0000-4000-8000-000000000000" }), {
       ok: false,
-      error: "Command check_update_fallback not found",
+      error: "Command list_review_rows not found",
       type: "string",
     });
   });
