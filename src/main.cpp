@@ -13,7 +13,8 @@
 
 int main(int argc, char** argv) {
   const int status = pelr::shell::run_app(
-      argc, argv, pelr::ipc::application_setup_hook(std::string(pelr::shell::kIdentifier)));
+      argc, argv, pelr::ipc::application_setup_hook(std::string(pelr::shell::kIdentifier)),
+      [] { pelr::host::flush_logging(std::chrono::seconds(1)); });
   // The actors, the command tasks and the event bridge run on detached threads
   // until the process ends: static destructors must not run under them. Only
   // the lines still queued for the log file are waited for, briefly.

@@ -171,7 +171,7 @@ std::string own_program_path() {
 
 }  // namespace
 
-int run_app(int argc, char** argv, SetupHook setup) {
+int run_app(int argc, char** argv, SetupHook setup, std::function<void()> before_restart) {
   const std::string program = own_program_path();
   const std::vector<std::string> arguments(argv, argv + argc);
   bool automation = false;
@@ -203,6 +203,9 @@ int run_app(int argc, char** argv, SetupHook setup) {
 
   GtkWidget* window = make_window(GTK_WIDGET(view));
   bool restart = false;
+  // The bridge that posts events exists only once the plugins do; it is in
+  // place before the page loads, so before any plugin call can emit.
+  auto emitter = std::make_shared<std::shared_ptr<Emitter>>();
   PluginHost host{
       .window = [window] { return GTK_WINDOW(window); },
       .request_restart =
@@ -210,9 +213,15 @@ int run_app(int argc, char** argv, SetupHook setup) {
             restart = true;
             gtk_main_quit();
           },
+      .emit =
+          [emitter](std::string event, std::string payload) {
+            if (*emitter) (*emitter)->emit(std::move(event), std::move(payload));
+          },
+      .program_path = program,
   };
   IpcBridge bridge(MainThreadQueue::create(), key, make_plugins(host));
   bridge.attach(view, content);
+  *emitter = bridge.emitter();
   gtk_widget_show_all(window);
 
   auto invoker = setup(bridge.emitter());
@@ -225,6 +234,7 @@ int run_app(int argc, char** argv, SetupHook setup) {
   gtk_main();
 
   if (restart) {
+    if (before_restart) before_restart();
     std::vector<char*> exec_argv;
     for (const std::string& argument : arguments) {
       exec_argv.push_back(const_cast<char*>(argument.c_str()));

@@ -24,12 +24,14 @@ using SetupHook =
 //   1   `setup` failed (after the failure dialog has been closed);
 //   101 the window could not be created (no display), with a line on stderr.
 // When the page asked for a restart, the process image is replaced by a fresh
-// start of the same program with the same arguments instead of returning.
+// start of the same program with the same arguments instead of returning;
+// `before_restart` runs first (the log is flushed there, since the new image
+// starts without the old one's queued lines).
 //
 // Arguments it reads: "--automation" lets WebKitWebDriver drive the window
 // (tests only). The environment passes through unchanged: the webview keeps
 // its storage under $XDG_DATA_HOME/<identifier>/webview.
 // Main thread only; call once per process.
-int run_app(int argc, char** argv, SetupHook setup);
+int run_app(int argc, char** argv, SetupHook setup, std::function<void()> before_restart = {});
 
 }  // namespace pelr::shell

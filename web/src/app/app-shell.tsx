@@ -3,6 +3,7 @@ import { useCallback, useEffect, useState } from "react";
 import { BetaBadge } from "./beta-badge";
 import { CommandPalette, usePaletteKeys } from "./command-palette";
 import { Header } from "./header";
+import { UpdateBanner } from "../features/updates/update-banner";
 import { ReadinessBanner } from "./readiness-banner";
 import { Sidebar } from "./sidebar";
 
@@ -24,6 +25,7 @@ export function AppShell() {
       <div className="flex min-w-0 flex-1 flex-col">
         <Header onOpenPalette={() => setPaletteOpen(true)} />
         <ReadinessBanner />
+        <UpdateBanner />
         <main className="min-h-0 flex-1 overflow-y-auto">
           <Outlet />
         </main>
