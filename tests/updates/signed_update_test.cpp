@@ -77,6 +77,7 @@ TEST_F(SignedUpdate, RefusesAndLeavesTheDiskUnchanged) {
   struct Case {
     std::string_view name;
     std::string manifest;
+    std::string refusal;
     std::string routes = "{}";
     std::string running = "0.1.0";
   };
@@ -84,21 +85,27 @@ TEST_F(SignedUpdate, RefusesAndLeavesTheDiskUnchanged) {
     return signed_manifest("pellarion-0.2.0", "0.2.0", u);
   };
   for (const Case& c : {
-           Case{"a bad signature", with_url(url("/tampered"))},
+           Case{"a bad signature", with_url(url("/tampered")),
+                "the update's signature is not valid: it does not match the file"},
            Case{"another key",
-                signed_manifest("pellarion-0.2.0", "0.2.0", url("/pellarion-0.2.0"), other_key)},
+                signed_manifest("pellarion-0.2.0", "0.2.0", url("/pellarion-0.2.0"), other_key),
+                "the update's signature is not valid: it was made with another key"},
            Case{"an older version",
-                signed_manifest("pellarion-0.2.0", "0.0.9", url("/pellarion-0.2.0"))},
-           Case{"an equal version", good, "{}", "0.2.0"},
-           Case{"an http address", with_url("http://updates.test/pellarion-0.2.0")},
-           Case{"a redirect", with_url(url("/moved")),
+                signed_manifest("pellarion-0.2.0", "0.0.9", url("/pellarion-0.2.0")),
+                "nothing found"},
+           Case{"an equal version", good, "nothing found", "{}", "0.2.0"},
+           Case{"an http address", with_url("http://updates.test/pellarion-0.2.0"),
+                "nothing found"},
+           Case{"a redirect", with_url(url("/moved")), "the update server answered 302",
                 R"({"/moved":{"status":302,"headers":{"Location":"/pellarion-0.2.0"}}})"},
-           Case{"a truncated download", with_url(url("/cut")),
+           Case{"a truncated download", with_url(url("/cut")), "could not download the update: ",
                 R"({"/cut":{"file":"pellarion-0.2.0","truncate":10}})"},
        }) {
     routes(c.routes);
     auto installed = check_and_install(c.manifest, config_for(c.running));
-    EXPECT_FALSE(installed) << c.name;
+    ASSERT_FALSE(installed) << c.name;
+    EXPECT_TRUE(installed.error().message().starts_with(c.refusal))
+        << c.name << ": " << installed.error().message();
     EXPECT_EQ(read_file(installed_), "the running build") << c.name;
     EXPECT_EQ(folder(), std::vector<std::string>{"pellarion"}) << c.name;
   }
