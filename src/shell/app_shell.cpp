@@ -234,7 +234,9 @@ int run_app(int argc, char** argv, SetupHook setup, std::function<void()> before
   gtk_main();
 
   if (restart) {
+    // exec keeps no thread and no buffer of this process.
     if (before_restart) before_restart();
+    std::fflush(nullptr);
     std::vector<char*> exec_argv;
     for (const std::string& argument : arguments) {
       exec_argv.push_back(const_cast<char*>(argument.c_str()));
