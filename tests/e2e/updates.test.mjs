@@ -18,6 +18,9 @@ import { dirname, join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { fileURLToPath } from "node:url";
 
+import { By } from "selenium-webdriver";
+
+import { scanAccessibility } from "./lib/accessibility.mjs";
 import { PRODUCT, launch } from "./lib/app.mjs";
 import { WAIT_MS, pageOf, withText } from "./lib/page.mjs";
 
@@ -126,9 +129,21 @@ describe("updates", () => {
     });
   });
 
+  test("the Status screen's check finds the verified version", async () => {
+    await app.driver.get("pellarion://app/settings/status");
+    await page.click(withText("button", "Check for updates"));
+    await page.find(
+      By.xpath(
+        "//section[@data-section='updates']//p[normalize-space()='Version 0.2.0 is available. Verified. It can install itself and restart.']",
+      ),
+    );
+    await scanAccessibility(app, "status with an update");
+  });
+
   test("the banner shows the newer version, installs it and restarts into it", async () => {
     await page.find(withText("span", "Version 0.2.0 is available."));
-    await page.click(withText("button", "Install and restart"));
+    await scanAccessibility(app, "update banner");
+    await page.click(By.css("[data-update='available'] button"));
     await app.driver.wait(
       () =>
         access(marker).then(
