@@ -1,5 +1,6 @@
 #include "ipc/application_commands.h"
 
+#include "ipc/connector_commands.h"
 #include "ipc/document_commands.h"
 #include "ipc/draft_commands.h"
 #include "ipc/matter_commands.h"
@@ -10,6 +11,7 @@ namespace pelr::ipc {
 
 CommandTable application_commands() {
   CommandTable table;
+  define_connector_commands(table);
   define_document_commands(table);
   define_draft_commands(table);
   define_matter_commands(table);
