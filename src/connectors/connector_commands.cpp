@@ -80,7 +80,8 @@ Result<void> add_connector(const std::filesystem::path& data_dir, providers::Key
   if (!registry) return fail(std::move(registry.error()));
   for (const StoredConnector& stored : registry->connectors) {
     if (stored.name == trimmed) {
-      return fail(registry_message(fmt::format("there is already a connector named '{}'", trimmed)));
+      return fail(
+          registry_message(fmt::format("there is already a connector named '{}'", trimmed)));
     }
   }
   registry->connectors.push_back(
@@ -92,8 +93,8 @@ Result<void> add_connector(const std::filesystem::path& data_dir, providers::Key
   return {};
 }
 
-Result<void> remove_connector(const std::filesystem::path& data_dir,
-                              providers::KeyStore& key_store, std::string_view name) {
+Result<void> remove_connector(const std::filesystem::path& data_dir, providers::KeyStore& key_store,
+                              std::string_view name) {
   {
     auto lock = lock_connector_registry();
     auto registry = load_connector_registry(data_dir);

@@ -45,8 +45,8 @@ Result<void> add_connector(const std::filesystem::path& data_dir, providers::Key
 
 // Removes every connector of exactly that name, saves, then deletes its token
 // (a failure of that deletion is ignored).
-Result<void> remove_connector(const std::filesystem::path& data_dir,
-                              providers::KeyStore& key_store, std::string_view name);
+Result<void> remove_connector(const std::filesystem::path& data_dir, providers::KeyStore& key_store,
+                              std::string_view name);
 
 // Rewrites the file even when the value does not change.
 Result<void> set_connector_enabled(const std::filesystem::path& data_dir, std::string_view name,

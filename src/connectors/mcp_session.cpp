@@ -104,8 +104,7 @@ class EventStreamReader {
 
 }  // namespace
 
-McpSession::McpSession(McpEndpoint endpoint, McpLimits limits,
-                       std::optional<http::TestRoute> route)
+McpSession::McpSession(McpEndpoint endpoint, McpLimits limits, std::optional<http::TestRoute> route)
     : endpoint_(std::move(endpoint)), limits_(limits), route_(std::move(route)) {}
 
 McpSession::~McpSession() {
@@ -215,8 +214,9 @@ Result<http::HttpResponse> McpSession::post(const std::string& body, const Budge
   if (status < 200 || status >= 300) {
     auto excerpt = response->read_prefix(kErrorExcerpt);
     std::string text = excerpt ? redacted(*excerpt) : std::string();
-    return fail(failed(text.empty() ? fmt::format("the server answered HTTP {}", status)
-                                    : fmt::format("the server answered HTTP {}: {}", status, text)));
+    return fail(failed(text.empty()
+                           ? fmt::format("the server answered HTTP {}", status)
+                           : fmt::format("the server answered HTTP {}: {}", status, text)));
   }
   return std::move(*response);
 }
@@ -224,8 +224,10 @@ Result<http::HttpResponse> McpSession::post(const std::string& body, const Budge
 Result<json::Value> McpSession::request(std::string_view method, json::Value params,
                                         Budget& budget) {
   const std::uint64_t id = ++next_id_;
-  json::Value message = json::Object{
-      {"jsonrpc", "2.0"}, {"id", id}, {"method", std::string(method)}, {"params", std::move(params)}};
+  json::Value message = json::Object{{"jsonrpc", "2.0"},
+                                     {"id", id},
+                                     {"method", std::string(method)},
+                                     {"params", std::move(params)}};
   auto response = post(json::write(message), budget);
   if (!response) return fail(std::move(response.error()));
   if (!session_id_) {
@@ -275,7 +277,8 @@ Result<json::Value> McpSession::request(std::string_view method, json::Value par
   if (!stream) {
     auto parsed = json::parse(body);
     if (!parsed) {
-      return fail(failed(fmt::format("the server's answer is not JSON: {}", parsed.error().message())));
+      return fail(
+          failed(fmt::format("the server's answer is not JSON: {}", parsed.error().message())));
     }
     if (const json::Value* found = find_answer(*parsed, id)) answer = *found;
   }

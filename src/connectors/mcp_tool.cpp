@@ -25,10 +25,9 @@ Result<std::vector<providers::ToolCallContent>> McpTool::call(const json::Value&
   const std::string own_name = own ? *own : std::string();
   auto result = session_->call_tool(own_name, input);
   if (!result) {
-    return fail(providers::tool_error(
-        providers::ToolError::kOther,
-        fmt::format("the '{}' connector failed to run '{}': {}", connector_, own_name,
-                    result.error().message())));
+    return fail(providers::tool_error(providers::ToolError::kOther,
+                                      fmt::format("the '{}' connector failed to run '{}': {}",
+                                                  connector_, own_name, result.error().message())));
   }
   return std::vector<providers::ToolCallContent>{providers::ContentItem{
       providers::TextContent{render_tool_result(*result), std::nullopt, std::nullopt},

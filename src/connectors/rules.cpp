@@ -24,8 +24,9 @@ bool is_token_char(unsigned char c) {
 }
 
 bool points_at_this_machine(std::string_view host) {
-  constexpr std::array kLoopback{"[::1]", "[::]", "[0:0:0:0:0:0:0:1]", "[0:0:0:0:0:0:0:0]",
-                                 "[::ffff:127.0.0.1]", "localhost", "0.0.0.0"};
+  constexpr std::array kLoopback{
+      "[::1]",     "[::]",   "[0:0:0:0:0:0:0:1]", "[0:0:0:0:0:0:0:0]", "[::ffff:127.0.0.1]",
+      "localhost", "0.0.0.0"};
   for (std::string_view spelling : kLoopback) {
     if (host == spelling) return true;
   }
@@ -35,8 +36,9 @@ bool points_at_this_machine(std::string_view host) {
 // Headers that frame, route or upgrade the request: a token in one of them
 // would change what is sent or where, not carry a credential.
 bool is_framing_header(std::string_view lower) {
-  constexpr std::array kFraming{"host",    "content-length", "transfer-encoding", "connection",
-                                "upgrade", "te",             "trailer",           "keep-alive"};
+  constexpr std::array kFraming{"host",       "content-length", "transfer-encoding",
+                                "connection", "upgrade",        "te",
+                                "trailer",    "keep-alive"};
   for (std::string_view name : kFraming) {
     if (lower == name) return true;
   }
@@ -80,7 +82,8 @@ std::optional<std::string> validate_connector_url(std::string_view url) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   if (host.empty()) return connector_url_error("that address has no host");
-  if (points_at_this_machine(host)) return connector_url_error("that address points at this machine");
+  if (points_at_this_machine(host))
+    return connector_url_error("that address points at this machine");
   return std::nullopt;
 }
 

@@ -41,9 +41,8 @@ Result<ConnectorSession> open_connector_session(std::string_view name, std::stri
   }
   auto session = McpSession::open(std::move(endpoint), options.limits, options.route);
   if (!session) {
-    return fail(McpConnectorError::kConnect,
-                fmt::format("could not connect to MCP server '{}': {}", name,
-                            session.error().message()));
+    return fail(McpConnectorError::kConnect, fmt::format("could not connect to MCP server '{}': {}",
+                                                         name, session.error().message()));
   }
   return ConnectorSession{std::string(name), std::move(*session)};
 }
@@ -84,9 +83,11 @@ Result<std::vector<std::string>> list_connector_tools(const std::filesystem::pat
     token_header = found->token_header;
   }
   std::optional<std::string> token;
-  if (auto stored = key_store.get(connector_token_account(name)); stored) token = std::move(*stored);
+  if (auto stored = key_store.get(connector_token_account(name)); stored)
+    token = std::move(*stored);
 
-  auto session = open_connector_session(name, url, std::move(token), std::move(token_header), options);
+  auto session =
+      open_connector_session(name, url, std::move(token), std::move(token_header), options);
   if (!session) return fail(std::move(session.error()));
   auto tools = list_session_tools(*session);
   if (!tools) return fail(std::move(tools.error()));

@@ -12,15 +12,25 @@
 //   --page-size N            tools per tools/list page (default: all on one)
 //   --json                   answer with JSON bodies instead of SSE streams
 //   --require-header NAME=VALUE   refuse (401) requests without that header
+//   --fail-list              answer tools/list with a JSON-RPC error
+//   --log FILE               where the request log goes (default: none)
+//   --mode M                 mcp (default), or a server that misbehaves:
+//                            silent (never answers), redirect (307 elsewhere),
+//                            huge (an 11 MiB JSON answer), not-mcp (an HTML page)
 
 import { randomUUID } from "node:crypto";
-import { readFileSync } from "node:fs";
+import { appendFileSync, readFileSync } from "node:fs";
 import { createServer } from "node:https";
 import { parseArgs } from "node:util";
 
 import { Server } from "@modelcontextprotocol/sdk/server/index.js";
 import { StreamableHTTPServerTransport } from "@modelcontextprotocol/sdk/server/streamableHttp.js";
-import { ListToolsRequestSchema, isInitializeRequest } from "@modelcontextprotocol/sdk/types.js";
+import {
+  ErrorCode,
+  ListToolsRequestSchema,
+  McpError,
+  isInitializeRequest,
+} from "@modelcontextprotocol/sdk/types.js";
 
 const { values: options } = parseArgs({
   options: {
@@ -31,6 +41,9 @@ const { values: options } = parseArgs({
     "page-size": { type: "string" },
     json: { type: "boolean", default: false },
     "require-header": { type: "string" },
+    "fail-list": { type: "boolean", default: false },
+    log: { type: "string" },
+    mode: { type: "string", default: "mcp" },
   },
 });
 
@@ -41,6 +54,7 @@ const [requiredName, requiredValue] = options["require-header"]?.split("=") ?? [
 function mcpServer() {
   const server = new Server({ name: "pellarion-test-server", version: "0.1.0" }, { capabilities: { tools: {} } });
   server.setRequestHandler(ListToolsRequestSchema, async (request) => {
+    if (options["fail-list"]) throw new McpError(ErrorCode.InternalError, "the tool index is being rebuilt");
     const start = Number(request.params?.cursor ?? 0);
     const page = toolNames.slice(start, start + pageSize).map((name) => ({
       name,
@@ -55,6 +69,33 @@ function mcpServer() {
 
 const sessions = new Map();
 
+function log(entry) {
+  if (options.log) appendFileSync(options.log, JSON.stringify(entry) + "\n");
+}
+
+// Answers as the chosen kind of broken server; false for a real one.
+function misbehave(res) {
+  switch (options.mode) {
+    case "silent":
+      return true;
+    case "redirect":
+      res.writeHead(307, { location: "https://elsewhere.example/mcp" }).end();
+      return true;
+    case "not-mcp":
+      res.writeHead(200, { "content-type": "text/html" }).end("<html><body>Welcome</body></html>");
+      return true;
+    case "huge": {
+      res.writeHead(200, { "content-type": "application/json" });
+      const block = Buffer.alloc(1024 * 1024, 0x20);
+      for (let i = 0; i < 11; i++) res.write(block);
+      res.end("{}");
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
 async function readJson(req) {
   const chunks = [];
   for await (const chunk of req) chunks.push(chunk);
@@ -66,16 +107,15 @@ const https = createServer(
   { cert: readFileSync(options.cert), key: readFileSync(options.key) },
   async (req, res) => {
     const body = req.method === "POST" ? await readJson(req) : undefined;
-    process.stderr.write(
-      JSON.stringify({
+    log({
         method: req.method,
         path: req.url,
         rpc: body?.method ?? null,
         authorization: req.headers.authorization ?? null,
         custom: requiredName ? (req.headers[requiredName.toLowerCase()] ?? null) : null,
         session: req.headers["mcp-session-id"] ?? null,
-      }) + "\n",
-    );
+    });
+    if (misbehave(res)) return;
     if (requiredName && req.headers[requiredName.toLowerCase()] !== requiredValue) {
       res.writeHead(401, { "content-type": "application/json" }).end('{"error":"unauthorized"}');
       return;
