@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
@@ -102,7 +103,8 @@ std::optional<providers::http::TestRoute> connector_test_route() {
   const char* value = std::getenv("PELLARION_TEST_CONNECTOR_ROUTE");
   if (value == nullptr) return std::nullopt;
   std::string_view text(value);
-  // host:port:address:ca-file; the file path is the rest and may hold colons.
+  // host:port[,port...]:address:ca-file; the file path is the rest and may
+  // hold colons.
   std::array<std::string_view, 3> parts;
   for (std::string_view& part : parts) {
     std::size_t colon = text.find(':');
@@ -110,10 +112,18 @@ std::optional<providers::http::TestRoute> connector_test_route() {
     part = text.substr(0, colon);
     text.remove_prefix(colon + 1);
   }
-  int port = std::atoi(std::string(parts[1]).c_str());
-  if (port <= 0 || text.empty()) return std::nullopt;
-  return providers::http::TestRoute{std::string(parts[0]), port, std::string(parts[2]),
-                                    std::string(text)};
+  providers::http::TestRoute route{
+      std::string(parts[0]), {}, std::string(parts[2]), std::string(text)};
+  std::string_view ports = parts[1];
+  while (!ports.empty()) {
+    std::size_t comma = std::min(ports.find(','), ports.size());
+    int port = std::atoi(std::string(ports.substr(0, comma)).c_str());
+    if (port <= 0) return std::nullopt;
+    route.ports.push_back(port);
+    ports.remove_prefix(std::min(comma + 1, ports.size()));
+  }
+  if (route.ports.empty() || route.ca_file.empty()) return std::nullopt;
+  return route;
 #else
   return std::nullopt;
 #endif

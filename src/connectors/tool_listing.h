@@ -55,7 +55,7 @@ Result<std::vector<std::string>> list_connector_tools(const std::filesystem::pat
                                                       const ListingOptions& options);
 
 // The route end-to-end tests give the running program through the variable
-// PELLARION_TEST_CONNECTOR_ROUTE ("host:port:address:ca-file"); read only in
+// PELLARION_TEST_CONNECTOR_ROUTE ("host:port[,port...]:address:ca-file"); read only in
 // builds made for tests, nothing otherwise.
 std::optional<providers::http::TestRoute> connector_test_route();
 

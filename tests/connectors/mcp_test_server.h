@@ -58,7 +58,8 @@ class McpTestServer {
     child_ = test_support::Child::spawn(args, false, true);
     std::string line = child_.read_line(std::chrono::seconds(20));
     if (line.rfind("listening ", 0) == 0) port_ = std::stoi(line.substr(10));
-    route_ = providers::http::TestRoute{kTestHost, port_, "127.0.0.1", certificate.cert().string()};
+    route_ =
+        providers::http::TestRoute{kTestHost, {port_}, "127.0.0.1", certificate.cert().string()};
   }
   ~McpTestServer() { child_.stop(); }
 

@@ -110,7 +110,7 @@ TEST_F(ToolListingTest, NoTokenOrAnUnreadableStoreSendsNoCredential) {
 
 TEST_F(ToolListingTest, RefusalsSendNothing) {
   auto server = serve();
-  const std::string port = std::to_string(server->route().port);
+  const std::string port = std::to_string(server->route().ports.at(0));
   struct Case {
     std::string url;
     std::optional<std::string> header;
