@@ -84,13 +84,17 @@ Result<void> add_connector(const std::filesystem::path& data_dir, providers::Key
           registry_message(fmt::format("there is already a connector named '{}'", trimmed)));
     }
   }
-  registry->connectors.push_back(
-      StoredConnector{std::string(trimmed), std::string(url), true, std::move(header)});
-  if (auto saved = save_connector_registry(data_dir, *registry); !saved) return saved;
-  if (auto removed = key_store.remove(connector_token_account(trimmed)); !removed) {
+  // A token left under this name (its connector's removal could not delete
+  // it) must not go to the new connector's server. A store that cannot be
+  // reached at all cannot hand that token out either, so it does not stop
+  // the add; any other failure of the store does, before anything is written.
+  if (auto removed = key_store.remove(connector_token_account(trimmed));
+      !removed && !removed.error().is(providers::KeyStoreError::kUnavailable)) {
     return fail(store_failure(removed.error()));
   }
-  return {};
+  registry->connectors.push_back(
+      StoredConnector{std::string(trimmed), std::string(url), true, std::move(header)});
+  return save_connector_registry(data_dir, *registry);
 }
 
 Result<void> remove_connector(const std::filesystem::path& data_dir, providers::KeyStore& key_store,

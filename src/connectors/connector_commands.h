@@ -34,11 +34,11 @@ Result<std::vector<Connector>> list_connectors(const std::filesystem::path& data
 
 // Checks in this order: the trimmed name (empty; ':' or "__"), the address,
 // the header (blank means none), then the registry (read; a duplicate of the
-// trimmed name). Appends the connector switched on, saves, and then deletes
-// any token left in the store under that name by an earlier connector, so a
-// new server never receives another server's token; a store that cannot
-// delete it fails the add (the file already holds the connector, whose token
-// state then shows the leftover).
+// trimmed name). Then deletes any token left in the store under that name by
+// an earlier connector, so a new server never receives another server's
+// token (a store that cannot be reached is passed over; any other store
+// failure fails the add with nothing written), appends the connector
+// switched on, and saves.
 Result<void> add_connector(const std::filesystem::path& data_dir, providers::KeyStore& key_store,
                            std::string_view name, std::string_view url,
                            std::optional<std::string_view> token_header);
