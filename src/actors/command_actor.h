@@ -19,8 +19,9 @@
 //              batch with no_stream() or exact(last + 1) and apply each stored
 //              event to the read tables in order
 //   head       (chat turns, chat scopes, cell and section outcomes) find the
-//              stream's head, append the one ready event after it and apply it
-//              (the scope has no read table); nothing is folded or decided
+//              stream's head, append the one ready event after it (or a table's
+//              batch of cell events, in one append) and apply it (the scope has
+//              no read table); nothing is folded or decided
 //   settings   read and fold "settings-deployment", decide, append, then tell
 //              the settings domain actor the change it carried
 // Whichever step fails first ends the request with its error: nothing was

@@ -41,6 +41,7 @@ Result<domain::tabular::TabularTable> handle(const CommandActorState& state, Cre
 Result<domain::tabular::TabularColumn> handle(const CommandActorState& state, AddColumn request);
 Result<void> handle(const CommandActorState& state, RemoveColumn request);
 Result<void> handle(const CommandActorState& state, RecordCell request);
+Result<void> handle(const CommandActorState& state, RecordCells request);
 Result<readmodel::Draft> handle(const CommandActorState& state, CreateDraft request);
 Result<void> handle(const CommandActorState& state, SetDraftBrief request);
 Result<domain::drafting::DraftSection> handle(const CommandActorState& state, AddSection request);

@@ -1,6 +1,6 @@
 #pragma once
 
-// `CommandMessage`: the 30 requests of the command actor, the single writer of
+// `CommandMessage`: the 31 requests of the command actor, the single writer of
 // events and read rows. Each is a `Request<Payload>`: the payload below and the
 // reply sender of its asker, whose value is the outcome, `Payload::Reply` =
 // Result<value>: the success value, or the error whose message is the text
@@ -8,7 +8,7 @@
 //
 //   Result<Uuid> id = ask_command(commands, CreateMatter{.title = "...", ...});
 //
-// The variant's alternatives are in tag order (index 0 to 29). Which stream each
+// The variant's alternatives are in tag order (index 0 to 30). Which stream each
 // request writes and how is in command_actor.h; "now" in the comments is the
 // actor's clock when it builds the aggregate command. Events handed over whole
 // (a chat turn, an extraction, a cell or section outcome) keep their senders'
@@ -258,17 +258,25 @@ struct RecordSection {
   domain::drafting::DraftEvent event;
 };
 
-using CommandMessage =
-    std::variant<Request<CreateMatter>, Request<AppendChatTurn>, Request<TrustDirectory>,
-                 Request<EditMatter>, Request<CloseMatter>, Request<ReopenMatter>,
-                 Request<SweepOrphans>, Request<DeleteMatter>, Request<AttachDocument>,
-                 Request<DetachDocument>, Request<RecordExtraction>, Request<ChangeSettings>,
-                 Request<SetChatScope>, Request<CreateWorkflow>, Request<RenameWorkflow>,
-                 Request<EditWorkflowBody>, Request<SetWorkflowColumns>, Request<DeleteWorkflow>,
-                 Request<CreateTable>, Request<AddColumn>, Request<RemoveColumn>,
-                 Request<RecordCell>, Request<CreateDraft>, Request<SetDraftBrief>,
-                 Request<AddSection>, Request<RemoveSection>, Request<EditSectionText>,
-                 Request<EditSection>, Request<DeleteDraft>, Request<RecordSection>>;
+// 30: ready cell outcomes of one table (as RecordCell), appended together in
+// this order in one write at the head of the table's stream: all of them or,
+// when the append fails, none. An empty list records nothing.
+struct RecordCells {
+  using Reply = Result<void>;
+  Uuid table_id;
+  std::vector<domain::tabular::TableEvent> events;
+};
+
+using CommandMessage = std::variant<
+    Request<CreateMatter>, Request<AppendChatTurn>, Request<TrustDirectory>, Request<EditMatter>,
+    Request<CloseMatter>, Request<ReopenMatter>, Request<SweepOrphans>, Request<DeleteMatter>,
+    Request<AttachDocument>, Request<DetachDocument>, Request<RecordExtraction>,
+    Request<ChangeSettings>, Request<SetChatScope>, Request<CreateWorkflow>,
+    Request<RenameWorkflow>, Request<EditWorkflowBody>, Request<SetWorkflowColumns>,
+    Request<DeleteWorkflow>, Request<CreateTable>, Request<AddColumn>, Request<RemoveColumn>,
+    Request<RecordCell>, Request<CreateDraft>, Request<SetDraftBrief>, Request<AddSection>,
+    Request<RemoveSection>, Request<EditSectionText>, Request<EditSection>, Request<DeleteDraft>,
+    Request<RecordSection>, Request<RecordCells>>;
 
 using CommandActor = ActorRef<CommandMessage>;
 

@@ -104,32 +104,52 @@ Result<store::ExpectedVersion> expected_version_from_head(const store::SqlEventS
                                                           std::string_view stream_id,
                                                           HeadStream kind);
 
-// The head shape up to the append: `event` alone, after the stream's head.
+// The head shape up to the append: `events`, in order, after the stream's
+// head, in one append.
+template <class Codec>
+Result<std::vector<store::StoredEvent<typename Codec::Event>>> append_at_head(
+    const CommandActorState& state, std::string_view stream_id, HeadStream kind,
+    std::vector<typename Codec::Event> events) {
+  Result<store::ExpectedVersion> expected =
+      expected_version_from_head(*state.store, stream_id, kind);
+  if (!expected) return std::unexpected(std::move(expected.error()));
+  return store::append_to_stream<Codec>(*state.store, stream_id, *expected,
+                                        envelopes<Codec>(std::move(events)));
+}
+
+// The same for one event.
 template <class Codec>
 Result<std::vector<store::StoredEvent<typename Codec::Event>>> append_at_head(
     const CommandActorState& state, std::string_view stream_id, HeadStream kind,
     typename Codec::Event event) {
-  Result<store::ExpectedVersion> expected =
-      expected_version_from_head(*state.store, stream_id, kind);
-  if (!expected) return std::unexpected(std::move(expected.error()));
   std::vector<typename Codec::Event> one;
   one.push_back(std::move(event));
-  return store::append_to_stream<Codec>(*state.store, stream_id, *expected,
-                                        envelopes<Codec>(std::move(one)));
+  return append_at_head<Codec>(state, stream_id, kind, std::move(one));
 }
 
-// The head shape of the streams with read tables: append at the head, fail
-// with the kind's no-event text when the store returned nothing, apply the
-// stored event.
+// The head shape of the streams with read tables: append `events` at the
+// head in one append, fail with the kind's no-event text when the store
+// returned nothing, apply the stored events.
 template <class Codec, class Apply>
-Result<void> record_at_head(const CommandActorState& state, std::string_view stream_id,
-                            HeadStream kind, typename Codec::Event event, Apply&& apply,
-                            const ProjectionLog& log) {
-  auto stored = append_at_head<Codec>(state, stream_id, kind, std::move(event));
+Result<void> record_batch_at_head(const CommandActorState& state, std::string_view stream_id,
+                                  HeadStream kind, std::vector<typename Codec::Event> events,
+                                  Apply&& apply, const ProjectionLog& log) {
+  auto stored = append_at_head<Codec>(state, stream_id, kind, std::move(events));
   if (!stored) return std::unexpected(std::move(stored.error()));
   if (stored->empty()) return std::unexpected(head_no_event_error(kind, stream_id));
   apply_to_read_tables(state, *stored, std::forward<Apply>(apply), log);
   return {};
+}
+
+// The same for one event.
+template <class Codec, class Apply>
+Result<void> record_at_head(const CommandActorState& state, std::string_view stream_id,
+                            HeadStream kind, typename Codec::Event event, Apply&& apply,
+                            const ProjectionLog& log) {
+  std::vector<typename Codec::Event> one;
+  one.push_back(std::move(event));
+  return record_batch_at_head<Codec>(state, stream_id, kind, std::move(one),
+                                     std::forward<Apply>(apply), log);
 }
 
 }  // namespace pelr::actors

@@ -83,4 +83,11 @@ Result<void> handle(const CommandActorState& state, RecordCell request) {
       std::move(request.event), apply_rows(request.table_id), table_log(request.table_id));
 }
 
+Result<void> handle(const CommandActorState& state, RecordCells request) {
+  if (request.events.empty()) return {};
+  return record_batch_at_head<tabular::TableEventCodec>(
+      state, domain::table_stream_id(request.table_id), HeadStream::kTable,
+      std::move(request.events), apply_rows(request.table_id), table_log(request.table_id));
+}
+
 }  // namespace pelr::actors

@@ -34,8 +34,13 @@ bool write_all(int fd, std::string_view bytes) {
 
 Result<void> replace_file(const std::filesystem::path& path, std::string_view bytes) {
   const std::string shown = path.string();
-  std::filesystem::path temporary = path;
-  temporary += ".pellarion-" + Uuid::new_v4().to_string() + ".tmp";
+  // Hidden, and short enough that a name near the length limit still fits.
+  std::string name = ".";
+  name += path.filename().string();
+  name += '.';
+  name += Uuid::new_v4().to_string().substr(0, 8);
+  name += ".tmp";
+  const std::filesystem::path temporary = path.parent_path() / name;
   int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return std::unexpected(could_not_write(shown, system_text(errno)));
   bool written = write_all(fd, bytes) && ::fsync(fd) == 0;

@@ -2,9 +2,9 @@
 
 // Writing an exported file where the lawyer chose to put it.
 //
-// The bytes go to a new file beside the target (same folder, a name of its
-// own), are flushed to disk, and only then replace the target by a rename:
-// a failed or interrupted export never leaves a half-written file at the
+// The bytes go to a new hidden file beside the target (same folder,
+// "." + the name + "." + 8 random hex digits + ".tmp"), are flushed to disk, and only then replace
+// the target by a rename: a failed or interrupted export never leaves a half-written file at the
 // path or destroys the file that was there. No folder is created and the path
 // is used as received. A new file gets the usual permissions (0666 less the
 // umask).

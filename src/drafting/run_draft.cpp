@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "base/log.h"
+#include "chat/document_blocks.h"
 #include "domain/documents/extraction.h"
-#include "drafting/document_blocks.h"
 #include "drafting/drafting_errors.h"
 #include "drafting/section_task.h"
 #include "host/governing_law.h"
@@ -17,6 +17,8 @@
 #include "readmodel/draft_queries.h"
 
 namespace pelr::drafting {
+
+using chat::render_document_blocks;
 
 namespace dd = domain::drafting;
 

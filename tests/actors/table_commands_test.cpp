@@ -105,6 +105,33 @@ TEST_F(TableCommands, CellOutcomesAreAppendedInAnyStateAndFollowedByTheGrid) {
   EXPECT_EQ(table_events(table).size(), 6u);
 }
 
+TEST_F(TableCommands, ABatchOfCellOutcomesIsAppendedTogetherInItsOrder) {
+  Uuid table = send(CreateTable{matter_, "Leases"})->id;
+  Uuid rent = send(AddColumn{table, "Rent", "What is the rent?"})->id;
+  Uuid term = send(AddColumn{table, "Term", "How long?"})->id;
+  Uuid document = Uuid::new_v4();
+  ASSERT_TRUE(send(RecordCells{table, {}}));
+  EXPECT_EQ(table_events(table).size(), 3u);
+
+  std::vector<tabular::TableEvent> batch{tabular::CellStarted{document, rent},
+                                         tabular::CellStarted{document, term},
+                                         tabular::CellExtracted{document, rent, "EUR 100", {}},
+                                         tabular::CellFailed{document, term, "no value returned"}};
+  ASSERT_TRUE(send(RecordCells{table, batch}));
+  auto stored = table_events(table);
+  ASSERT_EQ(stored.size(), 7u);
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    EXPECT_EQ(stored[3 + i].version, 3 + i);
+    EXPECT_EQ(stored[3 + i].data, batch[i]);
+  }
+  auto cells = grid(table)->cells;
+  ASSERT_EQ(cells.size(), 2u);
+  for (const auto& cell : cells) {
+    EXPECT_EQ(cell.state, cell.column_id == rent ? domain::GenerationState::kDone
+                                                 : domain::GenerationState::kError);
+  }
+}
+
 TEST_F(TableCommands, AFailedRowUpdateIsLoggedWithTheTable) {
   Uuid table = send(CreateTable{matter_, "Leases"})->id;
   read_model_sql("DROP TABLE tabular_cells");

@@ -17,6 +17,7 @@
 #include "host/notification_json.h"
 #include "providers/fake_provider.h"
 #include "providers/test_support.h"
+#include "support/private_keyring.h"
 
 namespace pelr::drafting {
 namespace {
@@ -36,15 +37,27 @@ json::Value reply(std::string_view match, std::string_view text, int delay_ms) {
       {"match", std::string(match)}, {"delay_ms", delay_ms}, {"sse", json::Array{delta}}};
 }
 
-class RunDraft : public DraftWorkspace {
+// One private keyring for the whole test program: libsecret keeps its first
+// bus connection for the life of the process. Started before the first
+// application of a run test, so its key store reaches this keyring.
+struct WithKeyring {
+  WithKeyring() {
+    static test_support::PrivateKeyring keyring;
+    EXPECT_EQ(keyring.problem(), "");
+  }
+};
+
+class RunDraft : protected WithKeyring, public DraftWorkspace {
  protected:
   RunDraft()
       : base_url_("SKEIN_ANTHROPIC_BASE_URL", fake_.url("/v1")),
-        key_("ANTHROPIC_API_KEY", "sk-test"),
+        // The key comes from the Secret Service alone.
+        key_("ANTHROPIC_API_KEY", std::nullopt),
         provider_("PELLARION_PROVIDER", "anthropic"),
-        model_("PELLARION_MODEL", "claude-test"),
-        // No Secret Service: the key comes from the environment.
-        bus_("DBUS_SESSION_BUS_ADDRESS", std::nullopt) {}
+        model_("PELLARION_MODEL", "claude-test") {
+    auto stored = state().key_store->set("anthropic", "sk-keyring");
+    EXPECT_TRUE(stored) << stored.error().message();
+  }
 
   std::string run(const std::string& draft) const {
     return ok("run_draft", R"({"draftId":")" + draft + R"("})");
@@ -66,7 +79,7 @@ class RunDraft : public DraftWorkspace {
   }
 
   FakeProvider fake_;
-  ScopedEnv base_url_, key_, provider_, model_, bus_;
+  ScopedEnv base_url_, key_, provider_, model_;
 };
 
 TEST_F(RunDraft, FourCallsAtATimeAndOutcomesInSectionOrder) {
@@ -136,6 +149,7 @@ TEST_F(RunDraft, FourCallsAtATimeAndOutcomesInSectionOrder) {
     auto body = json::parse(request.body);
     ASSERT_TRUE(body);
     EXPECT_EQ(*body->get("model").as_string(), "claude-test");
+    EXPECT_EQ(request.header("x-api-key"), "sk-keyring");
     EXPECT_NE(request.body.find("This matter is governed by the law of England and Wales."),
               std::string::npos);
     EXPECT_NE(request.body.find("ABOUT THIS DOCUMENT: Acme buys Widgets Ltd."), std::string::npos);

@@ -59,7 +59,6 @@ TEST(DocumentCommands, FindAndLocateInRuns) {
 TEST(DocumentCommands, OnlyBuiltBodiesAreTaken) {
   base::TaskPool pool;
   Dispatcher dispatcher(application_commands(), nullptr, pool);
-  EXPECT_FALSE(dispatcher.invoke("send_chat_message", "{}", [](shell::CommandOutcome) {}));
   EXPECT_FALSE(dispatcher.invoke("render_draft", "{}", [](shell::CommandOutcome) {}));
 }
 

@@ -48,6 +48,22 @@ export async function startFakeProvider() {
     // Appends replies to "<METHOD> <path>".
     script: (route, replies) => control("POST", "script", { routes: { [route]: replies } }),
     requests: async () => (await control("GET", "requests")).requests,
+    // {count, in_flight, max_in_flight}: requests answered or in progress, and the most at once.
+    stats: () => control("GET", "stats"),
     stop: () => child.kill("SIGTERM"),
+  };
+}
+
+// A streamed Anthropic reply of `text`, given only to a request whose body
+// contains `match`, after `delayMs`.
+export function anthropicReply(match, text, delayMs = 0) {
+  return {
+    match,
+    delay_ms: delayMs,
+    sse: [
+      { type: "message_start", message: { usage: { input_tokens: 10 } } },
+      { type: "content_block_delta", index: 0, delta: { type: "text_delta", text } },
+      { type: "message_delta", delta: { stop_reason: "end_turn" }, usage: { output_tokens: 5 } },
+    ],
   };
 }

@@ -21,7 +21,8 @@ const summary = (id: string, number: string, title: string) => ({
   flaggedCitationCount: 0,
 });
 
-const withMatter = (bridge: FakeBridge) => bridge.answer("get_matter", summary("m1", "MAT-2026-001", "Meridian"));
+const withMatter = (bridge: FakeBridge) =>
+  bridge.answer("get_matter", summary("m1", "MAT-2026-001", "Meridian")).answer("list_drafts", []);
 
 const keySet = { provider: "anthropic", status: { status: "set", source: "env" } };
 
@@ -86,7 +87,13 @@ describe("routes", () => {
     ["/settings/status", "Status"],
     ["/settings/activity", "Activity"],
   ])("%s shows its screen", async (path, heading) => {
-    renderApp(path, withMatter(emptyNative(new FakeBridge())));
+    renderApp(
+      path,
+      withMatter(emptyNative(new FakeBridge()))
+        .answer("list_tables", [])
+        .answer("list_workflows", [])
+        .answer("list_drafts", []),
+    );
     await screen.findByRole("heading", { name: heading });
   });
 
@@ -111,7 +118,10 @@ describe("routes", () => {
 
   test("a screen that fails is replaced by the error box; the frame stays usable", async () => {
     vi.spyOn(console, "error").mockImplementation(() => {});
-    const { router } = renderApp("/matters/m1/documents/d1?quote=42", withMatter(emptyNative(new FakeBridge())));
+    const { router } = renderApp(
+      "/matters/m1/documents/d1?quote=42",
+      withMatter(emptyNative(new FakeBridge())).answer("list_workflows", []),
+    );
     await screen.findByText("Something went wrong!");
     // Outside a production build the router opens the error's text at once.
     screen.getByText("the quote to find must be text");

@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { fillBlank, splitLawyerBlanks } from "./lawyer-blanks";
 
@@ -44,9 +44,13 @@ function FillBlank({
   const { t } = useTranslation("drafting");
   const [open, setOpen] = useState(false);
   const [answer, setAnswer] = useState("");
+  // Enter closes the input, and the blur that follows must not answer twice.
+  const closed = useRef(false);
   const label = question === "" ? t("fill.unlabelled") : question;
 
   const commit = () => {
+    if (closed.current) return;
+    closed.current = true;
     const trimmed = answer.trim();
     setOpen(false);
     setAnswer("");
@@ -70,6 +74,7 @@ function FillBlank({
           } else if (event.key === "Escape") {
             // Only the input closes, not a dialog around it.
             event.stopPropagation();
+            closed.current = true;
             setAnswer("");
             setOpen(false);
           }
@@ -83,7 +88,10 @@ function FillBlank({
       className="mx-0.5 rounded border border-dashed border-warning px-1 font-sans text-sm text-warning disabled:opacity-50"
       title={label}
       disabled={disabled}
-      onClick={() => setOpen(true)}
+      onClick={() => {
+        closed.current = false;
+        setOpen(true);
+      }}
     >
       {label}
     </button>

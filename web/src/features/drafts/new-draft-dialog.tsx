@@ -18,7 +18,6 @@ export function NewDraftButton({ matterId, onCreated }: { matterId: string; onCr
   const [open, setOpen] = useState(false);
   const [form, setForm] = useState<NewDraftForm>(freshNewDraftForm);
   const [error, setError] = useState<string>();
-  const [running, setRunning] = useState(false);
   const legendId = useId();
 
   const openDialog = () => {
@@ -35,7 +34,6 @@ export function NewDraftButton({ matterId, onCreated }: { matterId: string; onCr
       return;
     }
     setError(undefined);
-    setRunning(run);
     try {
       const draftId = await create.mutateAsync({ ...checked.input, run });
       setOpen(false);
@@ -66,16 +64,11 @@ export function NewDraftButton({ matterId, onCreated }: { matterId: string; onCr
             <Button variant="ghost" onClick={() => setOpen(false)}>
               {t("newDraft.cancel")}
             </Button>
-            <Button
-              variant="outline"
-              disabled={create.isPending}
-              loading={create.isPending && !running}
-              onClick={() => void submit(false)}
-            >
+            <Button variant="outline" disabled={create.isPending} onClick={() => void submit(false)}>
               {t("newDraft.saveOnly")}
             </Button>
-            <Button loading={create.isPending && running} disabled={create.isPending} onClick={() => void submit(true)}>
-              {create.isPending && running ? t("newDraft.submitting") : t("newDraft.submit")}
+            <Button loading={create.isPending} onClick={() => void submit(true)}>
+              {create.isPending ? t("newDraft.submitting") : t("newDraft.submit")}
             </Button>
           </>
         }

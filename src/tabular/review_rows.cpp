@@ -1,0 +1,99 @@
+#include "tabular/review_rows.h"
+
+#include <unordered_map>
+
+#include "domain/citations/citation_ref_json.h"
+#include "domain/citations/quote_verification.h"
+#include "readmodel/document_queries.h"
+#include "readmodel/table_queries.h"
+
+namespace pelr::tabular {
+
+namespace {
+
+namespace tab = domain::tabular;
+using domain::citations::VerificationStatus;
+
+constexpr Uuid kReviewRowNamespace{Uuid::Bytes{0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x43, 0x33, 0x83,
+                                               0x33, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}};
+constexpr std::string_view kDetached = "(document no longer attached)";
+
+using Extractions = std::unordered_map<Uuid, const domain::documents::Extraction*>;
+
+VerificationStatus verify(const tab::TabularCell& cell, const Extractions& extractions) {
+  if (!cell.citation || !cell.citation->document_id) return VerificationStatus::kNotFound;
+  auto found = extractions.find(*cell.citation->document_id);
+  if (found == extractions.end()) return VerificationStatus::kNotFound;
+  return domain::citations::verify_quotes_in_runs(*cell.citation, found->second->outcome);
+}
+
+}  // namespace
+
+Uuid review_row_id(const Uuid& table_id, const Uuid& row_document_id, const Uuid& column_id) {
+  std::string name;
+  name.reserve(48);
+  for (const Uuid* id : {&table_id, &row_document_id, &column_id}) {
+    name.append(reinterpret_cast<const char*>(id->bytes().data()), id->bytes().size());
+  }
+  return Uuid::new_v5(kReviewRowNamespace, name);
+}
+
+Result<std::vector<ReviewRow>> list_review_rows(const host::AppState& state,
+                                                const Uuid& matter_id) {
+  auto documents = readmodel::list_documents_by_matter(state.read_pool, matter_id);
+  if (!documents) return fail(std::move(documents.error()));
+  std::unordered_map<Uuid, std::string> titles;
+  Extractions extractions;
+  for (const readmodel::Document& document : *documents) {
+    titles.emplace(document.id, document.title);
+    if (document.extraction) extractions.emplace(document.id, &*document.extraction);
+  }
+  auto tables = readmodel::list_tables_by_matter(state.read_pool, matter_id);
+  if (!tables) return fail(std::move(tables.error()));
+
+  std::vector<ReviewRow> rows;
+  for (const tab::TabularTable& table : *tables) {
+    auto grid = readmodel::load_table_grid(state.read_pool, table.id);
+    if (!grid) return fail(std::move(grid.error()));
+    if (!*grid) continue;
+    std::unordered_map<Uuid, const std::string*> column_names;
+    for (const tab::TabularColumn& column : (*grid)->table.columns) {
+      column_names.emplace(column.id, &column.name);
+    }
+    for (const tab::TabularCell& cell : (*grid)->cells) {
+      if (cell.state != domain::GenerationState::kDone || !cell.value) continue;
+      auto column = column_names.find(cell.column_id);
+      if (column == column_names.end()) continue;
+      auto title = titles.find(cell.row_document_id);
+      rows.push_back(
+          ReviewRow{.id = review_row_id(table.id, cell.row_document_id, cell.column_id),
+                    .matter_id = matter_id,
+                    .source = title != titles.end() ? title->second : std::string(kDetached),
+                    .clause = *column->second,
+                    .extracted_value = *cell.value,
+                    .citation = cell.citation,
+                    .verification = verify(cell, extractions)});
+    }
+  }
+  return rows;
+}
+
+}  // namespace pelr::tabular
+
+namespace pelr::json {
+
+using pelr::tabular::ReviewRow;
+
+const Record<ReviewRow>& Codec<ReviewRow>::shape() {
+  static const Record<ReviewRow> r{"ReviewRow",
+                                   field("id", &ReviewRow::id),
+                                   field("matterId", &ReviewRow::matter_id),
+                                   field("source", &ReviewRow::source),
+                                   field("clause", &ReviewRow::clause),
+                                   field("extractedValue", &ReviewRow::extracted_value),
+                                   field("citation", &ReviewRow::citation, omit_when_absent),
+                                   field("verification", &ReviewRow::verification)};
+  return r;
+}
+
+}  // namespace pelr::json

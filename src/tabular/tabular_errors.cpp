@@ -1,0 +1,30 @@
+#include "tabular/tabular_errors.h"
+
+#include <string>
+
+namespace pelr::tabular {
+
+Error table_not_found() {
+  return Error(TabularError::kTableNotFound, "table not found");
+}
+
+Error could_not_build_sheet(std::string_view reason) {
+  return Error(TabularError::kCouldNotBuildSheet,
+               "could not build the spreadsheet: " + std::string(reason));
+}
+
+Error could_not_write(std::string_view path, std::string_view reason) {
+  return Error(TabularError::kCouldNotWrite,
+               "could not write " + std::string(path) + ": " + std::string(reason));
+}
+
+Error workflow_not_found() {
+  return Error(TabularError::kWorkflowNotFound, "workflow not found");
+}
+
+Error workflow_has_no_columns() {
+  return Error(TabularError::kWorkflowHasNoColumns,
+               "this workflow has no columns to start a table from");
+}
+
+}  // namespace pelr::tabular

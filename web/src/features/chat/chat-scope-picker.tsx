@@ -1,0 +1,103 @@
+import { useEffect, useId, useRef, useState } from "react";
+import { useTranslation } from "react-i18next";
+import { Button } from "../../components/ui/button";
+import { errorText } from "../../lib/error-text";
+import { useMatterDocuments } from "../documents/api";
+import { useChatScope, useSetChatScope } from "./api";
+import { isSelectable, scopeCount, toggledScope, unselectableReason } from "./scope";
+
+// Which of the matter's documents the model reads with each question.
+export function ChatScopePicker({ matterId }: { matterId: string }) {
+  const { t } = useTranslation("chat");
+  const documents = useMatterDocuments(matterId);
+  const scope = useChatScope(matterId);
+  const setScope = useSetChatScope(matterId);
+  const [open, setOpen] = useState(false);
+  const root = useRef<HTMLDivElement>(null);
+  const panelId = useId();
+
+  useEffect(() => {
+    if (!open) return;
+    const onPointerDown = (event: PointerEvent) => {
+      if (!root.current?.contains(event.target as Node)) setOpen(false);
+    };
+    const onKeyDown = (event: KeyboardEvent) => {
+      if (event.key === "Escape") setOpen(false);
+    };
+    document.addEventListener("pointerdown", onPointerDown);
+    document.addEventListener("keydown", onKeyDown);
+    return () => {
+      document.removeEventListener("pointerdown", onPointerDown);
+      document.removeEventListener("keydown", onKeyDown);
+    };
+  }, [open]);
+
+  const listed = documents.data ?? [];
+  const ids = scope.data?.documentIds ?? [];
+
+  let content;
+  if (documents.isPending) {
+    content = <p className="text-center text-sm text-ink-2">{t("scope.loading")}</p>;
+  } else if (documents.isError) {
+    content = (
+      <p role="alert" className="text-sm text-error">
+        {t("scope.error", { error: errorText(documents.error, "") })}
+      </p>
+    );
+  } else if (listed.length === 0) {
+    content = <p className="text-sm text-ink-2">{t("scope.empty")}</p>;
+  } else {
+    content = (
+      <ul className="flex max-h-72 flex-col gap-2 overflow-y-auto">
+        {listed.map((document) => {
+          const selectable = isSelectable(document);
+          const reason = unselectableReason(document);
+          return (
+            <li key={document.id}>
+              <label className="flex items-start gap-2">
+                <input
+                  type="checkbox"
+                  className="checkbox checkbox-sm mt-0.5"
+                  checked={selectable && ids.includes(document.id)}
+                  disabled={!selectable || setScope.isPending}
+                  onChange={(event) => setScope.mutate(toggledScope(ids, document.id, event.target.checked))}
+                />
+                <span className="flex min-w-0 flex-col">
+                  <span className={`truncate text-sm ${selectable ? "" : "text-ink-3"}`}>{document.title}</span>
+                  {!selectable && reason && <span className="text-xs text-ink-3">{t(`scope.reason.${reason}`)}</span>}
+                </span>
+              </label>
+            </li>
+          );
+        })}
+      </ul>
+    );
+  }
+
+  return (
+    <div ref={root} className="relative inline-block">
+      <Button
+        variant="outline"
+        size="sm"
+        aria-label={t("scope.triggerAriaLabel")}
+        aria-expanded={open}
+        aria-controls={open ? panelId : undefined}
+        onClick={() => setOpen((was) => !was)}
+      >
+        {t("scope.summary", { count: scopeCount(listed, ids), total: listed.length })}
+      </Button>
+      {open && (
+        <div
+          id={panelId}
+          role="group"
+          aria-label={t("scope.heading")}
+          className="absolute bottom-full right-0 z-20 mb-2 flex w-80 max-w-[20rem] flex-col gap-2 rounded-box border border-line bg-base-100 p-3 shadow-lg"
+        >
+          <h3 className="font-medium">{t("scope.heading")}</h3>
+          <p className="text-xs text-ink-2">{t("scope.explainer")}</p>
+          {content}
+        </div>
+      )}
+    </div>
+  );
+}
