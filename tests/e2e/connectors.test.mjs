@@ -10,7 +10,7 @@ import { writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { By } from "selenium-webdriver";
+import { By, Key } from "selenium-webdriver";
 
 import { PRODUCT, launch } from "./lib/app.mjs";
 import { startKeyring } from "./lib/keyring.mjs";
@@ -101,10 +101,18 @@ describe("connectors through the real app", () => {
   });
 
   test("add, set its token, check it and see every page of its tools", async () => {
+    // The form kept the refused address: replace it as a user does.
     const address = await find(
       By.xpath(`//label[normalize-space()="Address"]/following::input[1]`),
     );
-    await address.clear();
+    await address.click();
+    await driver()
+      .actions()
+      .keyDown(Key.CONTROL)
+      .sendKeys("a")
+      .keyUp(Key.CONTROL)
+      .sendKeys(Key.BACK_SPACE)
+      .perform();
     await type("Address", server.url);
     await click(withText("button", "Add"));
     await find(connectorRow("firm-dms"));
