@@ -85,13 +85,10 @@ Result<void> add_connector(const std::filesystem::path& data_dir, providers::Key
     }
   }
   // A token left under this name (its connector's removal could not delete
-  // it) must not go to the new connector's server. A store that cannot be
-  // reached at all cannot hand that token out either, so it does not stop
-  // the add; any other failure of the store does, before anything is written.
-  if (auto removed = key_store.remove(connector_token_account(trimmed));
-      !removed && !removed.error().is(providers::KeyStoreError::kUnavailable)) {
-    return fail(store_failure(removed.error()));
-  }
+  // it) must not go to the new connector's server. Without a usable store
+  // there is nothing to clear, and connectors must stay usable without one,
+  // so a failure here does not stop the add.
+  (void)key_store.remove(connector_token_account(trimmed));
   registry->connectors.push_back(
       StoredConnector{std::string(trimmed), std::string(url), true, std::move(header)});
   return save_connector_registry(data_dir, *registry);

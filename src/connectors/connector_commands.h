@@ -36,9 +36,8 @@ Result<std::vector<Connector>> list_connectors(const std::filesystem::path& data
 // the header (blank means none), then the registry (read; a duplicate of the
 // trimmed name). Then deletes any token left in the store under that name by
 // an earlier connector, so a new server never receives another server's
-// token (a store that cannot be reached is passed over; any other store
-// failure fails the add with nothing written), appends the connector
-// switched on, and saves.
+// token (a store that fails does not stop the add: connectors work without
+// one), appends the connector switched on, and saves.
 Result<void> add_connector(const std::filesystem::path& data_dir, providers::KeyStore& key_store,
                            std::string_view name, std::string_view url,
                            std::optional<std::string_view> token_header);

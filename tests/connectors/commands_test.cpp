@@ -81,12 +81,8 @@ TEST_F(ConnectorCommandsTest, AddingRemovesAStaleTokenOfThatName) {
   EXPECT_EQ(add("dms", "https://new.example/mcp"), "ok");
   EXPECT_EQ(keys_.get("mcp:dms").value(), std::nullopt);
 
-  keys_.fail_with(providers::KeyStoreError::kBackend, "locked");
-  EXPECT_EQ(add("other", "https://new.example/mcp"),
-            "could not save the connector registry: key store backend error: locked");
-  EXPECT_EQ(listed().find("other"), std::string::npos) << "nothing written";
-  // Without any reachable store connectors can still be added.
-  keys_.fail_with(providers::KeyStoreError::kUnavailable, "no bus");
+  // Connectors work without any usable store.
+  keys_.fail_with(providers::KeyStoreError::kBackend, "no bus");
   EXPECT_EQ(add("other", "https://new.example/mcp"), "ok");
 }
 

@@ -26,6 +26,10 @@ const TOKEN = "e2e-connector-token-4b1f";
 
 const connectorRow = (name) =>
   By.css(`[data-testid="connector-row"][data-connector="${name}"]`);
+// The add form's own button (each suggestion has an "Add" of its own).
+const ADD_BUTTON = By.xpath(
+  `//input[@id="field-token-header"]/following::button[1]`,
+);
 const inside = (tag, text) =>
   By.xpath(`.//${tag}[normalize-space()=${literal(text)}]`);
 
@@ -57,13 +61,17 @@ describe("connectors through the real app", () => {
 
   before(async () => {
     keyring = await startKeyring();
-    server = await startMcpServer([
+    certificate = await makeCertificate();
+    server = await startMcpServer(certificate, [
       "--tools",
       "search,fetch,cite,summarise,a__b",
       "--page-size",
       "2",
     ]);
-    app = await launch(PRODUCT, { env: { ...keyring.env, ...server.env } });
+    silent = await startMcpServer(certificate, ["--mode", "silent"]);
+    app = await launch(PRODUCT, {
+      env: { ...keyring.env, ...routeEnv(certificate, [server, silent]) },
+    });
   });
   after(async () => {
     await app?.close();
@@ -93,7 +101,7 @@ describe("connectors through the real app", () => {
   test("a refused address is said as the native side says it, and the form keeps it", async () => {
     await type("Name", "firm-dms");
     await type("Address", "http://dms.example/mcp");
-    await click(withText("button", "Add"));
+    await click(ADD_BUTTON);
     const refusal =
       "that is a plain http:// address, so anything sent to it travels unencrypted. An MCP connector must be an https:// address on a host that is not this machine.";
     await find(withText("p", refusal));
@@ -114,7 +122,7 @@ describe("connectors through the real app", () => {
       .sendKeys(Key.BACK_SPACE)
       .perform();
     await type("Address", server.url);
-    await click(withText("button", "Add"));
+    await click(ADD_BUTTON);
     await find(connectorRow("firm-dms"));
 
     const field = await within(

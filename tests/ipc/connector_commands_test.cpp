@@ -25,8 +25,8 @@ TEST(ConnectorCommands, AnswerThroughTheDispatcher) {
   Dispatcher dispatcher(application_commands(), started->state, pool);
   auto call = [&](std::string_view name, std::string_view args) {
     std::promise<shell::CommandOutcome> answer;
-    EXPECT_TRUE(dispatcher.invoke(name, std::string(args),
-                                  [&](shell::CommandOutcome o) { answer.set_value(std::move(o)); }));
+    EXPECT_TRUE(dispatcher.invoke(
+        name, std::string(args), [&](shell::CommandOutcome o) { answer.set_value(std::move(o)); }));
     shell::CommandOutcome outcome = answer.get_future().get();
     return outcome ? *outcome : "error: " + outcome.error();
   };
