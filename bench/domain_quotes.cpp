@@ -1,11 +1,13 @@
 // Verifying the citations of one long answer: 50 quotes against the paragraphs of
 // a 300-page document, the work the chat thread reader does for an assistant turn.
-// Each verification normalises the whole document afresh, as the check keeps
-// nothing between calls.
+// The one-by-one check normalises the whole document afresh for every quote, as it
+// keeps nothing between calls; the batch check normalises it once and finds every
+// quote in one pass. Both run here so their ratio is read from one run.
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -124,7 +126,22 @@ void BM_Verify50QuotesIn300Pages(benchmark::State& state) {
   state.counters["verified"] = static_cast<double>(verified);
   state.counters["quotes"] = static_cast<double>(quotes.size());
 }
-BENCHMARK(BM_Verify50QuotesIn300Pages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Verify50QuotesIn300Pages)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Verify50QuotesIn300PagesBatch(benchmark::State& state) {
+  const auto outcome = make_document();
+  const auto quotes = make_quotes(outcome);
+  std::size_t verified = 0;
+  for (auto _ : state) {
+    const auto statuses = pelr::domain::citations::verify_quotes_in_document(quotes, outcome);
+    verified =
+        static_cast<std::size_t>(std::ranges::count(statuses, VerificationStatus::kVerified));
+    benchmark::DoNotOptimize(verified);
+  }
+  state.counters["verified"] = static_cast<double>(verified);
+  state.counters["quotes"] = static_cast<double>(quotes.size());
+}
+BENCHMARK(BM_Verify50QuotesIn300PagesBatch)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The share of one verification spent normalising the document.
 void BM_Normalize300Pages(benchmark::State& state) {
@@ -142,6 +159,6 @@ void BM_Normalize300Pages(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
-BENCHMARK(BM_Normalize300Pages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Normalize300Pages)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

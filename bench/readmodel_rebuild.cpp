@@ -7,8 +7,14 @@
 // columns over the ten documents (two events per cell), a draft of six written
 // sections and a workflow. Reported: events applied per second, and the peak
 // growth of the resident size during one rebuild.
+//
+// The baseline, in the same run: a plain copy of the same event rows, read in one
+// query and inserted one by one into a fresh database with the read model's
+// settings (WAL, synchronous=NORMAL) in one transaction. The rebuild's rate read
+// as a share of the copy's is what the replay costs beyond moving the bytes.
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -213,6 +219,72 @@ void BM_RebuildFromLog(benchmark::State& state) {
   state.counters["peak_MiB"] = pelr::bench::peak_extra_mib(
       [&] { benchmark::DoNotOptimize(pelr::readmodel::rebuild_projections(*w.store, *w.pool)); });
 }
+// Copies every event row of the workspace's log into a fresh database; the
+// number of rows copied.
+std::uint64_t copy_rows(const Workspace& w, const std::string& target) {
+  std::filesystem::remove(target);
+  sqlite3* from = nullptr;
+  sqlite3* to = nullptr;
+  sqlite3_open_v2(w.folder.file("pellarion-events.sqlite3").c_str(), &from, SQLITE_OPEN_READONLY,
+                  nullptr);
+  sqlite3_open(target.c_str(), &to);
+  sqlite3_exec(to, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr,
+               nullptr);
+  sqlite3_exec(to,
+               "CREATE TABLE events (id TEXT PRIMARY KEY, correlation_id TEXT, causation_id "
+               "TEXT, stream_id TEXT NOT NULL, version INTEGER NOT NULL, name TEXT NOT NULL, "
+               "data TEXT NOT NULL, metadata TEXT, created_utc TEXT NOT NULL)",
+               nullptr, nullptr, nullptr);
+  sqlite3_stmt* read = nullptr;
+  sqlite3_stmt* write = nullptr;
+  sqlite3_prepare_v2(from,
+                     "SELECT id, correlation_id, causation_id, stream_id, version, name, data, "
+                     "metadata, created_utc FROM pellarion_events",
+                     -1, &read, nullptr);
+  sqlite3_prepare_v2(to, "INSERT INTO events VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)", -1, &write,
+                     nullptr);
+  sqlite3_exec(to, "BEGIN", nullptr, nullptr, nullptr);
+  std::uint64_t copied = 0;
+  while (sqlite3_step(read) == SQLITE_ROW) {
+    for (int c = 0; c < 9; ++c) {
+      if (sqlite3_column_type(read, c) == SQLITE_NULL) {
+        sqlite3_bind_null(write, c + 1);
+      } else if (c == 4) {
+        sqlite3_bind_int64(write, c + 1, sqlite3_column_int64(read, c));
+      } else {
+        sqlite3_bind_text(write, c + 1, reinterpret_cast<const char*>(sqlite3_column_text(read, c)),
+                          sqlite3_column_bytes(read, c), SQLITE_TRANSIENT);
+      }
+    }
+    sqlite3_step(write);
+    sqlite3_reset(write);
+    ++copied;
+  }
+  sqlite3_exec(to, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_finalize(read);
+  sqlite3_finalize(write);
+  sqlite3_close(from);
+  sqlite3_close(to);
+  return copied;
+}
+
+void BM_PlainCopyOfLog(benchmark::State& state) {
+  Workspace& w = workspace(static_cast<std::uint64_t>(state.range(0)));
+  const std::string target = w.folder.file("copy.sqlite3");
+  std::uint64_t copied = 0;
+  for (auto _ : state) copied = copy_rows(w, target);
+  state.counters["events"] = static_cast<double>(copied);
+  state.counters["events_per_second"] =
+      benchmark::Counter(static_cast<double>(copied) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PlainCopyOfLog)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
 BENCHMARK(BM_RebuildFromLog)
     ->Arg(10'000)
     ->Arg(100'000)

@@ -84,8 +84,10 @@ inline const std::expected<std::string, std::string>& bench_postgres_url() {
 // reason in error(), when the database could not be had.
 class ScratchStore {
  public:
-  explicit ScratchStore(Database database) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "pelr-bench-XXXXXX").string();
+  // A SQLite store's file goes in a new folder under `parent`.
+  explicit ScratchStore(Database database, const std::filesystem::path& parent =
+                                               std::filesystem::temp_directory_path()) {
+    std::string pattern = (parent / "pelr-bench-XXXXXX").string();
     dir_ = ::mkdtemp(pattern.data());
     std::string url = "sqlite://" + (dir_ / "events.sqlite3").string() + "?mode=rwc";
     if (database == Database::kPostgres) {

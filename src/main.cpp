@@ -6,18 +6,31 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/log.h"
 #include "host/logging.h"
 #include "ipc/setup_hook.h"
 #include "shell/app_shell.h"
 #include "shell/manifest.h"
 
+namespace {
+
+// The actors, the command tasks and the event bridge run on detached threads
+// until the process ends: static destructors must not run under them. Only
+// the lines still queued for the log file are waited for, briefly, whether
+// the process ends or replaces itself with a fresh start.
+void flush_log_queue() {
+  pelr::host::flush_logging(std::chrono::seconds(1));
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   const int status = pelr::shell::run_app(
-      argc, argv, pelr::ipc::application_setup_hook(std::string(pelr::shell::kIdentifier)));
-  // The actors, the command tasks and the event bridge run on detached threads
-  // until the process ends: static destructors must not run under them. Only
-  // the lines still queued for the log file are waited for, briefly.
-  pelr::host::flush_logging(std::chrono::seconds(1));
+      argc, argv, pelr::ipc::application_setup_hook(std::string(pelr::shell::kIdentifier)), [] {
+        pelr::base::log_info(pelr::base::kLogTargetPelr, "restarting at the page's request");
+        flush_log_queue();
+      });
+  flush_log_queue();
   std::fflush(nullptr);
   std::_Exit(status);
 }

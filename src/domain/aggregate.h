@@ -15,15 +15,12 @@
 #include <concepts>
 #include <ranges>
 
+#include "base/aggregate.h"
 #include "domain/event_codec.h"
 
 namespace pelr::domain {
 
-template <class A>
-concept Aggregate = std::default_initializable<A> && EventCodec<typename A::Codec> &&
-    requires(A& state, const typename A::Codec::Event& event) {
-  state.apply(event);
-};
+using base::Aggregate;
 
 // The state after every event of `events`, in order, from the empty state.
 template <Aggregate A, std::ranges::input_range Events>

@@ -30,17 +30,13 @@
 #include <string>
 #include <string_view>
 
+#include "base/event_codec.h"
 #include "base/json/codec.h"
 #include "base/result.h"
 
 namespace pelr::domain {
 
-template <class C>
-concept EventCodec = requires(const typename C::Event& event, std::string_view text) {
-  { C::kName } -> std::convertible_to<std::string_view>;
-  { C::write(event) } -> std::same_as<std::string>;
-  { C::read(text) } -> std::same_as<Result<typename C::Event>>;
-};
+using base::EventCodec;
 
 // A string literal usable as a template argument (the aggregate kind).
 template <std::size_t N>

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "base/provider_ids.h"
+
 namespace pelr::providers {
 namespace {
 
@@ -15,6 +17,14 @@ constexpr ProviderInfo kProviders[] = {
     {ProviderId::kFireworks, "fireworks", "accounts/fireworks/models/kimi-k3",
      "https://" PELR_FIREWORKS_API_HOST "/inference/v1", "FIREWORKS_API_KEY"},
 };
+
+constexpr bool same_ids_in_order() {
+  for (std::size_t i = 0; i < base::kProviderIds.size(); ++i) {
+    if (kProviders[i].name != base::kProviderIds[i]) return false;
+  }
+  return std::size(kProviders) == base::kProviderIds.size();
+}
+static_assert(same_ids_in_order());
 
 }  // namespace
 
@@ -30,10 +40,7 @@ const ProviderInfo* find_provider(std::string_view text) {
 }
 
 Error unknown_provider(std::string_view text) {
-  return Error(ProviderError::kUnknownProvider,
-               fmt::format("unknown provider `{}` — expected one of: anthropic, gemini, openai, "
-                           "fireworks",
-                           text));
+  return Error(ProviderError::kUnknownProvider, base::unknown_provider_text(text));
 }
 
 Error missing_key(std::string_view provider, std::string_view variable) {

@@ -28,10 +28,10 @@ std::span<const ProviderInfo> provider_table();
 const ProviderInfo* find_provider(std::string_view text);
 
 // Messages, in variant order:
-//   kUnknownProvider     "unknown provider `{}` — expected one of: anthropic, gemini, openai,
-//   fireworks" kMissingKey          "No API key for {}. Add one in Settings → Model access, or set
-//   {}." kVerificationFailed  "key verification failed for provider: {}" kUnreachable "could not
-//   reach {}: {}"
+//   kUnknownProvider     base::unknown_provider_text of the text
+//   kMissingKey          "No API key for {}. Add one in Settings → Model access, or set {}."
+//   kVerificationFailed  "key verification failed for provider: {}"
+//   kUnreachable         "could not reach {}: {}"
 enum class ProviderError { kUnknownProvider, kMissingKey, kVerificationFailed, kUnreachable };
 
 Error unknown_provider(std::string_view text);

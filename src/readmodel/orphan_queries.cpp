@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "readmodel/decoding.h"
-#include "readmodel/sql_values.h"
+#include "readmodel/query.h"
 
 namespace pelr::readmodel {
 
@@ -23,32 +23,22 @@ constexpr std::string_view kOrphanChatMatters =
     "SELECT DISTINCT c.matter_id AS matter_id FROM chat_messages c\n"
     "         WHERE NOT EXISTS (SELECT 1 FROM matters m WHERE m.id = c.matter_id)";
 
-template <class T>
-Result<std::vector<T>> query_all(const base::sqlite::Pool& pool, std::string_view sql,
-                                 Result<T> (*decode)(const base::sqlite::Statement&)) {
-  Result<base::sqlite::PooledConnection> db = pool.acquire();
-  if (!db) return fail(db.error());
-  Result<base::sqlite::Statement> query = prepare_bound(**db, sql, {});
-  if (!query) return fail(query.error());
-  return decode_rows(*query, decode);
-}
-
 }  // namespace
 
 Result<std::vector<OrphanRow>> list_orphan_documents(const base::sqlite::Pool& pool) {
-  return query_all(pool, kOrphanDocuments, decode_orphan_row);
+  return query_all(pool, kOrphanDocuments, {}, decode_orphan_row);
 }
 
 Result<std::vector<OrphanRow>> list_orphan_drafts(const base::sqlite::Pool& pool) {
-  return query_all(pool, kOrphanDrafts, decode_orphan_row);
+  return query_all(pool, kOrphanDrafts, {}, decode_orphan_row);
 }
 
 Result<std::vector<OrphanRow>> list_orphan_tables(const base::sqlite::Pool& pool) {
-  return query_all(pool, kOrphanTables, decode_orphan_row);
+  return query_all(pool, kOrphanTables, {}, decode_orphan_row);
 }
 
 Result<std::vector<Uuid>> list_orphan_chat_matters(const base::sqlite::Pool& pool) {
-  return query_all(pool, kOrphanChatMatters, decode_orphan_chat_row);
+  return query_all(pool, kOrphanChatMatters, {}, decode_orphan_chat_row);
 }
 
 }  // namespace pelr::readmodel

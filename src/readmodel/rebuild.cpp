@@ -1,9 +1,13 @@
 #include "readmodel/rebuild.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
 
+#include "base/concurrency/mailbox.h"
 #include "base/sqlite/transaction.h"
 #include "base/uuid.h"
 #include "domain/chat/chat_event.h"
@@ -27,26 +31,73 @@ namespace pelr::readmodel {
 
 namespace {
 
+// The reading thread hands streams over in parcels of about this many events,
+// and holds at most a few parcels ahead of the rows being written: each handover
+// wakes the writing thread, which on a busy machine may wait for a core, and
+// memory stays that of a few parcels however long the log.
+constexpr std::size_t kParcelEvents = 256;
+constexpr std::size_t kParcelsAhead = 4;
+
+// One stream read and decoded, with its aggregate's id, or the first error met
+// while reading (always the last of its parcel).
+template <class Codec>
+using ReadStream = Result<std::pair<Uuid, std::vector<store::StoredEvent<typename Codec::Event>>>>;
+
 // One pass: every stream listed under `prefix`. Each stream's id goes through
 // `id_of` before the stream is read; then its events are applied in order by
-// `apply(rows, id, event)`.
+// `apply(rows, id, event)`. A second thread reads and decodes the streams, in
+// listing order, while this one writes the rows of the streams before them, so
+// the first error met is the one a pass on one thread would meet.
 template <class Codec, class IdOf, class Apply>
 Result<void> replay(const store::SqlEventStore& store, RowWriter& rows, std::string_view prefix,
                     IdOf&& id_of, Apply&& apply, std::uint64_t& applied) {
   Result<std::vector<store::StreamInfo>> streams =
       store::read_streams(store, store::StreamsReadFilter::id_prefix(std::string(prefix)));
   if (!streams) return fail(streams.error());
-  for (const store::StreamInfo& stream : *streams) {
-    Result<Uuid> id = id_of(stream.id);
-    if (!id) return fail(id.error());
-    auto events = store::read_stream<Codec>(store, stream.id, store::StreamReadRange::all());
-    if (!events) return fail(events.error());
-    for (const auto& event : *events) {
-      if (Result<void> done = apply(rows, *id, event); !done) return done;
-      ++applied;
+
+  using Parcel = std::vector<ReadStream<Codec>>;
+  auto [sender, receiver] = base::Mailbox<Parcel>::open(kParcelsAhead);
+  std::jthread reader([&, sender = std::move(sender)]() mutable {
+    Parcel parcel;
+    std::size_t events_in_parcel = 0;
+    for (const store::StreamInfo& stream : *streams) {
+      ReadStream<Codec> read = [&]() -> ReadStream<Codec> {
+        Result<Uuid> id = id_of(stream.id);
+        if (!id) return fail(id.error());
+        auto events = store::read_stream<Codec>(store, stream.id, store::StreamReadRange::all());
+        if (!events) return fail(events.error());
+        return std::pair{*id, std::move(*events)};
+      }();
+      const bool failed = !read;
+      events_in_parcel += read ? read->second.size() : 0;
+      parcel.push_back(std::move(read));
+      if (failed) break;
+      if (events_in_parcel >= kParcelEvents) {
+        // A refused send means the writer has stopped on an error of its own.
+        if (!sender.send(std::exchange(parcel, {}))) return;
+        events_in_parcel = 0;
+      }
     }
-  }
-  return {};
+    if (!parcel.empty()) (void)sender.send(std::move(parcel));
+  });
+
+  Result<void> done = [&]() -> Result<void> {
+    while (std::optional<Parcel> parcel = receiver.receive()) {
+      for (const ReadStream<Codec>& read : *parcel) {
+        if (!read) return fail(read.error());
+        const auto& [id, events] = *read;
+        for (const auto& event : events) {
+          if (Result<void> one = apply(rows, id, event); !one) return one;
+          ++applied;
+        }
+      }
+    }
+    return {};
+  }();
+  // Closing first frees a reader waiting to hand over a parcel, so it can end.
+  receiver.close();
+  reader.join();
+  return done;
 }
 
 // The pass of an aggregate whose id is the rest of its stream id.
@@ -76,14 +127,9 @@ Result<void> rebuild_group(base::sqlite::Connection& db, TableGroup group, Repla
   return transaction->commit();
 }
 
-}  // namespace
-
-Result<std::uint64_t> rebuild_projections(const store::SqlEventStore& store,
-                                          const base::sqlite::Pool& pool) {
+Result<std::uint64_t> rebuild_groups(const store::SqlEventStore& store,
+                                     base::sqlite::Connection& db) {
   namespace d = domain;
-  Result<base::sqlite::PooledConnection> connection = pool.acquire();
-  if (!connection) return fail(connection.error());
-  base::sqlite::Connection& db = **connection;
   RowWriter rows(db);
   std::uint64_t applied = 0;
 
@@ -127,6 +173,25 @@ Result<std::uint64_t> rebuild_projections(const store::SqlEventStore& store,
     });
   }
   if (!done) return fail(done.error());
+  return applied;
+}
+
+}  // namespace
+
+Result<std::uint64_t> rebuild_projections(const store::SqlEventStore& store,
+                                          const base::sqlite::Pool& pool) {
+  Result<base::sqlite::PooledConnection> connection = pool.acquire();
+  if (!connection) return fail(connection.error());
+  base::sqlite::Connection& db = **connection;
+  // Every group's commit would otherwise copy the log into the database file
+  // as it passes the automatic checkpoint's size: one checkpoint after the run
+  // copies each page once and leaves the next launch a short log.
+  if (Result<void> off = db.execute("PRAGMA wal_autocheckpoint=0"); !off) return fail(off.error());
+  Result<std::uint64_t> applied = rebuild_groups(store, db);
+  Result<void> checkpointed =
+      db.execute("PRAGMA wal_autocheckpoint=1000; PRAGMA wal_checkpoint(PASSIVE)");
+  if (!applied) return applied;
+  if (!checkpointed) return fail(checkpointed.error());
   return applied;
 }
 

@@ -171,7 +171,7 @@ std::string own_program_path() {
 
 }  // namespace
 
-int run_app(int argc, char** argv, SetupHook setup) {
+int run_app(int argc, char** argv, SetupHook setup, std::function<void()> before_restart) {
   const std::string program = own_program_path();
   const std::vector<std::string> arguments(argv, argv + argc);
   bool automation = false;
@@ -225,6 +225,9 @@ int run_app(int argc, char** argv, SetupHook setup) {
   gtk_main();
 
   if (restart) {
+    // exec keeps no thread and no buffer of this process.
+    if (before_restart) before_restart();
+    std::fflush(nullptr);
     std::vector<char*> exec_argv;
     for (const std::string& argument : arguments) {
       exec_argv.push_back(const_cast<char*>(argument.c_str()));

@@ -23,13 +23,16 @@ using SetupHook =
 //   0   the window was closed;
 //   1   `setup` failed (after the failure dialog has been closed);
 //   101 the window could not be created (no display), with a line on stderr.
-// When the page asked for a restart, the process image is replaced by a fresh
-// start of the same program with the same arguments instead of returning.
+// When the page asked for a restart, `before_restart` runs (on the main
+// thread, once the window is gone; the place to flush what the process still
+// holds, such as queued log lines) and then the process image is replaced by
+// a fresh start of the same program with the same arguments instead of
+// returning.
 //
 // Arguments it reads: "--automation" lets WebKitWebDriver drive the window
 // (tests only). The environment passes through unchanged: the webview keeps
 // its storage under $XDG_DATA_HOME/<identifier>/webview.
 // Main thread only; call once per process.
-int run_app(int argc, char** argv, SetupHook setup);
+int run_app(int argc, char** argv, SetupHook setup, std::function<void()> before_restart = {});
 
 }  // namespace pelr::shell

@@ -22,14 +22,17 @@ struct ReplyHandles {
   JSCContext* context;
 };
 
+// The page receives the envelope as JSON text and parses it itself. A value
+// built here would be a second object graph in this process, copied across
+// to the page (a large list strained the web engine's collector), and would
+// not keep the order of members the native side wrote.
 void finish_reply(ReplyHandles handles, const std::string& envelope) {
-  JSCValue* value = jsc_value_new_from_json(handles.context, envelope.c_str());
-  if (value == nullptr || jsc_value_is_undefined(value)) {
-    if (value != nullptr) g_object_unref(value);
-    jsc_context_clear_exception(handles.context);
-    value = jsc_value_new_from_json(
-        handles.context, error_envelope("the command's result is not valid JSON").c_str());
-  }
+  const bool valid =
+      g_utf8_validate(envelope.data(), static_cast<gssize>(envelope.size()), nullptr) &&
+      envelope.find('\0') == std::string::npos;
+  JSCValue* value = jsc_value_new_string(
+      handles.context,
+      valid ? envelope.c_str() : error_envelope("the command's result is not valid JSON").c_str());
   webkit_script_message_reply_return_value(handles.reply, value);
   g_object_unref(value);
   webkit_script_message_reply_unref(handles.reply);
@@ -120,14 +123,19 @@ bool IpcBridge::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
   // key is left unanswered.
   if (!jsc_value_is_string(message)) return false;
   std::unique_ptr<char, decltype(&g_free)> text(jsc_value_to_string(message), &g_free);
-  auto request = parse_ipc_request(text.get());
-  if (!request || request->key != key_) return false;
+  auto reading = read_ipc_request(text.get(), key_);
+  if (!reading) return false;
 
   webkit_script_message_reply_ref(reply);
   auto call = std::make_shared<PendingCall>(
       queue_, ReplyHandles{reply, JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)))},
-      request->cmd);
+      reading->has_value() ? (*reading)->cmd : std::string());
   Responder respond = [call](CommandOutcome outcome) { call->answer(std::move(outcome)); };
+  if (!reading->has_value()) {
+    respond(std::unexpected(std::move(reading->error())));
+    return true;
+  }
+  const IpcRequest* request = &**reading;
 
   const char* page = view_ != nullptr ? webkit_web_view_get_uri(view_) : nullptr;
   auto admission = admit_request(request->cmd, page != nullptr && is_app_uri(page));

@@ -1,19 +1,56 @@
 #include "shell/ipc_message.h"
 
+#include "base/json/arguments.h"
+#include "base/json/errors.h"
 #include "base/json/reader.h"
 #include "base/json/writer.h"
 
 namespace pelr::shell {
 
-std::optional<IpcRequest> parse_ipc_request(std::string_view text) {
+namespace {
+
+// The command name of a message that is not JSON as a whole, read from where
+// the bridge script writes it (right after the key); empty when it cannot be.
+std::string command_of_unreadable(std::string_view rest) {
+  constexpr std::string_view kCmd = R"(,"cmd":")";
+  if (!rest.starts_with(kCmd)) return {};
+  std::size_t end = kCmd.size();
+  while (end < rest.size() && rest[end] != '"') end += rest[end] == '\\' ? 2 : 1;
+  if (end >= rest.size()) return {};
+  auto name = json::parse(rest.substr(kCmd.size() - 1, end - kCmd.size() + 2));
+  if (!name || name->as_string() == nullptr) return {};
+  return *name->as_string();
+}
+
+IpcReading refused(std::string_view key, std::string_view command, std::string_view detail) {
+  return std::unexpected(json::invalid_args(key, command, detail).message());
+}
+
+}  // namespace
+
+std::optional<IpcReading> read_ipc_request(std::string_view text, std::string_view key) {
   auto parsed = json::parse(text);
-  if (!parsed || !parsed->is_object()) return std::nullopt;
-  const std::string* key = parsed->get("key").as_string();
+  if (!parsed) {
+    // The bridge script always writes the key first; a text that starts with
+    // this launch's key came through it, however broken the rest.
+    const std::string lead = R"({"key":")" + std::string(key) + '"';
+    if (key.empty() || !text.starts_with(lead)) return std::nullopt;
+    return refused("args", command_of_unreadable(text.substr(lead.size())),
+                   parsed.error().message());
+  }
+  const std::string* sent_key = parsed->get("key").as_string();
+  if (!parsed->is_object() || sent_key == nullptr || *sent_key != key) return std::nullopt;
+
   const std::string* cmd = parsed->get("cmd").as_string();
-  if (key == nullptr || cmd == nullptr || cmd->empty()) return std::nullopt;
-  IpcRequest request{*key, *cmd, json::Object{}};
+  if (cmd == nullptr || cmd->empty()) {
+    return refused("cmd", cmd ? *cmd : std::string(),
+                   "the command name must be a non-empty string");
+  }
+  IpcRequest request{*sent_key, *cmd, json::Object{}};
   if (const json::Value* args = parsed->find("args"); args != nullptr && !args->is_null()) {
-    if (!args->is_object()) return std::nullopt;
+    if (!args->is_object()) {
+      return refused("args", *cmd, json::invalid_type(*args, "a map").message());
+    }
     request.args = *args;
   }
   return request;

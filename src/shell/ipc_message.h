@@ -10,16 +10,28 @@
 namespace pelr::shell {
 
 // One request of the page, as its bridge script posts it: the JSON text of
-// {"key": <per-launch key>, "cmd": <name>, "args": <object>}.
+// {"key": <per-launch key>, "cmd": <name>, "args": <object>}, in that order.
 struct IpcRequest {
   std::string key;
   std::string cmd;
   json::Value args;  // always an object; {} when the page sent none
 };
 
-// Reads a request. Empty when the text is not such an object: a page that
-// goes around the bridge script gets no answer at all.
-[[nodiscard]] std::optional<IpcRequest> parse_ipc_request(std::string_view text);
+// A message that carries this launch's key but cannot be read as a request is
+// answered with this text, an argument error ("invalid args `{key}` for
+// command `{cmd}`: {detail}"), so the page's call fails with the reason
+// instead of hanging unanswered.
+using IpcReading = std::expected<IpcRequest, std::string>;
+
+// Reads one message of the page against this launch's `key` (plain hex).
+// Empty when the message does not carry that key (another key, none, not the
+// bridge script's form): a page that goes around the bridge script gets no
+// answer at all. Otherwise the request, or the argument error of a message
+// that does carry the key but whose text is not JSON (a lone surrogate
+// escape, nesting past the limit), whose command name is empty or not a
+// string, or whose arguments are neither an object nor null.
+[[nodiscard]] std::optional<IpcReading> read_ipc_request(std::string_view text,
+                                                         std::string_view key);
 
 // The answer envelopes the bridge script unwraps: {"ok":true,"value":<value>}
 // resolves the call with the value; {"ok":false,"error":"<text>"} rejects it

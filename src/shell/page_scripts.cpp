@@ -6,6 +6,8 @@ namespace {
 
 // Arguments go out as JSON text made here, so a value that JSON cannot carry
 // (a function, a cycle) fails in the page instead of leaving the call pending.
+// Answers and event payloads come in as JSON text too and are parsed here, so
+// objects keep the order of members the native side wrote.
 constexpr std::string_view kBridge = R"JS((() => {
   const key = "@KEY@";
   const handler = window.webkit.messageHandlers.pellarion;
@@ -16,7 +18,14 @@ constexpr std::string_view kBridge = R"JS((() => {
     } catch (e) {
       return Promise.reject(String((e && e.message) || e));
     }
-    return handler.postMessage(message).then((reply) => {
+    return handler.postMessage(message).then((text) => {
+      if (typeof text !== "string") throw `Command ${cmd} was not answered`;
+      let reply;
+      try {
+        reply = JSON.parse(text);
+      } catch (e) {
+        throw "the command's result is not valid JSON";
+      }
       if (reply && reply.ok === true) return reply.value === undefined ? null : reply.value;
       if (reply && reply.ok === false) throw reply.error;
       throw `Command ${cmd} was not answered`;

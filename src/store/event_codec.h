@@ -1,37 +1,13 @@
 #pragma once
 
-// `EventCodec`: how the store turns the events of one stream type into the
-// text of the `data` column and back. The store is generic over it and knows
+// The store is generic over `EventCodec` (base/event_codec.h): how the events
+// of one stream type become the text of the `data` column and back. It knows
 // nothing else about the events it keeps.
-//
-//   struct NoteEventCodec {
-//     using Event = NoteEvent;
-//     static constexpr std::string_view kName = "note";        // the aggregate kind
-//     static std::string write(const NoteEvent&);              // cannot fail
-//     static Result<NoteEvent> read(std::string_view text);    // the reader's own error text
-//   };
-//
-// `write` gives the stored JSON text of an event and cannot fail. `read` takes
-// a stored text and returns the event or one error whose message is the
-// reader's text; the store wraps it as the decoding error of the `data` column.
-// `kName` is the aggregate kind that envelopes of this event type carry.
-//
-// Both functions are pure and are called on whichever thread runs the store
-// operation.
 
-#include <concepts>
-#include <string>
-#include <string_view>
-
-#include "base/result.h"
+#include "base/event_codec.h"
 
 namespace pelr::store {
 
-template <class C>
-concept EventCodec = requires(const typename C::Event& event, std::string_view text) {
-  { C::kName } -> std::convertible_to<std::string_view>;
-  { C::write(event) } -> std::same_as<std::string>;
-  { C::read(text) } -> std::same_as<Result<typename C::Event>>;
-};
+using base::EventCodec;
 
 }  // namespace pelr::store

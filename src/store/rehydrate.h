@@ -6,9 +6,7 @@
 //   Result<Rehydrated<MatterAggregate>> r = rehydrate_aggregate<MatterAggregate>(store, id);
 //   ... decide on r->state, then append_to_stream(..., r->expected, ...)
 //
-// An aggregate type A supplies its codec and a fold step: a default-constructed
-// A is the state of an empty stream, and `state.apply(event)` folds one event
-// into it, never failing and reading nothing but the event's payload.
+// An aggregate type A (base/aggregate.h) supplies its codec and a fold step.
 //
 // The result is (initial state, no_stream()) for an empty stream, else (the
 // folded state, exact(last version + 1)), the version taken from the last
@@ -24,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/aggregate.h"
 #include "base/result.h"
 #include "store/errors.h"
 #include "store/event_codec.h"
@@ -33,11 +32,7 @@
 
 namespace pelr::store {
 
-template <class A>
-concept Aggregate = std::default_initializable<A> && EventCodec<typename A::Codec> &&
-    requires(A& state, const typename A::Codec::Event& event) {
-  state.apply(event);
-};
+using base::Aggregate;
 
 template <class A>
 struct Rehydrated {

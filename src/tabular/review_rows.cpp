@@ -20,11 +20,25 @@ constexpr std::string_view kDetached = "(document no longer attached)";
 
 using Extractions = std::unordered_map<Uuid, const domain::documents::Extraction*>;
 
-VerificationStatus verify(const tab::TabularCell& cell, const Extractions& extractions) {
-  if (!cell.citation || !cell.citation->document_id) return VerificationStatus::kNotFound;
-  auto found = extractions.find(*cell.citation->document_id);
-  if (found == extractions.end()) return VerificationStatus::kNotFound;
-  return domain::citations::verify_quotes_in_runs(*cell.citation, found->second->outcome);
+// Each row's verdict on its quote, every cited document normalised once for
+// the whole list. A row without a citation, or whose document has no
+// extraction, is not found.
+void verify_rows(std::vector<ReviewRow>& rows, const Extractions& extractions) {
+  std::vector<domain::citations::CitationRef> cited;
+  std::vector<ReviewRow*> cited_rows;
+  for (ReviewRow& row : rows) {
+    row.verification = VerificationStatus::kNotFound;
+    if (!row.citation) continue;
+    cited.push_back(*row.citation);
+    cited_rows.push_back(&row);
+  }
+  const auto outcome_of = [&](const Uuid& id) -> const domain::documents::ExtractionOutcome* {
+    auto found = extractions.find(id);
+    return found == extractions.end() ? nullptr : &found->second->outcome;
+  };
+  const std::vector<VerificationStatus> verdicts =
+      domain::citations::verify_cited_quotes(cited, outcome_of);
+  for (std::size_t i = 0; i < cited_rows.size(); ++i) cited_rows[i]->verification = verdicts[i];
 }
 
 }  // namespace
@@ -71,10 +85,10 @@ Result<std::vector<ReviewRow>> list_review_rows(const host::AppState& state,
                     .source = title != titles.end() ? title->second : std::string(kDetached),
                     .clause = *column->second,
                     .extracted_value = *cell.value,
-                    .citation = cell.citation,
-                    .verification = verify(cell, extractions)});
+                    .citation = cell.citation});
     }
   }
+  verify_rows(rows, extractions);
   return rows;
 }
 

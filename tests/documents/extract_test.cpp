@@ -1,7 +1,11 @@
 #include "documents/extract.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -85,6 +89,54 @@ TEST(ExtractDocumentText, ByKind) {
     }
     EXPECT_EQ(outcome, c.outcome) << c.name;
   }
+}
+
+// A reader that fails in a way it does not report (here it runs out of
+// memory, in a child process whose address space is capped) gives the
+// catch-all outcome, and the process goes on.
+TEST(ExtractDocumentText, AReaderThatThrowsGivesTheCorruptOrMalformedOutcome) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the cap allows";
+#else
+  // 48 MB of paragraphs, a few hundred kB deflated: reading it needs far more
+  // memory than the child is allowed.
+  std::string paragraphs;
+  while (paragraphs.size() < 48 * 1024 * 1024) paragraphs += "<w:p><w:r><w:t>x</w:t></w:r></w:p>";
+  const std::string docx = testing::build_zip(
+      {{"word/document.xml", "<w:document><w:body>" + paragraphs + "</w:body></w:document>"}});
+  std::string().swap(paragraphs);
+
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipe_ends[0]);
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    std::uint64_t size_kb = 0;
+    while (std::getline(status, line)) {
+      if (line.starts_with("VmSize:")) size_kb = std::stoull(line.substr(7));
+    }
+    rlimit cap{(size_kb + 24 * 1024) * 1024, (size_kb + 24 * 1024) * 1024};
+    setrlimit(RLIMIT_AS, &cap);
+    Extraction extraction = extract_document_text(docx, DocumentKind::kDocx, kAt);
+    const auto* failed = std::get_if<FailedOutcome>(&extraction.outcome);
+    std::string reason = failed ? failed->reason : "not failed";
+    (void)!write(pipe_ends[1], reason.data(), reason.size());
+    _exit(0);
+  }
+  close(pipe_ends[1]);
+  std::string reason;
+  char buffer[256];
+  for (ssize_t got; (got = read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
+    reason.append(buffer, got);
+  close(pipe_ends[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(reason, "the file could not be read \u2014 it appears to be corrupt or malformed");
+#endif
 }
 
 }  // namespace

@@ -29,13 +29,13 @@ CitationRef quoting(std::optional<std::string> span) {
   return {1, "[1]", std::nullopt, std::move(span)};
 }
 
-TEST(CitationsVerification, QuotesAgainstTextLayer) {
-  const ExtractionOutcome text = documents::TextOutcome{paragraphs(kLease), {}, {}};
-  struct Case {
-    std::optional<std::string> span;
-    Status expected;
-  };
-  const std::vector<Case> cases{
+struct Case {
+  std::optional<std::string> span;
+  Status expected;
+};
+
+const std::vector<Case>& lease_cases() {
+  static const std::vector<Case> cases{
       {"The Tenant shall pay the Rent monthly in advance", Status::kVerified},
       {"the tenant SHALL pay the rent, monthly, in advance!", Status::kVerified},
       {"  shall   pay\nthe\trent ", Status::kVerified},
@@ -68,8 +68,18 @@ TEST(CitationsVerification, QuotesAgainstTextLayer) {
       {". . . ; --", Status::kNotFound},
       {"", Status::kNotFound},
       {std::nullopt, Status::kNotFound},
+      // Fragments that overlap, repeat or contain one another in one batch.
+      {"ant shall pay ... Tenant shall pay the ... shall", Status::kVerified},
+      {"in advance ... advance ... in advance on the first", Status::kVerified},
+      {"pay the rent pay the rent", Status::kNotFound},
+      {"ses...sesx", Status::kNotFound},
   };
-  for (const auto& c : cases) {
+  return cases;
+}
+
+TEST(CitationsVerification, QuotesAgainstTextLayer) {
+  const ExtractionOutcome text = documents::TextOutcome{paragraphs(kLease), {}, {}};
+  for (const auto& c : lease_cases()) {
     EXPECT_EQ(verify_quotes_in_runs(quoting(c.span), text), c.expected)
         << c.span.value_or("<no span>");
   }
@@ -95,6 +105,65 @@ TEST(CitationsVerification, OutcomeKindDecides) {
   for (const auto& c : cases) {
     EXPECT_EQ(verify_quotes_in_runs(quoting(quote), c.outcome), c.expected) << c.name;
   }
+}
+
+// Checking many quotes at once must give, quote for quote, what checking each alone
+// gives: over the table above, over every slice of the lease (found, and with one
+// character changed, mostly not), and over each kind of outcome.
+TEST(CitationsVerification, BatchAgreesWithOneByOne) {
+  std::vector<CitationRef> citations;
+  for (const auto& c : lease_cases()) citations.push_back(quoting(c.span));
+  std::string joined;
+  for (const auto& p : kLease) joined += p + " ";
+  for (std::size_t from = 0; from + 12 < joined.size(); from += 7) {
+    for (const std::size_t len : {3u, 12u, 40u}) {
+      std::string slice = joined.substr(from, len);
+      citations.push_back(quoting(slice));
+      slice[slice.size() / 2] = 'q';
+      citations.push_back(quoting(slice));
+      citations.push_back(quoting(joined.substr(from, len) + "..." + joined.substr(0, len)));
+    }
+  }
+  const std::vector<ExtractionOutcome> outcomes{
+      documents::TextOutcome{paragraphs(kLease), {}, {}},
+      documents::OcrOutcome{paragraphs(kLease), "p/m", {}},
+      documents::TextOutcome{},
+      documents::NoTextLayerOutcome{},
+  };
+  for (const auto& outcome : outcomes) {
+    const std::vector<Status> batch = verify_quotes_in_document(citations, outcome);
+    ASSERT_EQ(batch.size(), citations.size());
+    for (std::size_t i = 0; i < citations.size(); ++i) {
+      EXPECT_EQ(batch[i], verify_quotes_in_runs(citations[i], outcome))
+          << citations[i].span.value_or("<no span>");
+    }
+  }
+}
+
+TEST(CitationsVerification, CitedQuotesUseTheirOwnDocument) {
+  const Uuid lease = Uuid::new_v4();
+  const Uuid scan = Uuid::new_v4();
+  const Uuid unknown = Uuid::new_v4();
+  const ExtractionOutcome lease_text = documents::TextOutcome{paragraphs(kLease), {}, {}};
+  const ExtractionOutcome scan_text = documents::OcrOutcome{paragraphs({"Annex B"}), "p/m", {}};
+  int lookups = 0;
+  const OutcomeLookup outcome_of = [&](const Uuid& id) -> const ExtractionOutcome* {
+    ++lookups;
+    if (id == lease) return &lease_text;
+    if (id == scan) return &scan_text;
+    return nullptr;
+  };
+  const std::vector<CitationRef> citations{
+      {1, "[1]", lease, "in good repair"},        {2, "[2]", scan, "annex b"},
+      {3, "[3]", scan, "in good repair"},         {4, "[4]", unknown, "in good repair"},
+      {5, "[5]", std::nullopt, "in good repair"}, {6, "[6]", lease, "Annex B"},
+      {7, "[7]", lease, "The Tenant shall pay"},
+  };
+  EXPECT_EQ(verify_cited_quotes(citations, outcome_of),
+            (std::vector<Status>{Status::kVerified, Status::kVerifiedFromOcr, Status::kNotFound,
+                                 Status::kNotFound, Status::kNotFound, Status::kNotFound,
+                                 Status::kVerified}));
+  EXPECT_EQ(lookups, 3);
 }
 
 TEST(CitationsVerification, DocumentIdIsNotConsulted) {

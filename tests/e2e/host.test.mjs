@@ -5,6 +5,7 @@ import assert from "node:assert/strict";
 import { readdirSync, readFileSync, statSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
+import { setTimeout as sleep } from "node:timers/promises";
 
 import { PRODUCT, invoke, launch } from "./lib/app.mjs";
 
@@ -68,5 +69,23 @@ describe("the product's start-up and dispatcher", () => {
       error: "Command check_update_fallback not found",
       type: "string",
     });
+  });
+
+  // Last: the restart takes the window away from the driver.
+  test("a restart asked by the page writes its queued log lines before starting again", async () => {
+    const logs = join(dataDir, "logs");
+    const logText = () => readdirSync(logs).map((f) => readFileSync(join(logs, f), "utf8")).join("");
+    await app.driver.executeScript(
+      "setTimeout(() => window.__PELLARION__.invoke('plugin:process|restart', {}), 50); return true;",
+    );
+    const started = /INFO pelr_lib: read model rebuilt from the event log at launch/g;
+    for (let tries = 0; tries < 100 && (logText().match(started) ?? []).length < 2; tries++) {
+      await sleep(100);
+    }
+    const text = logText();
+    assert.equal((text.match(started) ?? []).length, 2, "the program did not start again");
+    const restarting = text.indexOf("INFO pelr: restarting at the page's request");
+    assert.ok(restarting > 0, "the line logged just before the restart was lost");
+    assert.ok(restarting < text.lastIndexOf("read model rebuilt"));
   });
 });

@@ -120,13 +120,71 @@ describe("the bridge", () => {
         const unlisten = await window.__PELLARION__.listen("fixture-event", (e) => seen.push(e.payload.n));
         await window.__PELLARION__.invoke("emit_events", { event: "fixture-event", count: 300 });
         await window.__PELLARION__.invoke("emit_events", { event: "other-event", count: 5 });
-        while (seen.length < 300) await new Promise((r) => setTimeout(r, 10));
+        while (seen.at(-1) !== 299) await new Promise((r) => setTimeout(r, 10));
         unlisten();
         await window.__PELLARION__.invoke("emit_events", { event: "fixture-event", count: 5 });
         await new Promise((r) => setTimeout(r, 200));
         return seen;
       })().then(done, (e) => done(String(e)));`);
-    assert.deepEqual(received, Array.from({ length: 300 }, (_, i) => i));
+    // A burst faster than the window may lose its oldest events past 256
+    // waiting, never the newest, and never reorders them.
+    assert.ok(received.length >= 256, `only ${received.length} events arrived`);
+    const first = 300 - received.length;
+    assert.deepEqual(received, Array.from({ length: received.length }, (_, i) => first + i));
+  });
+
+  test("answers and events keep the order of members the native side wrote", async () => {
+    const value = { zeta: 1, alpha: { y: 1, b: 2 }, mid: [{ q: 1, a: 2 }] };
+    const order = await app.driver.executeAsyncScript(
+      `const [value, done] = arguments;
+      const keys = (v) => [Object.keys(v), Object.keys(v.alpha), Object.keys(v.mid[0])];
+      (async () => {
+        const answered = await window.__PELLARION__.invoke("echo", value);
+        let payload;
+        const unlisten = await window.__PELLARION__.listen("ordered", (e) => { payload = e.payload; });
+        await window.__PELLARION__.invoke("emit_events", { event: "ordered", count: 1, payload: value });
+        while (!payload) await new Promise((r) => setTimeout(r, 10));
+        unlisten();
+        return [keys(answered), keys(payload)];
+      })().then(done, (e) => done(String(e)));`,
+      value,
+    );
+    const written = [["zeta", "alpha", "mid"], ["y", "b"], ["q", "a"]];
+    assert.deepEqual(order, [written, written]);
+  });
+
+  test("a large answer arrives whole", async () => {
+    const outcome = await app.driver.executeAsyncScript(`
+      const done = arguments[0];
+      const rows = Array.from({ length: 20000 }, (_, i) => ({ id: "row-" + i, title: "x".repeat(40), n: i }));
+      window.__PELLARION__.invoke("echo", { rows }).then(
+        (v) => done([v.rows.length, v.rows[19999].id]), (e) => done(String(e)));`);
+    assert.deepEqual(outcome, [20000, "row-19999"]);
+  });
+
+  test("a call whose message cannot be read answers the argument error", async () => {
+    const deep = JSON.parse("[".repeat(200) + "]".repeat(200));
+    const outcomes = await app.driver.executeAsyncScript(
+      `const [deep, done] = arguments;
+      const calls = [
+        ["echo", [1]],
+        ["echo", "text"],
+        ["", {}],
+        ["echo", { a: "\\ud800" }],
+        ["echo", { deep }],
+      ];
+      Promise.all(calls.map(([cmd, args]) =>
+        window.__PELLARION__.invoke(cmd, args).then((v) => ({ ok: v }), (e) => ({ error: e }))))
+        .then(done, (e) => done(String(e)));`,
+      deep,
+    );
+    assert.deepEqual(outcomes.slice(0, 3), [
+      { error: "invalid args `args` for command `echo`: invalid type: sequence, expected a map" },
+      { error: 'invalid args `args` for command `echo`: invalid type: string "text", expected a map' },
+      { error: "invalid args `cmd` for command ``: the command name must be a non-empty string" },
+    ]);
+    assert.match(outcomes[3].error, /^invalid args `args` for command `echo`: .* at line 1 column \d+$/);
+    assert.match(outcomes[4].error, /^invalid args `args` for command `echo`: recursion limit exceeded/);
   });
 
   test("an event name outside the allowed characters is refused", async () => {

@@ -27,8 +27,17 @@ using testing::test_http_config;
 
 constexpr std::size_t kMiB = 1024 * 1024;
 
-// The process's peak resident size is reset here, so that what
-// peak_memory_since_reset later reads is this test's own peak.
+// What a bounded read may take: the 16 MiB list and its copies as it grows.
+// The address sanitizer keeps freed blocks in quarantine and adds its shadow,
+// so its build is allowed more; an unbounded read takes gigabytes either way.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kMemoryBound = 192 * kMiB;
+#else
+constexpr std::size_t kMemoryBound = 64 * kMiB;
+#endif
+
+// The process's peak resident size is reset here, so that what peak_memory
+// later reads is this test's own peak.
 void reset_peak_memory() {
   std::ofstream("/proc/self/clear_refs") << "5";
 }
@@ -83,7 +92,7 @@ TEST_F(GzipBombTest, AModelListStopsAtItsCapWithinBoundedMemory) {
   const std::size_t peak = peak_memory();
   ASSERT_FALSE(listed);
   EXPECT_EQ(listed.error().message(), "the model list is larger than 16777216 bytes");
-  EXPECT_LT(peak - before, 64 * kMiB) << "peak " << peak << ", before " << before;
+  EXPECT_LT(peak - before, kMemoryBound) << "peak " << peak << ", before " << before;
 }
 
 TEST_F(GzipBombTest, AReplyStreamStopsAtTheLineCapWithinBoundedMemory) {
@@ -100,7 +109,7 @@ TEST_F(GzipBombTest, AReplyStreamStopsAtTheLineCapWithinBoundedMemory) {
   EXPECT_EQ(streamed.error().message(),
             "openai: the reply stream sent a line longer than 1048576 bytes");
   EXPECT_TRUE(log.lines.empty());
-  EXPECT_LT(peak - before, 64 * kMiB) << "peak " << peak << ", before " << before;
+  EXPECT_LT(peak - before, kMemoryBound) << "peak " << peak << ", before " << before;
 }
 
 // The server refuses every key and quotes the request's headers back, as a

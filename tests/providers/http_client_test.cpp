@@ -180,6 +180,19 @@ TEST_F(HttpClientTest, ReadPrefixStopsAtTheLimit) {
   EXPECT_EQ(*prefix, std::string(10, 'z'));
 }
 
+// More body than the client holds before anyone reads it: the transfer
+// pauses and resumes, and every byte arrives once, in order.
+TEST_F(HttpClientTest, ALargeBodyArrivesWholeAfterThePause) {
+  std::string big;
+  for (int i = 0; big.size() < 3 * 1024 * 1024; ++i) big += std::to_string(i) + ',';
+  fake_.script("GET /big", json::Array{json::Object{{"body", big}}});
+  auto response = get("/big");
+  ASSERT_TRUE(response);
+  auto body = response->read_prefix(big.size() + 1);
+  ASSERT_TRUE(body) << body.error().message();
+  EXPECT_TRUE(*body == big) << body->size() << " of " << big.size() << " bytes";
+}
+
 TEST_F(HttpClientTest, RedirectsAreNotFollowed) {
   fake_.script("GET /moved", json::Array{json::Object{
                                  {"status", 302},

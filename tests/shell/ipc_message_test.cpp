@@ -11,36 +11,81 @@ namespace pelr::shell {
 namespace {
 
 TEST(IpcMessage, RequestsTheBridgeScriptSends) {
-  auto request = parse_ipc_request(R"({"key":"k1","cmd":"get_matter","args":{"matterId":"x"}})");
-  ASSERT_TRUE(request.has_value());
-  EXPECT_EQ(request->key, "k1");
-  EXPECT_EQ(request->cmd, "get_matter");
-  EXPECT_EQ(*request->args.get("matterId").as_string(), "x");
+  auto reading =
+      read_ipc_request(R"({"key":"k1","cmd":"get_matter","args":{"matterId":"x"}})", "k1");
+  ASSERT_TRUE(reading.has_value());
+  ASSERT_TRUE(reading->has_value()) << reading->error();
+  EXPECT_EQ((*reading)->key, "k1");
+  EXPECT_EQ((*reading)->cmd, "get_matter");
+  EXPECT_EQ(*(*reading)->args.get("matterId").as_string(), "x");
 
   for (std::string_view text :
        {R"({"key":"k","cmd":"list_matters"})", R"({"key":"k","cmd":"list_matters","args":null})"}) {
-    auto defaulted = parse_ipc_request(text);
-    ASSERT_TRUE(defaulted.has_value()) << text;
-    EXPECT_TRUE(defaulted->args.is_object()) << text;
+    auto defaulted = read_ipc_request(text, "k");
+    ASSERT_TRUE(defaulted.has_value() && defaulted->has_value()) << text;
+    EXPECT_TRUE((*defaulted)->args.is_object()) << text;
   }
 }
 
-TEST(IpcMessage, AnythingElseIsNoRequest) {
+// Only a message without this launch's key goes unanswered.
+TEST(IpcMessage, MessagesWithoutTheKeyAreDropped) {
   for (std::string_view text : {
            "",
            "not json",
            R"("a string")",
            R"([1,2])",
            R"({"cmd":"list_matters","args":{}})",
-           R"({"key":"k","args":{}})",
-           R"({"key":"k","cmd":"","args":{}})",
-           R"({"key":"k","cmd":7,"args":{}})",
+           R"({"key":"other","cmd":"list_matters","args":{}})",
            R"({"key":1,"cmd":"x","args":{}})",
-           R"({"key":"k","cmd":"x","args":[1]})",
-           R"({"key":"k","cmd":"x","args":"{}"})",
+           R"({"key":"kk","cmd":"x","args":{}})",
+           R"({"key":"other","cmd":"x","args":{"a":"\ud800"}})",
+           R"({"key":"kk","cmd":"x","args":{"a":"\ud800"}})",
+           R"( {"key":"k","cmd":"x","args":{"a":"\ud800"}})",
        }) {
-    EXPECT_FALSE(parse_ipc_request(text).has_value()) << text;
+    EXPECT_FALSE(read_ipc_request(text, "k").has_value()) << text;
   }
+}
+
+// A message with the key that cannot be read is answered with the argument
+// error, so the page's call fails with the reason instead of "not answered".
+TEST(IpcMessage, UnreadableMessagesWithTheKeyAnswerTheArgumentError) {
+  const std::string deep = R"({"key":"k","cmd":"echo","args":{"a":)" + std::string(200, '[') +
+                           std::string(200, ']') + "}}";
+  auto reader_text = [](std::string_view json_text) {
+    return json::parse(json_text).error().message();
+  };
+  struct Case {
+    std::string text;
+    std::string error;
+  };
+  for (const Case& c : std::vector<Case>{
+           {R"({"key":"k","cmd":"x","args":[1]})",
+            "invalid args `args` for command `x`: invalid type: sequence, expected a map"},
+           {R"({"key":"k","cmd":"x","args":"{}"})",
+            R"(invalid args `args` for command `x`: invalid type: string "{}", expected a map)"},
+           {R"({"key":"k","cmd":"","args":{}})",
+            "invalid args `cmd` for command ``: the command name must be a non-empty string"},
+           {R"({"key":"k","cmd":7,"args":{}})",
+            "invalid args `cmd` for command ``: the command name must be a non-empty string"},
+           {R"({"key":"k","args":{}})",
+            "invalid args `cmd` for command ``: the command name must be a non-empty string"},
+           {R"({"key":"k","cmd":"echo","args":{"a":"\ud800"}})",
+            "invalid args `args` for command `echo`: " +
+                reader_text(R"({"key":"k","cmd":"echo","args":{"a":"\ud800"}})")},
+           {deep, "invalid args `args` for command `echo`: " + reader_text(deep)},
+           {R"({"key":"k","cmd":"a\"b","args":{"a":"\udc00"}})",
+            "invalid args `args` for command `a\"b`: " +
+                reader_text(R"({"key":"k","cmd":"a\"b","args":{"a":"\udc00"}})")},
+           {R"({"key":"k","cmd":"\ud800","args":{}})",
+            "invalid args `args` for command ``: " +
+                reader_text(R"({"key":"k","cmd":"\ud800","args":{}})")},
+       }) {
+    auto reading = read_ipc_request(c.text, "k");
+    ASSERT_TRUE(reading.has_value()) << c.text;
+    ASSERT_FALSE(reading->has_value()) << c.text;
+    EXPECT_EQ(reading->error(), c.error) << c.text;
+  }
+  EXPECT_TRUE(reader_text(deep).starts_with("recursion limit exceeded")) << reader_text(deep);
 }
 
 TEST(IpcMessage, EnvelopesCarryValuesAndPlainErrorTexts) {

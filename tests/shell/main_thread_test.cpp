@@ -67,7 +67,7 @@ TEST(MainThreadQueue, LossyWorkIsBoundedAndRepliesAreKept) {
   std::vector<std::string> ran;
   std::vector<std::weak_ptr<std::string>> payloads;
   for (int i = 0; i < 300; ++i) {
-    auto payload = std::make_shared<std::string>(1 << 20, 'x');  // a large event payload
+    auto payload = std::make_shared<std::string>(64 * 1024, 'x');  // an event payload
     payloads.push_back(payload);
     queue->post_lossy([&ran, i, payload] { ran.push_back("event " + std::to_string(i)); });
     if (i % 50 == 0) queue->post([&ran, i] { ran.push_back("reply " + std::to_string(i)); });

@@ -20,7 +20,11 @@ Result<const Value*> Arguments::lookup(std::string_view key, bool required) cons
 }
 
 Error Arguments::wrap(std::string_view key, std::string_view detail) const {
-  return data_error(fmt::format("invalid args `{}` for command `{}`: {}", key, command_, detail));
+  return invalid_args(key, command_, detail);
+}
+
+Error invalid_args(std::string_view key, std::string_view command, std::string_view detail) {
+  return data_error(fmt::format("invalid args `{}` for command `{}`: {}", key, command, detail));
 }
 
 }  // namespace pelr::json

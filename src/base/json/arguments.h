@@ -62,4 +62,10 @@ class Arguments {
   const Value* payload_;
 };
 
+// The argument error of `command` at `key`: "invalid args `{key}` for command
+// `{command}`: {detail}", a `JsonError::kData` error without a place. For
+// callers that find an argument unusable before any key is read (the shell,
+// when the page's message cannot be read at all).
+Error invalid_args(std::string_view key, std::string_view command, std::string_view detail);
+
 }  // namespace pelr::json

@@ -38,7 +38,7 @@
 // after closing `namespace pelr::domain`. Define `shape()` in a .cpp with a
 // function-local static, which is built once, thread-safely.
 //
-// All of this is pure; specs are immutable after construction and may be
+// All of this is pure; shapes are immutable after construction and may be
 // shared between threads.
 
 #include <concepts>
@@ -88,7 +88,7 @@ template <class T>
 struct Codec;
 
 template <class T>
-concept HasSpec = requires {
+concept HasShape = requires {
   Codec<T>::shape();
 };
 
@@ -100,12 +100,12 @@ concept HasReadWrite = requires(const Value& v, const ReadContext& c, Writer& w,
 
 // A type that JSON can be read into and written from.
 template <class T>
-concept Coded = HasSpec<T> || HasReadWrite<T>;
+concept Coded = HasShape<T> || HasReadWrite<T>;
 
 // Reads `v` as a T (phase 2 only: `v` is already parsed).
 template <Coded T>
 Result<T> decode(const Value& v, const ReadContext& c) {
-  if constexpr (HasSpec<T>) {
+  if constexpr (HasShape<T>) {
     return Codec<T>::shape().read(v, c);
   } else {
     return Codec<T>::read(v, c);
@@ -115,7 +115,7 @@ Result<T> decode(const Value& v, const ReadContext& c) {
 // Writes `t` as one value.
 template <Coded T>
 void encode(Writer& w, const T& t) {
-  if constexpr (HasSpec<T>) {
+  if constexpr (HasShape<T>) {
     Codec<T>::shape().write(w, t);
   } else {
     Codec<T>::write(w, t);
@@ -137,7 +137,7 @@ Result<void> expect_end(std::string_view text, std::size_t offset);
 // Types whose shape reads whole texts itself (tagged enums read their tag
 // while parsing).
 template <class T>
-concept ReadsText = HasSpec<T> && requires(std::string_view s) {
+concept ReadsText = HasShape<T> && requires(std::string_view s) {
   Codec<T>::shape().read_text(s);
 };
 }  // namespace detail

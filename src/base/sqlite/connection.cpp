@@ -108,11 +108,19 @@ Result<void> Connection::execute(std::string_view sql) {
 }
 
 Result<Statement> Connection::prepare(std::string_view sql) {
+  return prepare_with_flags(sql, 0);
+}
+
+Result<Statement> Connection::prepare_persistent(std::string_view sql) {
+  return prepare_with_flags(sql, SQLITE_PREPARE_PERSISTENT);
+}
+
+Result<Statement> Connection::prepare_with_flags(std::string_view sql, unsigned flags) {
   Result<int> length = text_length(sql);
   if (!length) return fail(length.error());
   sqlite3_stmt* raw = nullptr;
   const char* tail = nullptr;
-  int code = sqlite3_prepare_v2(db_, sql.data(), *length, &raw, &tail);
+  int code = sqlite3_prepare_v3(db_, sql.data(), *length, flags, &raw, &tail);
   if (code != SQLITE_OK) return fail(sqlite_error(db_, code));
   Statement statement(raw);
   std::string_view rest(tail, sql.data() + sql.size() - tail);

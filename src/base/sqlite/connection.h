@@ -48,6 +48,9 @@ class Connection {
   // Prepares exactly one statement; text after it other than white space and
   // ";" is refused so that no statement is silently ignored.
   Result<Statement> prepare(std::string_view sql);
+  // The same for a statement that is kept and run many times (a cache of
+  // prepared statements): SQLite then places it outside its short-lived memory.
+  Result<Statement> prepare_persistent(std::string_view sql);
 
   // True while a transaction is open (BEGIN without COMMIT or ROLLBACK yet).
   bool in_transaction() const;
@@ -58,6 +61,7 @@ class Connection {
 
  private:
   explicit Connection(sqlite3* db);
+  Result<Statement> prepare_with_flags(std::string_view sql, unsigned flags);
   sqlite3* db_;
 };
 

@@ -4,6 +4,11 @@
 
 namespace pelr::base::sqlite {
 
+Error pool_timed_out_error() {
+  return Error(SqliteError::kTimedOut, "pool timed out while waiting for an open connection",
+               SqliteCode{0});
+}
+
 Result<Pool> Pool::open(PoolOptions options, Clock& clock) {
   if (options.max_connections == 0) {
     return fail(SqliteError::kCannotOpen, "a connection pool needs room for one connection",
@@ -12,11 +17,7 @@ Result<Pool> Pool::open(PoolOptions options, Clock& clock) {
   PoolSetup<Connection> setup{
       .open = [path = options.path,
                connection = options.connection] { return Connection::open(path, connection); },
-      .timed_out =
-          [] {
-            return Error(SqliteError::kTimedOut,
-                         "pool timed out while waiting for an open connection", SqliteCode{0});
-          },
+      .timed_out = pool_timed_out_error,
       .limits = {.max_connections = options.max_connections,
                  .acquire_timeout = options.acquire_timeout,
                  .idle_timeout = options.idle_timeout,

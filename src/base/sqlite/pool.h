@@ -23,6 +23,10 @@ struct PoolOptions {
   Clock::Duration max_lifetime = std::chrono::minutes(30);
 };
 
+// The error of an acquire that waited longer than the acquire time-out
+// (kTimedOut), for pools of connections of this layer.
+Error pool_timed_out_error();
+
 // A connection borrowed from a Pool; destroying it gives the connection back.
 using PooledConnection = Pooled<Connection>;
 

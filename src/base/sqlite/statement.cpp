@@ -67,6 +67,10 @@ void Statement::reset() {
   sqlite3_reset(statement_);
 }
 
+void Statement::clear_bindings() {
+  sqlite3_clear_bindings(statement_);
+}
+
 int Statement::column_count() const {
   return sqlite3_column_count(statement_);
 }

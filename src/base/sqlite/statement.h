@@ -43,6 +43,8 @@ class Statement {
 
   // Makes the statement ready to run again; bound values are kept.
   void reset();
+  // Sets every parameter back to NULL, as in a statement just prepared.
+  void clear_bindings();
 
   int column_count() const;
   std::string column_name(int column) const;

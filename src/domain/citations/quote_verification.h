@@ -1,5 +1,9 @@
 #pragma once
 
+#include <functional>
+#include <span>
+#include <vector>
+
 #include "domain/citations/citation_ref.h"
 #include "domain/documents/extraction.h"
 
@@ -16,5 +20,23 @@ namespace pelr::domain::citations {
 // any thread.
 [[nodiscard]] VerificationStatus verify_quotes_in_runs(const CitationRef& citation,
                                                        const documents::ExtractionOutcome& outcome);
+
+// The status `verify_quotes_in_runs` gives each citation, in order, checked against
+// one document: the document is normalised once and all quotes are searched for in
+// one pass over it, so checking an answer's or a table's quotes costs one reading of
+// the document rather than one per quote. `document_id` is not consulted.
+[[nodiscard]] std::vector<VerificationStatus> verify_quotes_in_document(
+    std::span<const CitationRef> citations, const documents::ExtractionOutcome& outcome);
+
+// The extraction outcome of a cited document, or null when there is none to check
+// against (unknown document, nothing extracted yet).
+using OutcomeLookup = std::function<const documents::ExtractionOutcome*(const Uuid&)>;
+
+// The status of each citation, in order, each checked against the document its
+// `document_id` names: each document is looked up and normalised once per call,
+// however many citations name it. A citation without a document, or whose document
+// the lookup does not give, is kNotFound.
+[[nodiscard]] std::vector<VerificationStatus> verify_cited_quotes(
+    std::span<const CitationRef> citations, const OutcomeLookup& outcome_of);
 
 }  // namespace pelr::domain::citations

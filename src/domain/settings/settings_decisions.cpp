@@ -1,7 +1,5 @@
 #include "domain/settings/settings_decisions.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <string>
 
@@ -21,10 +19,7 @@ std::optional<ProviderSelection> role_selection(const DeploymentSettings& settin
 
 Result<void> check_provider_id(std::string_view provider) {
   if (std::ranges::find(kProviderIds, provider) != kProviderIds.end()) return {};
-  return fail(SettingsError::kUnknownProvider,
-              fmt::format("unknown provider `{}` — expected one of: anthropic, gemini, openai, "
-                          "fireworks",
-                          provider),
+  return fail(SettingsError::kUnknownProvider, base::unknown_provider_text(provider),
               std::string(provider));
 }
 

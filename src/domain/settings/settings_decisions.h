@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/provider_ids.h"
 #include "base/result.h"
 #include "domain/settings/deployment_settings.h"
 #include "domain/settings/provider_selection.h"
@@ -20,14 +21,10 @@
 
 namespace pelr::domain::settings {
 
-// The provider ids, in this order.
-inline constexpr std::array<std::string_view, 4> kProviderIds = {"anthropic", "gemini", "openai",
-                                                                 "fireworks"};
+using base::kProviderIds;
 
-// kUnknownProvider  "unknown provider `{}` — expected one of: anthropic, gemini, openai,
-//                   fireworks", the rejected text in the backticks unchanged (nothing
-//                   between them for an empty text); the text is also the payload
-//                   (std::string).
+// kUnknownProvider  base::unknown_provider_text of the rejected text; the text
+//                   is also the payload (std::string).
 enum class SettingsError { kUnknownProvider };
 
 // Succeeds when `provider` is one of kProviderIds byte for byte: no trimming,

@@ -23,7 +23,7 @@ constexpr long kMaxPollMilliseconds = 1000;
 // Body bytes held while nobody reads the body yet (they came with the
 // headers). Past this the transfer pauses: a compressed reply may inflate a
 // thousandfold, so nothing may pile up before the reader's own bound applies.
-constexpr std::size_t kMaxHeldBody = 64 * 1024;
+constexpr std::size_t kMaxHeldBody = 1024 * 1024;
 
 // read_prefix stops the body with this once it has enough.
 enum class BodyLimit { kReached };

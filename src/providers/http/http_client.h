@@ -39,7 +39,7 @@ using ChunkSink = std::function<Result<void>(std::string_view chunk)>;
 // followed, and its connections kept for reuse between requests. It asks for
 // compressed replies and hands every reader the decompressed bytes, so the
 // bound a reader keeps counts what the reply inflates to; before anyone reads
-// a body, at most 64 KiB of it is held (the transfer pauses beyond that).
+// a body, at most 1 MiB of it is held (the transfer pauses beyond that).
 //
 // Time limits: `connect_timeout` bounds opening a connection; `timeout` bounds
 // the wait for the response headers (counted from the start of the request)

@@ -1,18 +1,22 @@
 import { useNavigate } from "@tanstack/react-router";
 import { Command } from "cmdk";
 import { Briefcase, Settings } from "lucide-react";
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
+import { useModalDialog } from "../components/ui/use-modal-dialog";
 import { useMatters } from "../features/matters/api";
 
 // Ctrl+K or Cmd+K toggles the palette anywhere in the window; Escape closes
-// it. The handler lives as long as the frame.
+// it. The handler lives as long as the frame. While another dialog is open
+// the keys do not open the palette: that dialog holds the window until it is
+// finished or cancelled, and a palette under it could not be reached.
 export function usePaletteKeys(setOpen: (update: (open: boolean) => boolean) => void): void {
   useEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {
       if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === "k") {
         event.preventDefault();
-        setOpen((open) => !open);
+        const otherDialog = document.querySelector("dialog[open]:not([data-command-palette])") !== null;
+        setOpen((open) => !open && !otherDialog);
       } else if (event.key === "Escape") {
         setOpen(() => false);
       }
@@ -29,6 +33,8 @@ export function CommandPalette({ onClose }: { onClose: () => void }) {
   const navigate = useNavigate();
   const matters = useMatters();
   const [search, setSearch] = useState("");
+  const dialog = useRef<HTMLDialogElement>(null);
+  const handlers = useModalDialog(dialog, onClose);
 
   const go = (to: string) => {
     onClose();
@@ -36,17 +42,20 @@ export function CommandPalette({ onClose }: { onClose: () => void }) {
   };
 
   return (
-    <div
-      className="fixed inset-0 z-50 bg-black/40"
+    <dialog
+      ref={dialog}
+      aria-label={t("commandPalette.label")}
+      data-command-palette=""
+      className="fixed inset-0 m-0 h-full max-h-none w-full max-w-none border-0 bg-black/40 p-0 text-base-content backdrop:bg-transparent"
       data-testid="palette-overlay"
       onMouseDown={(event) => {
         if (event.target === event.currentTarget) onClose();
       }}
+      {...handlers}
     >
       <div className="mx-auto mt-[15vh] w-[calc(100%-2rem)] max-w-[32rem] overflow-hidden rounded-box border border-line bg-base-100">
         <Command label={t("commandPalette.label")} className="flex flex-col">
           <Command.Input
-            autoFocus
             value={search}
             onValueChange={setSearch}
             placeholder={t("commandPalette.placeholder")}
@@ -80,6 +89,6 @@ export function CommandPalette({ onClose }: { onClose: () => void }) {
           </Command.List>
         </Command>
       </div>
-    </div>
+    </dialog>
   );
 }

@@ -143,4 +143,21 @@ describe("command palette", () => {
     await userEvent.keyboard("{Home}{ArrowDown}{Enter}");
     await waitFor(() => expect(router.state.location.pathname).toBe("/settings/model-access"));
   });
+
+  test("while a dialog is open Ctrl+K leaves the palette shut, and Escape closes the dialog alone", async () => {
+    renderApp("/matters", emptyNative(new FakeBridge()));
+    await userEvent.click(await screen.findByRole("button", { name: "New matter" }));
+    const title = within(screen.getByRole("dialog", { name: "New matter" })).getByLabelText(/Matter title/);
+    await userEvent.type(title, "Harbour");
+
+    await userEvent.keyboard("{Control>}k{/Control}");
+    expect(screen.queryByTestId("palette-overlay")).toBeNull();
+    expect(document.activeElement).toBe(title);
+
+    await userEvent.keyboard("{Escape}");
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(document.activeElement).toBe(screen.getByRole("button", { name: "New matter" }));
+    pressCtrlK();
+    screen.getByTestId("palette-overlay");
+  });
 });

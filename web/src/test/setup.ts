@@ -11,6 +11,18 @@ if (typeof window !== "undefined") {
   // jsdom lays nothing out; the command list measures itself and scrolls its
   // selection into view.
   Element.prototype.scrollIntoView = () => {};
+  // jsdom has neither modal dialogs nor popovers: opening a dialog only marks
+  // it open, and a popover is shown by dropping the attribute that hides it.
+  // Focus handling is the page's own.
+  HTMLDialogElement.prototype.showModal ??= function (this: HTMLDialogElement) {
+    this.setAttribute("open", "");
+  };
+  HTMLDialogElement.prototype.close ??= function (this: HTMLDialogElement) {
+    this.removeAttribute("open");
+  };
+  HTMLElement.prototype.showPopover ??= function (this: HTMLElement) {
+    this.removeAttribute("popover");
+  };
   globalThis.ResizeObserver ??= class {
     observe() {}
     unobserve() {}

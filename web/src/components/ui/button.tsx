@@ -13,14 +13,18 @@ const variantClass: Record<ButtonVariant, string> = {
 const sizeClass: Record<ButtonSize, string> = { sm: "btn-sm", md: "", lg: "btn-lg" };
 
 export interface ButtonProps extends Omit<ComponentPropsWithRef<"button">, "type"> {
+  // "submit" only for the one button that sends its form (Enter does too).
+  type?: "button" | "submit";
   variant?: ButtonVariant;
   size?: ButtonSize;
   // Shows a spinner and takes no clicks while a change runs.
   loading?: boolean;
 }
 
-// A button that never submits a form by accident: its type is always "button".
+// A button that never submits a form by accident: its type is "button"
+// unless the caller makes it the form's submit button.
 export function Button({
+  type = "button",
   variant = "primary",
   size = "md",
   loading = false,
@@ -31,7 +35,7 @@ export function Button({
 }: ButtonProps) {
   return (
     <button
-      type="button"
+      type={type}
       className={`btn ${variantClass[variant]} ${sizeClass[size]} ${className}`.trim()}
       disabled={disabled || loading}
       aria-busy={loading || undefined}

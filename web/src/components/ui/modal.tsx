@@ -1,47 +1,70 @@
-import { useEffect, useId, useRef, type ReactNode } from "react";
+import { useId, useRef, type FormEvent, type ReactNode } from "react";
+import { createPortal } from "react-dom";
+import { useModalDialog } from "./use-modal-dialog";
 
-// A modal box over a dimmed backdrop. It closes (through `onClose`) on Escape
-// and on a press on the backdrop; the caller decides what closing means.
-// Focus moves into the box when it opens.
-export function Modal({
-  open,
-  heading,
-  onClose,
-  children,
-  actions,
-}: {
+export interface ModalProps {
   open: boolean;
   heading: string;
+  // Asked to close on Escape and on a press on the backdrop; the caller
+  // decides what closing means.
   onClose: () => void;
   children: ReactNode;
   actions: ReactNode;
-}) {
+  // Makes the box a form: Enter in a field submits it, and so does the
+  // action button of type "submit". The form checks nothing itself.
+  onSubmit?: () => void;
+}
+
+// A modal box over a dimmed backdrop, on the platform's modal dialog: the
+// rest of the window is inert while it is open, focus moves into it and
+// returns to the opener when it closes. It lives at the end of the page, so
+// it takes nothing (alignment, fonts) from where it is declared.
+export function Modal(props: ModalProps) {
+  if (!props.open) return null;
+  return createPortal(<OpenModal {...props} />, document.body);
+}
+
+function OpenModal({ heading, onClose, children, actions, onSubmit }: ModalProps) {
   const headingId = useId();
-  const box = useRef<HTMLDivElement>(null);
-  const close = useRef(onClose);
-  close.current = onClose;
+  const dialog = useRef<HTMLDialogElement>(null);
+  const handlers = useModalDialog(dialog, onClose);
 
-  useEffect(() => {
-    if (!open) return;
-    box.current?.focus();
-    const onKeyDown = (event: KeyboardEvent) => {
-      if (event.key === "Escape") close.current();
-    };
-    document.addEventListener("keydown", onKeyDown);
-    return () => document.removeEventListener("keydown", onKeyDown);
-  }, [open]);
+  // On a short window only the middle scrolls: the heading and the actions
+  // stay in view. (Its padding keeps the fields' focus rings unclipped.)
+  const content = (
+    <>
+      <h2 id={headingId} className="font-doc text-xl">
+        {heading}
+      </h2>
+      <div className="-m-1 flex min-h-0 flex-col gap-4 overflow-y-auto p-1">{children}</div>
+      <div className="modal-action mt-0">{actions}</div>
+    </>
+  );
+  const boxClass = "modal-box flex max-h-[calc(100vh-2rem)] max-w-xl flex-col gap-4 overflow-hidden";
+  const submit = (event: FormEvent<HTMLFormElement>) => {
+    event.preventDefault();
+    // A modal declared inside another form must not submit that one too.
+    event.stopPropagation();
+    onSubmit?.();
+  };
 
-  if (!open) return null;
   return (
-    <div className="modal modal-open" role="dialog" aria-modal="true" aria-labelledby={headingId}>
-      <div ref={box} tabIndex={-1} className="modal-box flex max-w-xl flex-col gap-4 outline-none">
-        <h2 id={headingId} className="font-doc text-xl">
-          {heading}
-        </h2>
-        {children}
-        <div className="modal-action mt-0">{actions}</div>
-      </div>
-      <div className="modal-backdrop" data-testid="modal-backdrop" onClick={() => close.current()} />
-    </div>
+    <dialog
+      ref={dialog}
+      role="dialog"
+      aria-modal="true"
+      aria-labelledby={headingId}
+      className="modal text-start text-base-content"
+      {...handlers}
+    >
+      {onSubmit ? (
+        <form noValidate className={boxClass} onSubmit={submit}>
+          {content}
+        </form>
+      ) : (
+        <div className={boxClass}>{content}</div>
+      )}
+      <div className="modal-backdrop" data-testid="modal-backdrop" onClick={onClose} />
+    </dialog>
   );
 }

@@ -3,6 +3,7 @@ import { useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Button } from "../../components/ui/button";
 import type { Document } from "../../lib/ipc";
+import { NativeText } from "../../components/ui/native-text";
 import { errorText } from "../../lib/error-text";
 import { useMatter } from "../matters/api";
 import { useMatterId } from "../matters/matter-layout";
@@ -38,7 +39,7 @@ export default function DocumentsScreen() {
   } else if (failed) {
     body = (
       <div role="alert" className="alert alert-error">
-        {t("list.error", { error: errorText(failed.error, "") })}
+        <NativeText text={t("list.error", { error: errorText(failed.error, "") })} />
       </div>
     );
   } else if (summary.data?.matter.trustedRoot === undefined) {

@@ -23,10 +23,10 @@ export default function DraftScreen() {
   const editText = useEditSectionText(draftId);
   useDraftSectionEvents(draftId);
 
-  if (view.isPending) return <p className="py-10 text-center text-ink-2">{t("detail.loading")}</p>;
+  if (view.isPending) return <p className="p-6 text-center text-ink-2">{t("detail.loading")}</p>;
   if (view.isError) {
     return (
-      <div role="alert" className="alert alert-error">
+      <div role="alert" className="alert alert-error m-6">
         {t("detail.error", { error: errorText(view.error, "") })}
       </div>
     );
@@ -34,7 +34,7 @@ export default function DraftScreen() {
   const { draft, sectionsContent, warnings } = view.data;
 
   return (
-    <article className="flex flex-col gap-5">
+    <article className="flex flex-col gap-5 p-6">
       <header className="flex flex-wrap items-center justify-between gap-3">
         <h2 className="font-doc text-2xl">{draft.title}</h2>
         <Button loading={run.isPending} onClick={() => run.mutate(undefined)}>

@@ -24,10 +24,10 @@ export default function DraftsScreen() {
   const openEditor = (draftId: string) =>
     void navigate({ to: "/matters/$matterId/drafts/$draftId", params: { matterId, draftId } });
 
-  if (drafts.isPending) return <p className="py-10 text-center text-ink-2">{t("list.loading")}</p>;
+  if (drafts.isPending) return <p className="p-6 text-center text-ink-2">{t("list.loading")}</p>;
   if (drafts.isError) {
     return (
-      <div role="alert" className="alert alert-error">
+      <div role="alert" className="alert alert-error m-6">
         {t("list.error", { error: errorText(drafts.error, "") })}
       </div>
     );
@@ -44,7 +44,7 @@ export default function DraftsScreen() {
   };
 
   return (
-    <section className="flex flex-col gap-4">
+    <section className="flex flex-col gap-4 p-6">
       <header className="flex flex-wrap items-start justify-between gap-3">
         <div className="flex max-w-2xl flex-col gap-1">
           <h2 className="font-doc text-2xl">{t("list.heading")}</h2>

@@ -9,14 +9,17 @@ export function jurisdictionLabel(code: Jurisdiction): string {
   return i18n.t(`matters:jurisdiction.${code}`);
 }
 
+// Each status in the colour of what it means: a live matter in the success
+// colour, work under way as a caution, a closed one quiet. (The primary
+// colour is also the error colour, so no status wears it.)
 export const statusDisplay: Record<
   MatterStatus,
   { label: "active" | "diligence" | "drafting" | "review" | "onHold" | "closed"; variant: BadgeVariant }
 > = {
-  active: { label: "active", variant: "primary" },
+  active: { label: "active", variant: "success" },
   diligence: { label: "diligence", variant: "default" },
   drafting: { label: "drafting", variant: "warning" },
   review: { label: "review", variant: "warning" },
   "on-hold": { label: "onHold", variant: "flagged" },
-  closed: { label: "closed", variant: "success" },
+  closed: { label: "closed", variant: "neutral" },
 };

@@ -1,5 +1,6 @@
 import { Outlet, useParams } from "@tanstack/react-router";
 import { useTranslation } from "react-i18next";
+import { NativeText } from "../../components/ui/native-text";
 import { errorText } from "../../lib/error-text";
 import { useMatter, useReviewRows } from "./api";
 import { jurisdictionLabel } from "./jurisdictions";
@@ -23,7 +24,7 @@ export default function MatterLayout() {
   if (summary.isError) {
     return (
       <div role="alert" className="alert alert-error m-6">
-        {t("detail.error", { error: errorText(summary.error, "") })}
+        <NativeText text={t("detail.error", { error: errorText(summary.error, "") })} />
       </div>
     );
   }

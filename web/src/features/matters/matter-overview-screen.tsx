@@ -1,6 +1,7 @@
 import { Link } from "@tanstack/react-router";
 import type { ReactNode } from "react";
 import { useTranslation } from "react-i18next";
+import { NativeText } from "../../components/ui/native-text";
 import { errorText } from "../../lib/error-text";
 import { useMatter, useMatterDrafts } from "./api";
 import { jurisdictionLabel } from "./jurisdictions";
@@ -19,7 +20,7 @@ export default function MatterOverviewScreen() {
   if (summary.isError) {
     return (
       <div role="alert" className="alert alert-error m-6">
-        {t("detail.error", { error: errorText(summary.error, "") })}
+        <NativeText text={t("detail.error", { error: errorText(summary.error, "") })} />
       </div>
     );
   }

@@ -2,6 +2,7 @@ import { useNavigate } from "@tanstack/react-router";
 import { useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { Button } from "../../components/ui/button";
+import { NativeText } from "../../components/ui/native-text";
 import { errorText } from "../../lib/error-text";
 import type { MatterDetails, MatterSummary } from "../../lib/ipc";
 import { useCloseMatter, useDeleteMatter, useEditMatter, useMatter, useReopenMatter } from "./api";
@@ -20,7 +21,7 @@ export default function MatterSettingsScreen() {
   if (summary.isError) {
     return (
       <p role="alert" className="p-6 text-error">
-        {t("detail.error", { error: errorText(summary.error, "") })}
+        <NativeText text={t("detail.error", { error: errorText(summary.error, "") })} />
       </p>
     );
   }
@@ -109,10 +110,17 @@ function DetailsEditor({ summary }: { summary: MatterSummary }) {
   };
 
   return (
-    <div className="flex flex-col gap-4">
+    <form
+      noValidate
+      className="flex flex-col gap-4"
+      onSubmit={(event) => {
+        event.preventDefault();
+        void save();
+      }}
+    >
       <MatterDetailsForm value={value} errors={errors} onChange={change} />
       <div className="flex items-center gap-3">
-        <Button loading={edit.isPending} onClick={() => void save()}>
+        <Button type="submit" loading={edit.isPending}>
           {edit.isPending ? t("settings.saving") : t("settings.save")}
         </Button>
         {saved && (
@@ -121,7 +129,7 @@ function DetailsEditor({ summary }: { summary: MatterSummary }) {
           </span>
         )}
       </div>
-    </div>
+    </form>
   );
 }
 

@@ -61,7 +61,10 @@ export function MatterTabs({ matterId, counts }: { matterId: string; counts: Par
   const { t } = useTranslation("matters");
   const pathname = useRouterState({ select: (state) => state.location.pathname });
   return (
-    <nav aria-label={t("detail.tabs.ariaLabel")} className="flex gap-1 overflow-x-auto border-b border-line px-4">
+    // Seven tabs beside the sidebar of a 768 px window: below 1024 px they drop
+    // their icons and tighten, and should the labels still not fit (large
+    // counts) they wrap to a second row rather than hide off the edge.
+    <nav aria-label={t("detail.tabs.ariaLabel")} className="flex flex-wrap border-b border-line px-2 lg:gap-1 lg:px-4">
       {tabs.map(({ tab, icon: Icon }) => {
         const active = isTabActive(pathname, matterId, tab);
         const count = counts[tab];
@@ -72,13 +75,13 @@ export function MatterTabs({ matterId, counts }: { matterId: string; counts: Par
             params={{ matterId }}
             activeOptions={{ exact: tab === "overview" }}
             aria-current={active ? "page" : undefined}
-            className={`flex shrink-0 items-center gap-1.5 border-b-2 px-3 py-2 ${
+            className={`flex shrink-0 items-center gap-1.5 border-b-2 px-2 py-2 text-[0.8125rem] lg:px-3 lg:text-sm ${
               active
                 ? "border-primary font-medium text-primary"
                 : "border-transparent text-ink-2 hover:text-base-content"
             }`}
           >
-            <Icon size={15} aria-hidden="true" />
+            <Icon size={15} aria-hidden="true" className="hidden lg:block" />
             {t(`detail.tabs.${tab}`)}
             {count !== undefined && <span className="text-xs text-ink-3">({count})</span>}
           </Link>

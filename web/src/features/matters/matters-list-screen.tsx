@@ -4,6 +4,7 @@ import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Badge } from "../../components/ui/badge";
 import { DropdownMenu } from "../../components/ui/dropdown-menu";
+import { NativeText } from "../../components/ui/native-text";
 import { errorText } from "../../lib/error-text";
 import type { MatterSummary } from "../../lib/ipc";
 import { useCloseMatter, useDeleteMatter, useMatters } from "./api";
@@ -24,7 +25,7 @@ export default function MattersListScreen() {
   if (matters.isError) {
     return (
       <div role="alert" className="alert alert-error m-6">
-        {t("list.error", { error: errorText(matters.error, "") })}
+        <NativeText text={t("list.error", { error: errorText(matters.error, "") })} />
       </div>
     );
   }
@@ -61,7 +62,7 @@ function Roster({ summaries }: { summaries: MatterSummary[] }) {
   };
 
   return (
-    <section className="flex flex-col gap-4 p-6">
+    <section className="flex flex-col gap-4 p-4 lg:p-6">
       <header className="flex flex-wrap items-end justify-between gap-3">
         <div>
           <h1 className="font-doc text-2xl">{t("list.heading")}</h1>
@@ -89,8 +90,8 @@ function Roster({ summaries }: { summaries: MatterSummary[] }) {
       ) : (
         <>
           <div className="hidden md:block">
-            <table className="table table-sm">
-              <thead className="sticky top-0 bg-base-100">
+            <table className="pn-roster table table-sm">
+              <thead className="sticky top-0 z-10 bg-base-100">
                 <tr>
                   <th>{t("list.columns.matter")}</th>
                   <th>{t("list.columns.client")}</th>
@@ -110,10 +111,11 @@ function Roster({ summaries }: { summaries: MatterSummary[] }) {
                     <td>
                       <Link to="/matters/$matterId" params={{ matterId: matter.id }} className="flex flex-col">
                         <span className="font-medium">{matter.title}</span>
-                        <span className="font-record text-xs text-ink-3">{matter.matterNumber}</span>
+                        <span className="font-record text-xs whitespace-nowrap text-ink-3">{matter.matterNumber}</span>
                       </Link>
                     </td>
-                    <td>{matter.client}</td>
+                    {/* Room for a company's name to break between words at the narrowest window. */}
+                    <td className="min-w-20">{matter.client}</td>
                     <td>{jurisdictionLabel(matter.governingLaw)}</td>
                     <td>
                       <MatterStatusBadge status={matter.status} />

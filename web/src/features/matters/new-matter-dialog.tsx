@@ -50,12 +50,13 @@ export function NewMatterButton() {
         open={open}
         heading={t("list.newMatterModal.heading")}
         onClose={() => setOpen(false)}
+        onSubmit={() => void submit()}
         actions={
           <>
             <Button variant="ghost" onClick={() => setOpen(false)}>
               {t("list.newMatterModal.cancel")}
             </Button>
-            <Button loading={create.isPending} onClick={() => void submit()}>
+            <Button type="submit" loading={create.isPending}>
               {create.isPending ? t("list.newMatterModal.submitting") : t("list.newMatterModal.submit")}
             </Button>
           </>

@@ -1,7 +1,9 @@
 import { Outlet, useRouterState } from "@tanstack/react-router";
 import { Activity, Cpu, History, LibraryBig, ShieldCheck, type LucideIcon } from "lucide-react";
+import { useRef } from "react";
 import { useTranslation } from "react-i18next";
 import { isActivePath } from "../../app/sidebar";
+import { useScrollReset } from "../../app/use-scroll-reset";
 import { NavItem } from "../../components/ui/nav-item";
 
 const sections: {
@@ -19,10 +21,14 @@ const sections: {
 // The settings frame: the section links across the top on narrow windows, a
 // column at the left on wide ones, and the chosen section beside them. The
 // section area scrolls by itself and is a size container, so the sections
-// lay out by its width rather than the window's.
+// lay out by its width rather than the window's. Each section opens at its
+// top, and the area takes keyboard focus so a section with nothing to press
+// can still be scrolled from the keyboard.
 export default function SettingsLayout() {
   const { t } = useTranslation("settings");
   const pathname = useRouterState({ select: (state) => state.location.pathname });
+  const section = useRef<HTMLDivElement>(null);
+  useScrollReset(section);
   return (
     <div className="flex h-full min-h-0 flex-col">
       <header className="border-b border-line px-6 py-4">
@@ -45,7 +51,12 @@ export default function SettingsLayout() {
             />
           ))}
         </nav>
-        <div className="@container min-h-0 min-w-0 flex-1 overflow-y-auto" data-testid="settings-section">
+        <div
+          ref={section}
+          tabIndex={0}
+          className="@container min-h-0 min-w-0 flex-1 overflow-y-auto"
+          data-testid="settings-section"
+        >
           <Outlet />
         </div>
       </div>
