@@ -12,6 +12,7 @@ import { after, before, describe, test } from "node:test";
 
 import { By, Key } from "selenium-webdriver";
 
+import { scanAccessibility } from "./lib/accessibility.mjs";
 import { PRODUCT, launch } from "./lib/app.mjs";
 import { startKeyring } from "./lib/keyring.mjs";
 import {
@@ -152,6 +153,7 @@ describe("connectors through the real app", () => {
       "firm-dms__summarise",
       "firm-dms__a__b",
     ]);
+    await scanAccessibility(app, "legal corpus with a checked connector");
     const requests = await server.requests();
     assert.equal(requests.filter((r) => r.rpc === "tools/list").length, 3);
     assert.ok(requests.every((r) => r.authorization === `Bearer ${TOKEN}`));
