@@ -197,7 +197,12 @@ describe("connectors through the real app", () => {
       WAIT_MS,
       "switched off",
     );
-    assert.equal(await box.isSelected(), false);
+    // The row shows the stored switch once the list is read again.
+    await driver().wait(
+      async () => !(await box.isSelected()),
+      WAIT_MS,
+      "the box unticked",
+    );
     await (
       await within(connectorRow("firm-dms"), inside("button", "Remove"))
     ).click();
