@@ -1,6 +1,7 @@
 #include "ipc/application_commands.h"
 
 #include "ipc/chat_commands.h"
+#include "ipc/connector_commands.h"
 #include "ipc/document_commands.h"
 #include "ipc/draft_commands.h"
 #include "ipc/matter_commands.h"
@@ -13,6 +14,7 @@ namespace pelr::ipc {
 CommandTable application_commands() {
   CommandTable table;
   define_chat_commands(table);
+  define_connector_commands(table);
   define_document_commands(table);
   define_draft_commands(table);
   define_matter_commands(table);

@@ -91,8 +91,9 @@ UpdateConfig ReleaseServer::config(std::vector<std::string> endpoint_paths,
       .public_key = public_key(key_),
       .running_version = std::move(running_version),
       .target = "linux-x86_64",
-      .route = providers::http::TestRoute{"updates.test", port_, "127.0.0.1",
-                                          (root_ / "tls.pem").string()},
+      .route =
+          providers::http::TestRoute{
+              "updates.test", {port_}, "127.0.0.1", (root_ / "tls.pem").string()},
   };
   for (const std::string& path : endpoint_paths) {
     config.endpoints.push_back(path.starts_with("http") ? path : url(path));

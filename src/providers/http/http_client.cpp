@@ -94,8 +94,10 @@ class Exchange {
     curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
     if (loopback) curl_easy_setopt(easy_, CURLOPT_NOPROXY, "*");
     if (const auto& route = client_->test_route()) {
-      resolve_list_ = curl_slist_append(
-          resolve_list_, fmt::format("{}:{}:{}", route->host, route->port, route->address).c_str());
+      for (int port : route->ports) {
+        resolve_list_ = curl_slist_append(
+            resolve_list_, fmt::format("{}:{}:{}", route->host, port, route->address).c_str());
+      }
       curl_easy_setopt(easy_, CURLOPT_RESOLVE, resolve_list_);
       curl_easy_setopt(easy_, CURLOPT_CAINFO, route->ca_file.c_str());
       curl_easy_setopt(easy_, CURLOPT_NOPROXY, "*");

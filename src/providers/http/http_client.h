@@ -18,13 +18,13 @@ namespace pelr::providers::http {
 class Exchange;
 class HttpResponse;
 
-// For tests only: reach `host`:`port` at `address` instead of resolving the
-// name, and trust the certificate in `ca_file` (PEM) in place of the
+// For tests only: reach `host` on each of `ports` at `address` instead of
+// resolving the name, and trust the certificate in `ca_file` (PEM) in place of the
 // system's store. Nothing in a normal run sets it; it lets a test serve an
 // https address that passes every address rule from a loopback server.
 struct TestRoute {
   std::string host;
-  int port = 0;
+  std::vector<int> ports;
   std::string address;  // e.g. "127.0.0.1"
   std::string ca_file;
 };

@@ -142,6 +142,39 @@ export default {
   },
   corpus: {
     heading: "Legal corpus",
+    intro: "Which law Pellarion checks citations against. Separate from who runs your AI.",
+    loading: "Loading your corpus settings…",
+    error: "Could not read your corpus settings: {{error}}",
+    independenceNote:
+      "This is a separate choice from Model access: it does not depend on which tier runs your model, and no model tier depends on it. A BYOK user can still subscribe to the corpus; a Hosted firm can still bring its own data, or none at all.",
+    unlockNote: {
+      heading: "What this unlocks",
+      body: "Today the citation validator checks a quote against your own documents; pointed at the corpus, it checks a citation against authority — whether the cited judgment exists, and whether the quoted holding matches the real one.",
+    },
+    modeChooser: {
+      legend: "Where should citation verification look for authority?",
+      availabilityBadge: "Not yet available",
+      notYetFunctionalBanner:
+        "Saved — but searching a law library does not work yet. Until it does, citations are checked against the documents in the matter.",
+      pellarionCorpus: {
+        name: "Pellarion corpus",
+        tagline: "Curated & current — a separate subscription",
+        description:
+          "A curated, continuously updated corpus of Indian primary law: judgments plus statutes (BNS/BSA/BNSS and Acts). Priced for freshness, because stale law is confidently wrong.",
+      },
+      bringYourOwn: {
+        name: "Bring your own",
+        tagline: "Your firm's existing legal database",
+        description:
+          "Point Pellarion's tools at your firm's own legal database instead. No corpus fee — the corpus is convenience and currency, not lock-in.",
+      },
+      none: {
+        name: "None",
+        tagline: "Your documents only",
+        description:
+          "No law library. Pellarion still checks every quote against the documents in the matter — it just cannot check a case or a section against the law itself.",
+      },
+    },
     privacyNote: {
       pellarionCorpus: {
         headline: "The query reaches our servers. Your matter's documents do not.",
@@ -155,6 +188,56 @@ export default {
       none: {
         headline: "Nothing about citation checking leaves this device.",
         body: "With no corpus configured, citation verification runs only against the documents already in this matter — nothing about the search, and nothing from your documents, is sent anywhere.",
+      },
+    },
+  },
+  connectors: {
+    heading: "Connect your own data",
+    intro:
+      "Point Pellarion at a source your firm already has — a document system, a precedent bank, a legal database — over MCP, the standard for this. It becomes something the AI can search when relevant.",
+    notYetUsed:
+      "You can add and check a connector now, but the AI cannot use one yet — that arrives with multi-step runs. Adding one today tells you whether it works, nothing more.",
+    whereItGoes:
+      "What a connector returns becomes part of the prompt. In BYOK that reaches your own provider and nobody else; on a server-managed tier it passes through our server with the rest of the prompt — kept at most 48 hours, never used for training.",
+    suggested: "Known legal databases",
+    suggestedNote:
+      "Neither of these is Indian law — for Indian authority the Pellarion corpus above is the route. These are here for cross-border work, and each needs a key from the service itself, which we never see.",
+    getKey: "Get a key",
+    getKeyFor: "Get a key for {{name}}",
+    add: "Add",
+    addNamed: "Add {{name}}",
+    nameLabel: "Name",
+    namePlaceholder: "e.g. firm-dms",
+    urlLabel: "Address",
+    urlPlaceholder: "https://… — must be https, and not this machine",
+    headerLabel: "Token header",
+    headerPlaceholder: "Optional",
+    loading: "Loading…",
+    listFailed: "Could not read your connectors: {{error}}",
+    empty: "No connectors yet. A firm with its own legal database can point Pellarion at it here.",
+    required: "Ships with Pellarion",
+    tokenSet: "Token saved",
+    tokenUnavailable: "Cannot read the keychain",
+    tokenFor: "Token for {{name}}",
+    tokenForHeader: "Token for {{name}}, sent as {{header}}",
+    tokenPlaceholder: "Token, if this source needs one",
+    saveToken: "Save token",
+    clearToken: "Clear token",
+    showTools: "Check it",
+    checking: "Checking…",
+    remove: "Remove",
+    checkFailed: "Could not reach it: {{error}}",
+    noTools: "It answered, but offers no tools.",
+    catalog: {
+      courtlistener: {
+        name: "CourtListener",
+        jurisdiction: "United States",
+        what: "Federal and state judgments, dockets and PACER filings, plus the Code of Federal Regulations. Needs a free CourtListener key.",
+      },
+      canlii: {
+        name: "CanLII",
+        jurisdiction: "Canada",
+        what: "Canadian case law and legislation across every federal, provincial and territorial jurisdiction. Needs a CanLII API key.",
       },
     },
   },

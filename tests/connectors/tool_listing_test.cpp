@@ -1,0 +1,225 @@
+#include "connectors/tool_listing.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "connectors/registry.h"
+#include "connectors/rules.h"
+#include "mcp_test_server.h"
+#include "providers/memory_key_store.h"
+#include "providers/tool_error.h"
+
+namespace pelr::connectors {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::McpTestServer;
+using testing::TestCertificate;
+using namespace std::chrono_literals;
+
+// Counts the log lines that hold `needle`.
+int count(const std::string& log, std::string_view needle) {
+  int n = 0;
+  for (std::size_t at = log.find(needle); at != std::string::npos; at = log.find(needle, at + 1)) {
+    ++n;
+  }
+  return n;
+}
+
+class ToolListingTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { certificate_ = new TestCertificate(); }
+  static void TearDownTestSuite() { delete certificate_; }
+
+  void SetUp() override {
+    ASSERT_TRUE(certificate_->made()) << "openssl could not make a certificate";
+    char pattern[] = "/tmp/pelr-listing-XXXXXX";
+    dir_ = mkdtemp(pattern);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::unique_ptr<McpTestServer> serve(std::vector<std::string> options = {}) {
+    auto server = std::make_unique<McpTestServer>(*certificate_, std::move(options));
+    EXPECT_TRUE(server->started())
+        << "the SDK server did not start (npm ci in tools/mcp-test-server)";
+    options_.route = server->route();
+    return server;
+  }
+
+  // Registers the connector exactly as given (no rule is applied on the way).
+  void store(std::string url, std::optional<std::string> header = std::nullopt,
+             std::optional<std::string> token = std::nullopt) {
+    StoredRegistry registry;
+    registry.connectors.push_back({"dms", std::move(url), false, std::move(header)});
+    ASSERT_TRUE(save_connector_registry(dir_, registry));
+    if (token) ASSERT_TRUE(keys_.set("mcp:dms", *token));
+  }
+
+  std::string check(std::string_view name = "dms") {
+    auto names = list_connector_tools(dir_, keys_, name, options_);
+    if (!names) return names.error().message();
+    std::string joined;
+    for (const std::string& n : *names) joined += (joined.empty() ? "" : ",") + n;
+    return "[" + joined + "]";
+  }
+
+  static TestCertificate* certificate_;
+  fs::path dir_;
+  providers::MemoryKeyStore keys_;
+  ListingOptions options_;
+};
+TestCertificate* ToolListingTest::certificate_ = nullptr;
+
+TEST_F(ToolListingTest, ListsEveryPageOfTheSdkServerInOrder) {
+  auto server = serve({"--tools", "search,a__b,search,fetch,summarise", "--page-size", "2"});
+  store(server->url(), std::nullopt, "tok en");
+  EXPECT_EQ(check(), "[dms__search,dms__a__b,dms__search,dms__fetch,dms__summarise]");
+
+  const std::string log = server->log();
+  EXPECT_EQ(count(log, R"("rpc":"initialize")"), 1);
+  EXPECT_EQ(count(log, R"("rpc":"notifications/initialized")"), 1);
+  EXPECT_EQ(count(log, R"("rpc":"tools/list")"), 3);
+  EXPECT_EQ(count(log, R"("method":"DELETE")"), 1) << "the session is ended on the server";
+  EXPECT_EQ(count(log, R"("authorization":"Bearer tok en")"), 6) << log;
+  EXPECT_EQ(count(log, R"("session":null)"), 1) << "only initialize goes without the session id";
+}
+
+TEST_F(ToolListingTest, JsonAnswersAndAHeaderToken) {
+  auto server = serve({"--json", "--tools", "search", "--require-header", "x-key=s3cret"});
+  store(server->url(), "X-Key", "s3cret");
+  EXPECT_EQ(check(), "[dms__search]");
+  EXPECT_EQ(count(server->log(), R"("authorization":null)"), 4) << "no Authorization beside it";
+
+  // Without the token the server refuses, and the refusal is the reply.
+  ASSERT_TRUE(keys_.remove("mcp:dms"));
+  EXPECT_EQ(
+      check(),
+      R"(could not connect to MCP server 'dms': the server answered HTTP 401: {"error":"unauthorized"})");
+}
+
+TEST_F(ToolListingTest, NoTokenOrAnUnreadableStoreSendsNoCredential) {
+  auto server = serve({"--tools", ""});
+  // An empty token is none, so the unusable header is never checked.
+  store(server->url(), "Content-Length", "");
+  EXPECT_EQ(check(), "[]");
+  keys_.fail_with(providers::KeyStoreError::kUnavailable, "no bus");
+  EXPECT_EQ(check(), "[]");
+  EXPECT_EQ(count(server->log(), R"("authorization":null)"), count(server->log(), R"("method")"));
+}
+
+TEST_F(ToolListingTest, RefusalsSendNothing) {
+  auto server = serve();
+  const std::string port = std::to_string(server->route().ports.at(0));
+  struct Case {
+    std::string url;
+    std::optional<std::string> header;
+    std::optional<std::string> token;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"http://mcp.pellarion.test:" + port + "/mcp", std::nullopt, std::nullopt,
+       connector_url_error(
+           "that is a plain http:// address, so anything sent to it travels unencrypted")},
+      {"https://user:pw@mcp.pellarion.test:" + port + "/mcp", std::nullopt, std::nullopt,
+       connector_url_error("that address contains a user name or password")},
+      {server->url(), "Transfer-Encoding", "t",
+       "'Transfer-Encoding' cannot carry a token — it is a header that frames or routes the "
+       "request itself; use the header name the service asks for, such as X-Api-Key"},
+      {server->url(), "Bad Header", "t",
+       "'Bad Header' is not a usable HTTP header name — a header name is letters, digits and "
+       "dashes, with no spaces, colons or quotes"},
+      {server->url(), std::nullopt, "pasted\n",
+       "that token contains a character that cannot go in an HTTP header — most likely a line "
+       "break picked up when it was pasted. Re-copy it without the newline."},
+  };
+  for (const Case& c : cases) {
+    store(c.url, c.header, c.token);
+    EXPECT_EQ(check(), c.message) << c.url;
+  }
+  EXPECT_EQ(server->log(), "") << "no refused check reaches the network";
+  EXPECT_EQ(check("DMS"), "no connector named 'DMS'");
+}
+
+TEST_F(ToolListingTest, ServersThatFailAreNamedWithTheirFault) {
+  options_.limits.startup = 300ms;
+  struct Case {
+    std::vector<std::string> options;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--fail-list"},
+       "MCP server 'dms' would not list its tools: the server answered with error -32603: MCP "
+       "error -32603: the tool index is being rebuilt"},
+      {{"--mode", "not-mcp"},
+       "could not connect to MCP server 'dms': the server did not answer as an MCP server (it "
+       "sent text/html)"},
+      {{"--mode", "silent"}, "could not connect to MCP server 'dms': no answer within 300 ms"},
+      {{"--mode", "huge"},
+       "could not connect to MCP server 'dms': the server's answer is larger than 10 MiB"},
+      {{"--mode", "redirect"},
+       "could not connect to MCP server 'dms': the server answered with a redirect (HTTP 307), "
+       "which is not followed"},
+  };
+  for (const Case& c : cases) {
+    auto server = serve(c.options);
+    store(server->url());
+    EXPECT_EQ(check(), c.message);
+  }
+}
+
+TEST_F(ToolListingTest, ToolValuesDescribeAndCallOnTheirSession) {
+  auto server = serve({"--tools", "search"});
+  auto session =
+      open_connector_session("firm-dms", server->url(), std::nullopt, std::nullopt, options_);
+  ASSERT_TRUE(session) << session.error().message();
+  auto tools = list_session_tools(*session);
+  ASSERT_TRUE(tools);
+  ASSERT_EQ(tools->size(), 1u);
+  providers::ToolSpec spec = tools->at(0)->describe();
+  EXPECT_EQ(spec.name, "firm-dms__search");
+  EXPECT_EQ(spec.description, "[via the 'firm-dms' connector] The search tool");
+  EXPECT_EQ(*spec.parameters.get("type").as_string(), "object");
+  // This server runs no tools: the call fails with the server's own error.
+  auto called = tools->at(0)->call(json::Object{{"q", "x"}});
+  ASSERT_FALSE(called);
+  EXPECT_TRUE(called.error().is(providers::ToolError::kOther));
+  EXPECT_EQ(called.error().message().rfind("the 'firm-dms' connector failed to run 'search': ", 0),
+            0u)
+      << called.error().message();
+}
+
+TEST(McpToolValue, DescribesAndRendersAsOffered) {
+  auto describe = [](json::Value tool) {
+    return McpTool("firm-dms", std::move(tool), nullptr).describe().description;
+  };
+  EXPECT_EQ(describe(json::Object{{"name", "s"}}), "[via the 'firm-dms' connector] no description");
+  EXPECT_EQ(describe(json::Object{{"name", "s"}, {"description", ""}}),
+            "[via the 'firm-dms' connector] ");
+  EXPECT_EQ(describe(json::Object{{"name", "s"}, {"description", "Find judgments"}}),
+            "[via the 'firm-dms' connector] Find judgments");
+
+  auto text = [](std::string_view item) { return json::Object{{"type", "text"}, {"text", item}}; };
+  const json::Value image =
+      json::Object{{"type", "image"}, {"data", ""}, {"mimeType", "image/png"}};
+  struct Case {
+    json::Value result;
+    std::string rendered;
+  };
+  const Case cases[] = {
+      {json::Object{{"content", json::Array{text("a"), text("b")}}}, "a\nb\n"},
+      {json::Object{{"content", json::Array{text("t"), image}}}, "t\n[non-text content omitted]\n"},
+      {json::Object{{"content", json::Array{}}}, "[the connector returned nothing]"},
+      {json::Object{{"content", json::Array{text("")}}}, "\n[the connector returned nothing]"},
+      {json::Object{{"isError", true}, {"content", json::Array{text("bad input")}}},
+       "[the connector reported an error]\nbad input\n"},
+      {json::Object{{"isError", true}, {"content", json::Array{}}},
+       "[the connector reported an error]\n"},
+      {json::Object{{"content", json::Array{image, image}}},
+       "[non-text content omitted]\n[non-text content omitted]\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(render_tool_result(c.result), c.rendered);
+}
+
+}  // namespace
+}  // namespace pelr::connectors
