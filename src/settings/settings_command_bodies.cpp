@@ -11,6 +11,7 @@
 #include "settings/log_folder.h"
 #include "settings/provider_keys.h"
 #include "settings/system_status.h"
+#include "updates/fallback_check.h"
 
 namespace pelr::settings {
 
@@ -95,6 +96,14 @@ Result<std::string> list_activity_body(const json::Arguments&, const host::AppSt
   return activity_json(list_activity(*state.event_store));
 }
 
+// The plain look at the release manifest: where to download a newer release,
+// never signature-checked (the shell's updater installs only signed ones).
+Result<std::string> check_update_fallback_body(const json::Arguments&, const host::AppState&) {
+  auto update = updates::check_update_fallback(updates::compiled_update_config());
+  if (!update) return fail(std::move(update.error()));
+  return updates::fallback_update_json(*update);
+}
+
 constexpr std::array kBodies{
     host::NamedCommand{"get_deployment_settings", get_deployment_settings_body},
     host::NamedCommand{"set_model_tier", set_model_tier_body},
@@ -108,6 +117,7 @@ constexpr std::array kBodies{
     host::NamedCommand{"get_system_status", get_system_status_body},
     host::NamedCommand{"reveal_logs", reveal_logs_body},
     host::NamedCommand{"list_activity", list_activity_body},
+    host::NamedCommand{"check_update_fallback", check_update_fallback_body},
 };
 
 }  // namespace

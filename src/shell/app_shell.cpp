@@ -203,6 +203,9 @@ int run_app(int argc, char** argv, SetupHook setup, std::function<void()> before
 
   GtkWidget* window = make_window(GTK_WIDGET(view));
   bool restart = false;
+  // The bridge that posts events exists only once the plugins do; it is in
+  // place before the page loads, so before any plugin call can emit.
+  auto emitter = std::make_shared<std::shared_ptr<Emitter>>();
   PluginHost host{
       .window = [window] { return GTK_WINDOW(window); },
       .request_restart =
@@ -210,9 +213,15 @@ int run_app(int argc, char** argv, SetupHook setup, std::function<void()> before
             restart = true;
             gtk_main_quit();
           },
+      .emit =
+          [emitter](std::string event, std::string payload) {
+            if (*emitter) (*emitter)->emit(std::move(event), std::move(payload));
+          },
+      .program_path = program,
   };
   IpcBridge bridge(MainThreadQueue::create(), key, make_plugins(host));
   bridge.attach(view, content);
+  *emitter = bridge.emitter();
   gtk_widget_show_all(window);
 
   auto invoker = setup(bridge.emitter());

@@ -74,6 +74,9 @@ struct SemanticVersion {
 // part, which this build never uses). Empty when the text is not such a version.
 [[nodiscard]] std::optional<SemanticVersion> parse_version(std::string_view text);
 
+// The updater section (endpoint, public key, target) lives with the updater:
+// updates/update_config.h, compiled in like everything here.
+
 // The default window icon: 32 x 32 pixels, 8-bit RGBA, rows top to bottom.
 inline constexpr int kIconSize = 32;
 const std::array<std::uint8_t, kIconSize * kIconSize * 4>& window_icon_rgba();

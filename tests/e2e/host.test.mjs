@@ -63,14 +63,6 @@ describe("the product's start-up and dispatcher", () => {
     });
   });
 
-  test("a command whose body is not built yet answers as unknown", async () => {
-    assert.deepEqual(await invoke(app, "check_update_fallback", {}), {
-      ok: false,
-      error: "Command check_update_fallback not found",
-      type: "string",
-    });
-  });
-
   // Last: the restart takes the window away from the driver.
   test("a restart asked by the page writes its queued log lines before starting again", async () => {
     const logs = join(dataDir, "logs");

@@ -56,5 +56,35 @@ TEST(EmbeddedAssets, EntryDocumentHasNoInlineScriptOrPolicy) {
   }
 }
 
+// The PDF renderer's worker runs as a module and its decoders are compiled
+// from their bytes, so each must go out under its own type and be served from
+// the table, not fall back to the entry document.
+TEST(EmbeddedAssets, PdfRendererFilesAreServedWithTheirTypes) {
+  const AssetTable& table = embedded_assets();
+  const auto paths = table.paths();
+  const auto worker = std::ranges::find_if(
+      paths, [](std::string_view path) { return path.starts_with("/assets/pdf.worker"); });
+  if (worker == paths.end()) GTEST_SKIP() << "the front end was not built into this table";
+
+  const AssetResponse script = serve_asset(table, *worker);
+  EXPECT_EQ(script.content_type, "text/javascript");
+  EXPECT_TRUE(std::ranges::none_of(script.headers, [](const auto& header) {
+    return header.first == "Content-Security-Policy";
+  }));
+
+  for (std::string_view name : {"openjpeg.wasm", "jbig2.wasm", "qcms_bg.wasm"}) {
+    const std::string path = "/pdfjs/wasm/" + std::string(name);
+    const AssetResponse decoder = serve_asset(table, path);
+    EXPECT_EQ(decoder.served_path, path);
+    EXPECT_EQ(decoder.content_type, "application/wasm") << path;
+    EXPECT_TRUE(decoder.body.starts_with(std::string_view("\0asm", 4))) << path;
+  }
+  for (std::string_view path :
+       {"/pdfjs/standard_fonts/FoxitSerif.pfb", "/pdfjs/standard_fonts/LiberationSans-Regular.ttf",
+        "/pdfjs/iccs/CGATS001Compat-v2-micro.icc"}) {
+    EXPECT_EQ(serve_asset(table, path).served_path, path);
+  }
+}
+
 }  // namespace
 }  // namespace pelr::shell

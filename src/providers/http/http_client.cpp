@@ -66,6 +66,7 @@ class Exchange {
       curl_easy_cleanup(easy_);
     }
     curl_slist_free_all(header_list_);
+    curl_slist_free_all(resolve_list_);
     client_->release_transfer_set(multi_);
   }
 
@@ -92,6 +93,13 @@ class Exchange {
     curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &Exchange::on_write);
     curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
     if (loopback) curl_easy_setopt(easy_, CURLOPT_NOPROXY, "*");
+    if (const auto& route = client_->test_route()) {
+      resolve_list_ = curl_slist_append(
+          resolve_list_, fmt::format("{}:{}:{}", route->host, route->port, route->address).c_str());
+      curl_easy_setopt(easy_, CURLOPT_RESOLVE, resolve_list_);
+      curl_easy_setopt(easy_, CURLOPT_CAINFO, route->ca_file.c_str());
+      curl_easy_setopt(easy_, CURLOPT_NOPROXY, "*");
+    }
 
     for (const auto& [name, value] : request.headers) {
       header_list_ = curl_slist_append(header_list_, (name + ": " + value).c_str());
@@ -278,6 +286,7 @@ class Exchange {
   CURLM* multi_;
   CURL* easy_;
   curl_slist* header_list_ = nullptr;
+  curl_slist* resolve_list_ = nullptr;
   bool attached_ = false;
   char error_buffer_[CURL_ERROR_SIZE];
   Clock::time_point deadline_;

@@ -18,6 +18,17 @@ namespace pelr::providers::http {
 class Exchange;
 class HttpResponse;
 
+// For tests only: reach `host`:`port` at `address` instead of resolving the
+// name, and trust the certificate in `ca_file` (PEM) in place of the
+// system's store. Nothing in a normal run sets it; it lets a test serve an
+// https address that passes every address rule from a loopback server.
+struct TestRoute {
+  std::string host;
+  int port = 0;
+  std::string address;  // e.g. "127.0.0.1"
+  std::string ca_file;
+};
+
 // Receives one chunk of a response body. An error stops the transfer and is
 // what `read_body` returns, unchanged.
 using ChunkSink = std::function<Result<void>(std::string_view chunk)>;
@@ -53,6 +64,10 @@ class HttpClient : public std::enable_shared_from_this<HttpClient> {
   std::chrono::milliseconds connect_timeout() const { return connect_timeout_; }
   std::chrono::milliseconds timeout() const { return timeout_; }
 
+  // Test-only routing (see TestRoute); set before the first send.
+  void set_test_route(TestRoute route) { test_route_ = std::move(route); }
+  const std::optional<TestRoute>& test_route() const { return test_route_; }
+
  private:
   friend class Exchange;
   HttpClient(std::chrono::milliseconds connect_timeout, std::chrono::milliseconds timeout);
@@ -61,6 +76,7 @@ class HttpClient : public std::enable_shared_from_this<HttpClient> {
 
   std::chrono::milliseconds connect_timeout_;
   std::chrono::milliseconds timeout_;
+  std::optional<TestRoute> test_route_;
   std::mutex mutex_;              // guards idle_sets_
   std::vector<void*> idle_sets_;  // curl multi handles, each with its connection cache
 };

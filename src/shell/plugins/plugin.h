@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +19,10 @@ struct PluginHost {
   std::function<GtkWindow*()> window;
   // Ends the event loop so that the process starts itself again.
   std::function<void()> request_restart;
+  // Posts a webview event to the page (any thread).
+  std::function<void(std::string event, std::string payload_json)> emit;
+  // The installed executable, which a restart runs and an update replaces.
+  std::string program_path;
 };
 
 // One group of plugin operations ("dialog", "opener", ...). The shell routes an
@@ -35,9 +40,10 @@ class Plugin {
 std::unique_ptr<Plugin> make_dialog_plugin(PluginHost host);
 std::unique_ptr<Plugin> make_opener_plugin();
 std::unique_ptr<Plugin> make_process_plugin(PluginHost host);
+std::unique_ptr<Plugin> make_updater_plugin(PluginHost host);
 std::unique_ptr<Plugin> make_event_plugin();
 
-// The plugins of this build, in registration order: opener, process, dialog,
+// The plugins of this build, in registration order: opener, updater, process, dialog,
 // and the event plugin that listen and unlisten go through.
 std::vector<std::unique_ptr<Plugin>> make_plugins(const PluginHost& host);
 

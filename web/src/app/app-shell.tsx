@@ -3,6 +3,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { BetaBadge } from "./beta-badge";
 import { CommandPalette, usePaletteKeys } from "./command-palette";
 import { Header } from "./header";
+import { UpdateBanner } from "../features/updates/update-banner";
 import { ReadinessBanner } from "./readiness-banner";
 import { Sidebar } from "./sidebar";
 import { useScrollReset } from "./use-scroll-reset";
@@ -31,6 +32,7 @@ export function AppShell() {
       <div className="flex min-w-0 flex-1 flex-col">
         <Header onOpenPalette={() => setPaletteOpen(true)} />
         <ReadinessBanner />
+        <UpdateBanner />
         {/* Focusable from code only: it takes focus when a dialog closes
             after its opener went away. */}
         <main ref={main} tabIndex={-1} className="min-h-0 flex-1 overflow-y-auto pb-8 outline-none">

@@ -112,8 +112,21 @@ describe("routes", () => {
   });
 
   test("the document viewer opens with the quote of its address", async () => {
-    renderApp("/matters/m1/documents/d1?quote=shall%20indemnify&page=3", withMatter(emptyNative(new FakeBridge())));
-    await screen.findByText("shall indemnify");
+    const bridge = withMatter(emptyNative(new FakeBridge()))
+      .answer("get_document", {
+        id: "d1",
+        matterId: "m1",
+        title: "Lease",
+        kind: "docx",
+        sourcePath: "Lease.docx",
+        sizeBytes: 10,
+        attachedAt: "2026-03-05T10:00:00Z",
+        extraction: { pageCount: 1, outcome: { type: "text", paragraphs: [] }, extractedAt: "2026-03-05T10:01:00Z" },
+      })
+      .answer("list_documents", [])
+      .fail("read_document_bytes", "the file is no longer in the folder");
+    renderApp("/matters/m1/documents/d1?quote=shall%20indemnify&page=3", bridge);
+    await screen.findByDisplayValue("shall indemnify");
   });
 
   test("a screen that fails is replaced by the error box; the frame stays usable", async () => {

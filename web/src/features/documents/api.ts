@@ -25,6 +25,19 @@ export function useDocument(documentId: string) {
   return useQuery({ queryKey: queryKeys.document(documentId), queryFn: () => documentsApi.getDocument(documentId) });
 }
 
+// A document's file, read once while the application runs: never stale and
+// never dropped, so reopening a document does not read its file again.
+export function useDocumentBytes(documentId: string, enabled: boolean) {
+  return useQuery({
+    queryKey: queryKeys.documentBytes(documentId),
+    queryFn: async () => Uint8Array.from(await documentsApi.readDocumentBytes(documentId)),
+    enabled,
+    staleTime: Infinity,
+    gcTime: Infinity,
+    structuralSharing: false,
+  });
+}
+
 // What every attach or detach changes: the documents, the folder listing
 // (its attached marks), the matter's document count and the roster.
 function matterRefreshSet(matterId: string): QueryKey[] {
@@ -40,11 +53,15 @@ function markStale(client: QueryClient, keys: readonly QueryKey[]): void {
   for (const queryKey of keys) void client.invalidateQueries({ queryKey });
 }
 
+// The document's record only: its bytes sit under the same prefix and stay
+// as they were read.
+function markDocumentStale(client: QueryClient, documentId: string): void {
+  void client.invalidateQueries({ queryKey: queryKeys.document(documentId), exact: true });
+}
+
 // Runs in the background, unawaited, so it goes on after the tab is left.
 function extractInBackground(client: QueryClient, ids: readonly string[]): void {
-  void runExtractionQueue(ids, documentsApi.extractDocument, (documentId) =>
-    markStale(client, [queryKeys.document(documentId)]),
-  );
+  void runExtractionQueue(ids, documentsApi.extractDocument, (documentId) => markDocumentStale(client, documentId));
 }
 
 export function useTrustFolder(matterId: string) {
@@ -110,8 +127,10 @@ export function useDetachDocument(matterId: string) {
   const client = useQueryClient();
   return useMutation({
     mutationFn: (documentId: string) => documentsApi.detachDocument(documentId),
-    onSuccess: (_result, documentId) =>
-      markStale(client, [...matterRefreshSet(matterId), queryKeys.document(documentId)]),
+    onSuccess: (_result, documentId) => {
+      markStale(client, matterRefreshSet(matterId));
+      markDocumentStale(client, documentId);
+    },
   });
 }
 
@@ -127,7 +146,9 @@ function useDocumentChange(matterId: string, run: (documentId: string) => Promis
   const client = useQueryClient();
   return useMutation({
     mutationFn: run,
-    onSuccess: (_result, documentId) =>
-      markStale(client, [queryKeys.document(documentId), queryKeys.matterDocuments(matterId)]),
+    onSuccess: (_result, documentId) => {
+      markDocumentStale(client, documentId);
+      markStale(client, [queryKeys.matterDocuments(matterId)]);
+    },
   });
 }

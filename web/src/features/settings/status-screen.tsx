@@ -6,6 +6,7 @@ import { Button } from "../../components/ui/button";
 import { errorText } from "../../lib/error-text";
 import type { SystemStatus } from "../../lib/ipc";
 import { useRevealLogs, useSystemStatus } from "../system/api";
+import { UpdateSection } from "../updates/update-section";
 import { modelTiers } from "./tier-chooser";
 
 // Whether Pellarion works and how much it holds. It follows the status poll,
@@ -22,6 +23,7 @@ export default function StatusScreen() {
       </header>
       <Storage status={status.data} />
       <Ai status={status.data} />
+      <UpdateSection />
       <Diagnostics />
     </section>
   );

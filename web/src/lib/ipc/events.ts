@@ -1,4 +1,4 @@
-// The nine webview events the front end listens to, with their payloads as
+// The webview events the front end listens to, with their payloads as
 // the screens read them. Payloads are typed, not checked: the native side is
 // their only sender.
 import type { ChatMessage, SectionContent, TabularCell } from "./types";
@@ -13,7 +13,14 @@ export interface EventPayloads {
   "draft-section-started": { draftId: string; sectionId: string };
   "draft-section-done": { draftId: string; content: SectionContent };
   "draft-section-failed": { draftId: string; sectionId: string; error: string };
+  // Progress of a signed update being downloaded; only while one installs.
+  "updater-progress": UpdaterProgress;
 }
+
+export type UpdaterProgress =
+  | { event: "Started"; data: { contentLength?: number } }
+  | { event: "Progress"; data: { chunkLength: number } }
+  | { event: "Finished"; data: Record<string, never> };
 
 export type EventName = keyof EventPayloads;
 export type EventHandler<E extends EventName> = (payload: EventPayloads[E]) => void;

@@ -1,4 +1,5 @@
-import { invoke } from "./bridge";
+import { invoke, listen } from "./bridge";
+import type { UpdaterProgress } from "./events";
 
 // Operations of the native shell itself rather than application commands.
 // They travel over the same bridge under the shell's "plugin:" names; the
@@ -27,4 +28,33 @@ export function openUrl(url: string): Promise<null> {
 // Restarts the application (after an installed update).
 export function restartApp(): Promise<null> {
   return invoke("plugin:process|restart", {}) as Promise<null>;
+}
+
+// A newer release that the shell's updater found; its signature is checked
+// when it is installed.
+export interface SignedUpdate {
+  rid: number;
+  version: string;
+  currentVersion: string;
+  date?: string;
+  body?: string;
+}
+
+// Asks the shell's updater for a newer signed release.
+export function checkSignedUpdate(): Promise<SignedUpdate | null> {
+  return invoke("plugin:updater|check", {}) as Promise<SignedUpdate | null>;
+}
+
+// Downloads, verifies and installs `update`, reporting progress as it goes;
+// resolves once the new version is in place (restart it with restartApp).
+export async function downloadAndInstall(
+  update: SignedUpdate,
+  onEvent: (progress: UpdaterProgress) => void,
+): Promise<void> {
+  const unlisten = await listen("updater-progress", onEvent);
+  try {
+    await invoke("plugin:updater|download_and_install", { rid: update.rid });
+  } finally {
+    unlisten();
+  }
 }

@@ -221,6 +221,16 @@ export default {
     keyPresent: "Present",
     keyAbsent: "Not set",
     versionLabel: "Version",
+    updateHeading: "Updates",
+    updateIntro: "The app checks for itself when it starts and once a day. This asks now.",
+    checkNow: "Check for updates",
+    checking: "Checking…",
+    upToDate: "You are on the newest version.",
+    updateAvailable: "Version {{version}} is available.",
+    updateCanInstall: "Verified. It can install itself and restart.",
+    updateCannotVerify:
+      "Found by the plain check only — this copy could not verify the new version's signature, so it cannot install it. Download it and install by hand.",
+    updateFailed: "Could not check: {{error}}",
     logs: {
       heading: "Diagnostics",
       body: "Pellarion keeps a plain-text log of what it did — errors, which model answered, how long things took. It records identifiers, never your documents, and file paths are stripped before anything is written.",

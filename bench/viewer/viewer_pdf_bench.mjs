@@ -1,0 +1,171 @@
+// Document viewer benchmark, end to end in the real window: time to the first
+// drawn page and the web process's memory after scrolling through a long PDF,
+// against a one-page PDF as the baseline of the same run. Not part of the test
+// run; start it by hand after a build:
+//
+//   cd tests/e2e && (test -d node_modules || npm ci)
+//   PELLARION_BUILD_DIR=$PWD/../../build xvfb-run -a -s "-screen 0 1280x1024x24" \
+//     node ../../bench/viewer/viewer_pdf_bench.mjs [pages] [runs]
+//
+// Goal: under 600 MB in the web process after scrolling through 300 pages.
+
+import { mkdtemp, readdir, readFile, rm, writeFile } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { setTimeout as sleep } from "node:timers/promises";
+
+import { PRODUCT, invoke, launch } from "../../tests/e2e/lib/app.mjs";
+
+const PAGES = Number(process.argv[2] ?? 300);
+const RUNS = Number(process.argv[3] ?? 3);
+const GOAL_MIB = 600;
+
+// A text PDF of `pages` A4 pages, each with 45 lines in a standard font, so
+// every page has a text layer to build and ink to draw.
+function makePdf(pages) {
+  const objects = [];
+  const add = (body) => objects.push(body) && objects.length;
+  const catalog = add("");
+  const pageTree = add("");
+  const font = add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  const kids = [];
+  for (let page = 1; page <= pages; page++) {
+    const lines = [];
+    for (let line = 0; line < 45; line++) {
+      lines.push(`(Page ${page}, line ${line + 1}: the Seller shall deliver the Goods within thirty days.) '`);
+    }
+    const content = `BT /F1 11 Tf 14 TL 56 800 Td\n${lines.join("\n")}\nET`;
+    const stream = add(`<< /Length ${Buffer.byteLength(content)} >>\nstream\n${content}\nendstream`);
+    kids.push(
+      add(
+        `<< /Type /Page /Parent ${pageTree} 0 R /MediaBox [0 0 595 842] ` +
+          `/Resources << /Font << /F1 ${font} 0 R >> >> /Contents ${stream} 0 R >>`,
+      ),
+    );
+  }
+  objects[catalog - 1] = `<< /Type /Catalog /Pages ${pageTree} 0 R >>`;
+  objects[pageTree - 1] = `<< /Type /Pages /Count ${pages} /Kids [${kids.map((k) => `${k} 0 R`).join(" ")}] >>`;
+  let out = "%PDF-1.4\n";
+  const offsets = objects.map((body, index) => {
+    const offset = Buffer.byteLength(out);
+    out += `${index + 1} 0 obj\n${body}\nendobj\n`;
+    return offset;
+  });
+  const xref = Buffer.byteLength(out);
+  out += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n`;
+  out += offsets.map((offset) => `${String(offset).padStart(10, "0")} 00000 n \n`).join("");
+  out += `trailer\n<< /Size ${objects.length + 1} /Root ${catalog} 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
+  return Buffer.from(out, "latin1");
+}
+
+// The web process of this app: the one whose environment has its HOME.
+async function webProcess(home) {
+  for (const pid of await readdir("/proc")) {
+    if (!/^\d+$/.test(pid)) continue;
+    try {
+      // The kernel keeps 15 characters of the name.
+      if (!(await readFile(`/proc/${pid}/comm`, "utf8")).startsWith("WebKitWebProces")) continue;
+      if ((await readFile(`/proc/${pid}/environ`, "latin1")).split("\0").includes(`HOME=${home}`)) return pid;
+    } catch {
+      // gone, or not ours
+    }
+  }
+  throw new Error("no web process found");
+}
+
+async function memoryMiB(pid) {
+  const status = await readFile(`/proc/${pid}/status`, "utf8");
+  const kib = (field) => Number(status.match(new RegExp(`${field}:\\s+(\\d+)`))[1]);
+  return { rss: kib("VmRSS") / 1024, peak: kib("VmHWM") / 1024 };
+}
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+// Opens the viewer inside the running page (the front end already loaded, the
+// bytes not yet read) and resolves with the milliseconds until page 1 shows ink.
+const TIME_TO_FIRST_PAGE = `
+  const [path, done] = arguments;
+  const start = performance.now();
+  history.pushState({}, "", path);
+  dispatchEvent(new PopStateEvent("popstate"));
+  const look = () => {
+    const canvas = document.querySelector(".pn-pdf-page[data-page='1'] canvas");
+    if (canvas && canvas.width > 0) {
+      const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+      for (let i = 0; i < data.length; i += 4) {
+        if (data[i] < 128) return done(performance.now() - start);
+      }
+    }
+    requestAnimationFrame(look);
+  };
+  look();`;
+
+// Scrolls a screen at a time to the end, letting each view draw.
+const SCROLL_THROUGH = `
+  const done = arguments[0];
+  const area = document.querySelector(".pn-viewer-scroll");
+  const step = () => {
+    if (area.scrollTop + area.clientHeight >= area.scrollHeight - 1) return setTimeout(() => done(area.scrollTop), 500);
+    area.scrollTop += area.clientHeight;
+    setTimeout(step, 40);
+  };
+  step();`;
+
+const folder = await mkdtemp(join(tmpdir(), "pellarion-viewer-bench-"));
+await writeFile(join(folder, "long.pdf"), makePdf(PAGES));
+await writeFile(join(folder, "one.pdf"), makePdf(1));
+
+const results = { one: { first: [], rss: [] }, long: { first: [], rss: [], peak: [], afterFirst: [] } };
+for (let run = 0; run < RUNS; run++) {
+  // Interleaved, a fresh app per document, so neither inherits the other's memory.
+  for (const name of ["one", "long"]) {
+    const app = await launch(PRODUCT);
+    try {
+      const call = async (cmd, args) => {
+        const answer = await invoke(app, cmd, args);
+        if (!answer.ok) throw new Error(`${cmd}: ${answer.error}`);
+        return answer.value;
+      };
+      const matterId = await call("create_matter", {
+        new: { title: "Bench", client: "Bench", governingLaw: "IN", jurisdictions: ["IN"] },
+      });
+      await call("trust_matter_directory", { matterId, path: folder });
+      const documentId = await call("attach_document", { matterId, sourcePath: `${name}.pdf` });
+      await call("extract_document", { documentId });
+      await app.driver.get(`pellarion://app/matters/${matterId}/documents`);
+      await sleep(500);
+      const pid = await webProcess(app.home);
+      const first = await app.driver.executeAsyncScript(
+        TIME_TO_FIRST_PAGE,
+        `/matters/${matterId}/documents/${documentId}`,
+      );
+      results[name].first.push(first);
+      if (name === "long") {
+        results.long.afterFirst.push((await memoryMiB(pid)).rss);
+        await app.driver.manage().setTimeouts({ script: 600_000 });
+        await app.driver.executeAsyncScript(SCROLL_THROUGH);
+        const memory = await memoryMiB(pid);
+        results.long.rss.push(memory.rss);
+        results.long.peak.push(memory.peak);
+      } else {
+        results.one.rss.push((await memoryMiB(pid)).rss);
+      }
+    } finally {
+      await app.close();
+    }
+  }
+}
+await rm(folder, { recursive: true, force: true });
+
+const fixed = (value) => value.toFixed(0);
+console.log(`PDF viewer, ${RUNS} interleaved runs, medians (web process, real time):`);
+console.log(
+  `  1 page (baseline): first page ${fixed(median(results.one.first))} ms, RSS ${fixed(median(results.one.rss))} MiB`,
+);
+console.log(
+  `  ${PAGES} pages: first page ${fixed(median(results.long.first))} ms, ` +
+    `RSS after first page ${fixed(median(results.long.afterFirst))} MiB, ` +
+    `after scrolling to the end ${fixed(median(results.long.rss))} MiB (peak ${fixed(median(results.long.peak))} MiB)`,
+);
+const rss = median(results.long.rss);
+console.log(`  goal: under ${GOAL_MIB} MiB after scrolling: ${rss < GOAL_MIB ? "met" : "NOT met"}`);

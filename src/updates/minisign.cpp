@@ -1,0 +1,132 @@
+#include "updates/minisign.h"
+
+#include <openssl/evp.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "updates/update_error.h"
+
+namespace pelr::updates {
+
+namespace {
+
+constexpr std::size_t kKeyIdSize = 8;
+constexpr std::size_t kKeySize = 32;
+constexpr std::size_t kSignatureSize = 64;
+constexpr std::string_view kTrustedPrefix = "trusted comment: ";
+
+std::unexpected<Error> refuse(std::string_view why) {
+  return fail(UpdateError::kSignature, "the update's signature is not valid: " + std::string(why));
+}
+
+// Strict standard base64 with padding; empty on anything else.
+std::optional<std::string> decode_base64(std::string_view text) {
+  if (text.empty() || text.size() % 4 != 0) return std::nullopt;
+  std::string out(text.size() / 4 * 3, '\0');
+  const int written = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                      reinterpret_cast<const unsigned char*>(text.data()),
+                                      static_cast<int>(text.size()));
+  if (written < 0) return std::nullopt;
+  std::size_t padding = 0;
+  if (text.ends_with("=="))
+    padding = 2;
+  else if (text.ends_with('='))
+    padding = 1;
+  out.resize(static_cast<std::size_t>(written) - padding);
+  return out;
+}
+
+// The lines of a text file, each without its line feed.
+std::vector<std::string_view> lines_of(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const auto end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    lines.push_back(line);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+bool ed25519_verify(std::string_view key, std::string_view message, std::string_view signature) {
+  std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> pkey(
+      EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
+                                  reinterpret_cast<const unsigned char*>(key.data()), key.size()),
+      &EVP_PKEY_free);
+  if (!pkey) return false;
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
+                                                                  &EVP_MD_CTX_free);
+  if (!context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, pkey.get()) != 1) {
+    return false;
+  }
+  return EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature.data()),
+                          signature.size(), reinterpret_cast<const unsigned char*>(message.data()),
+                          message.size()) == 1;
+}
+
+std::optional<std::string> blake2b_512(std::string_view data) {
+  std::string digest(EVP_MAX_MD_SIZE, '\0');
+  unsigned int size = 0;
+  if (EVP_Digest(data.data(), data.size(), reinterpret_cast<unsigned char*>(digest.data()), &size,
+                 EVP_blake2b512(), nullptr) != 1) {
+    return std::nullopt;
+  }
+  digest.resize(size);
+  return digest;
+}
+
+}  // namespace
+
+Result<void> verify_minisign(std::string_view file, std::string_view signature,
+                             std::string_view public_key) {
+  const auto key_file = decode_base64(public_key);
+  if (!key_file) return refuse("the public key is not base64");
+  const auto key_lines = lines_of(*key_file);
+  const auto key_record = key_lines.size() == 2 ? decode_base64(key_lines[1]) : std::nullopt;
+  if (!key_record || key_record->size() != 2 + kKeyIdSize + kKeySize ||
+      !key_record->starts_with("Ed")) {
+    return refuse("the public key is malformed");
+  }
+
+  const auto signature_file = decode_base64(signature);
+  if (!signature_file) return refuse("it is not base64");
+  const auto lines = lines_of(*signature_file);
+  if (lines.size() != 4 || !lines[2].starts_with(kTrustedPrefix)) {
+    return refuse("it is not a signature file");
+  }
+  const auto record = decode_base64(lines[1]);
+  const auto global = decode_base64(lines[3]);
+  if (!record || record->size() != 2 + kKeyIdSize + kSignatureSize || !global ||
+      global->size() != kSignatureSize) {
+    return refuse("it is malformed");
+  }
+  const std::string_view algorithm = std::string_view(*record).substr(0, 2);
+  const std::string_view key_id = std::string_view(*record).substr(2, kKeyIdSize);
+  const std::string_view file_signature = std::string_view(*record).substr(2 + kKeyIdSize);
+  const std::string_view key = std::string_view(*key_record).substr(2 + kKeyIdSize);
+  if (key_id != std::string_view(*key_record).substr(2, kKeyIdSize)) {
+    return refuse("it was made with another key");
+  }
+
+  std::optional<std::string> hashed;
+  if (algorithm == "ED") {
+    hashed = blake2b_512(file);
+    if (!hashed) return refuse("the file could not be hashed");
+  } else if (algorithm != "Ed") {
+    return refuse("its algorithm is unknown");
+  }
+  if (!ed25519_verify(key, hashed ? std::string_view(*hashed) : file, file_signature)) {
+    return refuse("it does not match the file");
+  }
+  const std::string trusted =
+      std::string(file_signature) + std::string(lines[2].substr(kTrustedPrefix.size()));
+  if (!ed25519_verify(key, trusted, *global)) return refuse("its trusted comment was altered");
+  return {};
+}
+
+}  // namespace pelr::updates

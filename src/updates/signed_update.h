@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "base/result.h"
+#include "updates/release_entry.h"
+#include "updates/update_config.h"
+
+namespace pelr::updates {
+
+// A newer release that carries a signature, as the signed updater offers it.
+struct SignedRelease {
+  ReleaseEntry entry;  // entry.signature is set
+};
+
+// Reads the release manifest and returns the newer release for config.target
+// when its entry carries a "signature" text; none otherwise. The signature is
+// checked when the release is installed, never later than that. Fails as
+// fetch_release_manifest does. Blocks.
+Result<std::optional<SignedRelease>> find_signed_update(const UpdateConfig& config);
+
+// How far a download has come: called once with the announced length (absent
+// when the server gives none), then with each chunk's size.
+struct DownloadProgress {
+  std::function<void(std::optional<std::uint64_t> content_length)> started;
+  std::function<void(std::uint64_t chunk_length)> progress;
+};
+
+// Downloads `release` (https only, no redirects, at most 512 MiB, refused when
+// shorter than announced), checks its signature against config.public_key,
+// and only then replaces the executable at `installed`: the new one is written
+// beside it, flushed to disk and renamed over it, so the old one stays whole
+// until the rename. The release must still be strictly newer than
+// config.running_version. Every refusal leaves the disk as it was. Fails with
+// kInsecureAddress, kNotNewer, kStatus, kDownload, kSignature or kInstall
+// (naming the folder when it is not writable). Blocks.
+Result<void> install_signed_update(const SignedRelease& release, const UpdateConfig& config,
+                                   const std::filesystem::path& installed,
+                                   const DownloadProgress& progress);
+
+}  // namespace pelr::updates

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "providers/http/http_client.h"
+
+namespace pelr::updates {
+
+// Where this build looks for releases and whom it trusts: the updater section
+// of the application manifest, compiled in. A value type.
+struct UpdateConfig {
+  // The release manifest addresses, asked in this order; https only.
+  std::vector<std::string> endpoints;
+  // The base64 text of the minisign public-key file that signs releases.
+  std::string public_key;
+  // The version of this build; releases must be strictly newer.
+  std::string running_version;
+  // This build's entry in a manifest's "platforms" object.
+  std::string target;
+  // Test builds only: serve the endpoints from a loopback server.
+  std::optional<providers::http::TestRoute> route;
+};
+
+// The update target of this build: "linux-x86_64".
+inline constexpr std::string_view kUpdateTarget = "linux-x86_64";
+// The release manifest endpoint on the maker's update host.
+inline constexpr std::string_view kUpdateEndpoint = "https://updates.pellarion.app/api/updates";
+// The public key that signs Pellarion's releases (key id FA2A53BD5335B1C0).
+inline constexpr std::string_view kUpdatePublicKey =
+    "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgRkEyQTUzQkQ1MzM1QjFDMApSV1RBc1RWVHZWTX"
+    "ErdnlUbnZjc044dGJzN3ZQL2lNTHE3bi9pNlBKQlE0TzR1MjlJTU5DcDU4ego=";
+
+// The compiled configuration. In a build made for tests, the variables
+// PELLARION_TEST_UPDATE_ROUTE ("host:port:address:ca-file": the endpoint
+// becomes https://host:port/api/updates, reached at address with ca-file
+// trusted) and PELLARION_TEST_UPDATE_KEY (a public key in place of the
+// compiled one) replace those parts; other builds never read them.
+UpdateConfig compiled_update_config();
+
+}  // namespace pelr::updates

@@ -1,0 +1,161 @@
+// The update check end to end: a copy of the product asks a loopback HTTPS
+// release server (test certificate and signing key made here), the banner
+// offers the newer signed version, and installing it replaces the copy and
+// restarts into the new executable.
+
+import assert from "node:assert/strict";
+import { execFileSync, spawn } from "node:child_process";
+import {
+  copyFile,
+  mkdtemp,
+  readFile,
+  rm,
+  writeFile,
+  access,
+} from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { dirname, join } from "node:path";
+import { after, before, describe, test } from "node:test";
+import { fileURLToPath } from "node:url";
+
+import { By } from "selenium-webdriver";
+
+import { scanAccessibility } from "./lib/accessibility.mjs";
+import { PRODUCT, launch } from "./lib/app.mjs";
+import { WAIT_MS, pageOf, withText } from "./lib/page.mjs";
+
+const ROOT = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
+const TOOL = join(ROOT, "tools", "update-release", "make_release.py");
+const SERVER = join(ROOT, "tests", "updates", "release_server.py");
+
+async function startReleaseServer(folder, cert, key) {
+  const server = spawn("python3", [SERVER, cert, key, folder], {
+    stdio: ["ignore", "pipe", "inherit"],
+  });
+  const port = await new Promise((resolve, reject) => {
+    server.stdout.once("data", (chunk) =>
+      resolve(Number(/PORT (\d+)/.exec(String(chunk))[1])),
+    );
+    server.once("exit", () => reject(new Error("the release server ended")));
+  });
+  return { port, stop: () => server.kill() };
+}
+
+describe("updates", () => {
+  let work;
+  let server;
+  let app;
+  let installed;
+  let marker;
+  const page = pageOf(() => app);
+
+  before(async () => {
+    work = await mkdtemp(join(tmpdir(), "pellarion-updates-"));
+    const served = join(work, "served");
+    execFileSync("mkdir", ["-p", served, join(work, "bin")]);
+    execFileSync(
+      "openssl",
+      [
+        "req",
+        "-x509",
+        "-newkey",
+        "ec",
+        "-pkeyopt",
+        "ec_paramgen_curve:prime256v1",
+        "-nodes",
+        "-days",
+        "2",
+        "-subj",
+        "/CN=updates.test",
+        "-addext",
+        "subjectAltName=DNS:updates.test",
+        "-keyout",
+        join(work, "tls.key"),
+        "-out",
+        join(work, "tls.pem"),
+      ],
+      { stdio: "ignore" },
+    );
+    execFileSync("python3", [TOOL, "keygen", join(work, "key")]);
+    server = await startReleaseServer(
+      served,
+      join(work, "tls.pem"),
+      join(work, "tls.key"),
+    );
+
+    // The new "release" only leaves a mark, so the restart into it shows.
+    marker = join(work, "restarted");
+    await writeFile(
+      join(served, "pellarion-0.2.0"),
+      `#!/bin/sh\necho "$@" > '${marker}'\n`,
+    );
+    const manifest = execFileSync("python3", [
+      TOOL,
+      "sign",
+      join(work, "key"),
+      join(served, "pellarion-0.2.0"),
+      "--version",
+      "0.2.0",
+      "--url",
+      `https://updates.test:${server.port}/pellarion-0.2.0`,
+    ]);
+    execFileSync("mkdir", ["-p", join(served, "api")]);
+    await writeFile(join(served, "api", "updates"), manifest);
+
+    installed = join(work, "bin", "pellarion");
+    await copyFile(PRODUCT, installed);
+    execFileSync("chmod", ["755", installed]);
+    app = await launch(installed, {
+      env: {
+        PELLARION_TEST_UPDATE_ROUTE: `updates.test:${server.port}:127.0.0.1:${join(work, "tls.pem")}`,
+        PELLARION_TEST_UPDATE_KEY: (
+          await readFile(join(work, "key", "public.key"), "utf8")
+        ).trim(),
+      },
+    });
+  });
+  after(async () => {
+    await app?.close();
+    server?.stop();
+    if (work) await rm(work, { recursive: true, force: true });
+  });
+
+  test("the fallback check answers the download address", async () => {
+    assert.deepEqual(await page.call("check_update_fallback", {}), {
+      version: "0.2.0",
+      downloadUrl: `https://updates.test:${server.port}/pellarion-0.2.0`,
+      notes: null,
+      signatureUnavailable: true,
+    });
+  });
+
+  test("the Status screen's check finds the verified version", async () => {
+    await app.driver.get("pellarion://app/settings/status");
+    await page.click(withText("button", "Check for updates"));
+    await page.find(
+      By.xpath(
+        "//section[@data-section='updates']//p[normalize-space()='Version 0.2.0 is available. Verified. It can install itself and restart.']",
+      ),
+    );
+    await scanAccessibility(app, "status with an update");
+  });
+
+  test("the banner shows the newer version, installs it and restarts into it", async () => {
+    await page.find(withText("span", "Version 0.2.0 is available."));
+    await scanAccessibility(app, "update banner");
+    await page.click(By.css("[data-update='available'] button"));
+    await app.driver.wait(
+      () =>
+        access(marker).then(
+          () => true,
+          () => false,
+        ),
+      WAIT_MS,
+      "the restart into the new version",
+    );
+    assert.equal(
+      await readFile(installed, "utf8"),
+      await readFile(join(work, "served", "pellarion-0.2.0"), "utf8"),
+    );
+  });
+});

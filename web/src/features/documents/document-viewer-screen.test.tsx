@@ -1,0 +1,110 @@
+import { screen, waitFor } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { describe, expect, test } from "vitest";
+import type { Document } from "../../lib/ipc";
+import { FakeBridge } from "../../test/fake-bridge";
+import { emptyNative, renderApp } from "../../test/render-app";
+import { summaryOf, withMatterStore } from "../matters/matters-test-support";
+import { documentOf, withDocumentStore } from "./documents-test-support";
+
+const folder = "/home/lawyer/meridian";
+
+function nativeWith(documents: Document[]) {
+  const bridge = new FakeBridge();
+  const matters = withMatterStore(emptyNative(bridge), [
+    summaryOf("m1", { trustedRoot: folder }, { documentCount: documents.length }),
+  ]);
+  const store = withDocumentStore(bridge, matters, { folder, files: [], documents });
+  return { bridge, store };
+}
+
+const withOutcome = (outcome: NonNullable<Document["extraction"]>["outcome"]): Partial<Document> => ({
+  extraction: { pageCount: 1, outcome, extractedAt: "2026-03-05T10:01:00Z" },
+});
+
+describe("the document viewer", () => {
+  test("a failed read shows its text in place", async () => {
+    const { bridge } = nativeWith([]);
+    renderApp("/matters/m1/documents/d9", bridge);
+    await screen.findByText("Could not load document. document not found");
+  });
+
+  test("without an extraction: the processing panel, exactly one extraction, then the outcome", async () => {
+    const { bridge } = nativeWith([
+      documentOf("d1", "Lease.pdf", { sizeBytes: 1536, attachedAt: "2026-03-05T10:00:00" }),
+    ]);
+    let finish!: () => void;
+    bridge.answer("extract_document", () => new Promise<null>((resolve) => (finish = () => resolve(null))));
+    renderApp("/matters/m1/documents/d1", bridge);
+    await screen.findByRole("heading", { name: "Processing…" });
+    screen.getByText("PDF");
+    screen.getByText("1.5 KB");
+    screen.getByText("5 Mar 2026, 10:00");
+    expect(screen.getByText("Lease.pdf").getAttribute("title")).toBe("Lease.pdf");
+    screen.getByText("Citations arrive once this document is processed.");
+    await waitFor(() => expect(bridge.callsOf("extract_document")).toEqual([{ documentId: "d1" }]));
+
+    bridge.answer(
+      "get_document",
+      documentOf("d1", "Lease.pdf", withOutcome({ type: "failed", reason: "the PDF is damaged: xref" })),
+    );
+    finish();
+    await screen.findByRole("heading", { name: "Could not be processed" });
+    screen.getByText("the PDF is damaged: xref");
+    screen.getByText("No citations anchored to this document yet.");
+    expect(bridge.callsOf("extract_document")).toHaveLength(1);
+  });
+
+  test("a failed extraction is toasted and leaves the processing panel", async () => {
+    const { bridge } = nativeWith([documentOf("d1", "Lease.pdf")]);
+    bridge.fail("extract_document", "the file is no longer in the folder");
+    renderApp("/matters/m1/documents/d1", bridge);
+    await screen.findByText("the file is no longer in the folder");
+    screen.getByRole("heading", { name: "Processing…" });
+    expect(bridge.callsOf("extract_document")).toHaveLength(1);
+  });
+
+  test("a scan offers its reading by a model; a failure is toasted and the offer stays", async () => {
+    const { bridge } = nativeWith([documentOf("d1", "Scan.pdf", withOutcome({ type: "noTextLayer" }))]);
+    let fail!: (message: string) => void;
+    bridge.answer("ocr_document", () => new Promise((_, reject) => (fail = reject)));
+    renderApp("/matters/m1/documents/d1", bridge);
+    await screen.findByRole("heading", { name: "Scanned — no text layer" });
+    screen.getByText(
+      "A model reads the pages. Quotes from it are marked as read from a scan, not from the file's own text.",
+    );
+    await userEvent.click(screen.getByRole("button", { name: "Read this scan" }));
+    const reading = await screen.findByRole("button", { name: "Reading…" });
+    expect(reading).toHaveProperty("disabled", true);
+    expect(bridge.callsOf("ocr_document")).toEqual([{ documentId: "d1" }]);
+    expect(bridge.callsOf("read_document_bytes")).toEqual([]);
+    fail("no model is chosen for reading scanned documents");
+    await screen.findByText("no model is chosen for reading scanned documents");
+    screen.getByRole("button", { name: "Read this scan" });
+  });
+
+  test("a document whose file cannot be read shows the read's error under the find bar, with the quote in it", async () => {
+    const { bridge } = nativeWith([documentOf("d1", "Lists.docx", withOutcome({ type: "text", paragraphs: [] }))]);
+    bridge.fail("read_document_bytes", "the file is no longer in the folder");
+    renderApp("/matters/m1/documents/d1?quote=shall%20indemnify", bridge);
+    await screen.findByText("Could not display this document. the file is no longer in the folder");
+    await waitFor(() =>
+      expect(screen.getByRole("searchbox", { name: "Find in document" })).toHaveProperty("value", "shall indemnify"),
+    );
+  });
+
+  test("switching documents opens the other one without the quote", async () => {
+    const { bridge } = nativeWith([
+      documentOf("d1", "Scan.pdf", withOutcome({ type: "noTextLayer" })),
+      documentOf("d2", "Other.pdf", withOutcome({ type: "failed", reason: "encrypted" })),
+    ]);
+    const { router } = renderApp("/matters/m1/documents/d1?quote=x", bridge);
+    await screen.findByRole("heading", { name: "Scanned — no text layer" });
+    await userEvent.selectOptions(await screen.findByRole("combobox", { name: "Switch document" }), "d2");
+    await screen.findByText("encrypted");
+    expect(router.state.location.pathname).toBe("/matters/m1/documents/d2");
+    expect(router.state.location.search).toEqual({});
+    await userEvent.click(screen.getByRole("link", { name: "Documents" }));
+    await waitFor(() => expect(router.state.location.pathname).toBe("/matters/m1/documents"));
+  });
+});

@@ -1,0 +1,125 @@
+import type { PDFDocumentProxy } from "pdfjs-dist";
+import type { TextContent } from "pdfjs-dist/types/src/display/api";
+import { Minus, Plus } from "lucide-react";
+import "./viewer.css";
+import { useCallback, useEffect, useRef, useState } from "react";
+import { useTranslation } from "react-i18next";
+import { FindBar, IconButton } from "./find-bar";
+import { ZOOM_MAX, ZOOM_MIN, pdfScale, steppedZoom, zoomPercent } from "./layout";
+import { PdfPageSet, openPdf } from "./pdf-renderer";
+import { useFind } from "./use-find";
+import { useWidthSettled } from "./use-width-settled";
+import { DisplayArea, type BytesRead } from "./display-area";
+
+// A PDF drawn page by page under a layer of selectable text, with the find
+// bar, zoom and the current page.
+export function PdfView({ bytes, quote }: { bytes: BytesRead; quote: string | undefined }) {
+  const { t } = useTranslation("documents");
+  const scrollRef = useRef<HTMLDivElement>(null);
+  const pagesRef = useRef<HTMLDivElement>(null);
+  const pageSet = useRef<PdfPageSet | null>(null);
+  const [pdf, setPdf] = useState<PDFDocumentProxy>();
+  const [renderError, setRenderError] = useState<string>();
+  const [zoom, setZoom] = useState(1);
+  const [pageCount, setPageCount] = useState(0);
+  const [page, setPage] = useState(0);
+  const [renderToken, setRenderToken] = useState(0);
+  const width = useWidthSettled(
+    scrollRef,
+    useCallback(() => pageSet.current?.scrolled(), []),
+  );
+
+  useEffect(() => {
+    if (!bytes.data) return;
+    setRenderError(undefined);
+    setPageCount(0);
+    setZoom(1);
+    let open: PDFDocumentProxy | undefined;
+    let current = true;
+    openPdf(bytes.data).then(
+      (document) => {
+        open = document;
+        if (current) setPdf(document);
+        else void document.destroy();
+      },
+      (error: unknown) => current && setRenderError(error instanceof Error ? error.message : String(error)),
+    );
+    return () => {
+      current = false;
+      setPdf(undefined);
+      void open?.destroy();
+    };
+  }, [bytes.data]);
+
+  // The text of each page is read once per open document; a new zoom or
+  // width lays it out again at the new scale.
+  const textCache = useRef(new Map<number, TextContent>());
+  useEffect(() => {
+    textCache.current = new Map();
+  }, [pdf]);
+
+  useEffect(() => {
+    const container = pagesRef.current;
+    const area = scrollRef.current;
+    if (!pdf || !container || !area || width === 0) return;
+    const set = new PdfPageSet(pdf, textCache.current, container, area, {
+      onLaid: setPageCount,
+      onComplete: () => setRenderToken((token) => token + 1),
+      onCurrentPage: setPage,
+    });
+    pageSet.current = set;
+    let current = true;
+    void pdf
+      .getPage(1)
+      .then((first) => set.lay(pdfScale(width, first.getViewport({ scale: 1 }).width, zoom)))
+      .catch((error: unknown) => current && setRenderError(error instanceof Error ? error.message : String(error)));
+    return () => {
+      current = false;
+      set.dispose();
+      if (pageSet.current === set) pageSet.current = null;
+    };
+  }, [pdf, width, zoom]);
+
+  const find = useFind({
+    contentRef: pagesRef,
+    scrollRef,
+    collectRuns: useCallback(() => pageSet.current?.runs() ?? [], []),
+    renderToken,
+    quote,
+  });
+
+  const changeZoom = (direction: 1 | -1) => {
+    const next = steppedZoom(zoom, direction);
+    if (next !== zoom) setZoom(next);
+  };
+
+  return (
+    <div className="flex min-h-0 flex-1 flex-col">
+      <div className="flex flex-wrap items-center justify-between gap-2 border-b border-line px-4 py-2">
+        <FindBar find={find} />
+        <div className="flex items-center gap-1">
+          <IconButton label={t("viewer.zoomOutAriaLabel")} disabled={zoom <= ZOOM_MIN} onClick={() => changeZoom(-1)}>
+            <Minus aria-hidden="true" className="size-4" />
+          </IconButton>
+          <span className="w-12 text-center font-record text-xs">{zoomPercent(zoom)}%</span>
+          <IconButton label={t("viewer.zoomInAriaLabel")} disabled={zoom >= ZOOM_MAX} onClick={() => changeZoom(1)}>
+            <Plus aria-hidden="true" className="size-4" />
+          </IconButton>
+          {pageCount > 0 && (
+            <span className="ml-2 font-record text-xs text-ink-2">
+              {t("viewer.pageIndicator", { page, total: pageCount })}
+            </span>
+          )}
+        </div>
+      </div>
+      <DisplayArea
+        scrollRef={scrollRef}
+        bytes={bytes}
+        renderError={renderError}
+        onScroll={() => pageSet.current?.scrolled()}
+      >
+        <div ref={pagesRef} className="pn-pdf-pages" />
+      </DisplayArea>
+    </div>
+  );
+}
