@@ -32,11 +32,13 @@ if (sizes.length === 0) sizes.push(1000, 5000);
 const report = (figure) => console.log(JSON.stringify(figure));
 
 // Runs `count` calls of `cmd` inside the page, one after another, and gives
-// the milliseconds of each, so WebDriver's round trip is not counted.
-async function timedCalls(app, cmd, argsOf, count) {
+// the milliseconds of each, so WebDriver's round trip is not counted. The
+// arguments are `template` (JSON text) with each "{i}" in it replaced by the
+// call's number counted from `first`; the page's policy allows no eval.
+async function timedCalls(app, cmd, template, count, first = 0) {
   return app.driver.executeAsyncScript(
-    `const [cmd, argsSource, count, done] = arguments;
-     const argsOf = new Function("i", "return " + argsSource);
+    `const [cmd, template, count, first, done] = arguments;
+     const argsOf = (i) => JSON.parse(template.replaceAll("{i}", String(i + first)));
      (async () => {
        const times = [];
        const values = [];
@@ -48,8 +50,9 @@ async function timedCalls(app, cmd, argsOf, count) {
        return { times, values };
      })().then(done, (error) => done({ error: String(error?.message ?? error) }));`,
     cmd,
-    argsOf,
+    template,
     count,
+    first,
   );
 }
 
@@ -123,8 +126,9 @@ try {
     const made = await timedCalls(
       app,
       "create_matter",
-      `({ new: { title: "Acquisition of Northwind Logistics, tranche " + (i + ${matters}), client: "Northwind Logistics Holdings Ltd", governingLaw: "IN", jurisdictions: ["IN"] } })`,
+      JSON.stringify({ new: newMatter("Acquisition of Northwind Logistics, tranche {i}") }),
       size - matters,
+      matters,
     );
     if (made.error) throw new Error(`create_matter: ${made.error}`);
     matters = size;
