@@ -14,10 +14,9 @@ Result<store::ExpectedVersion> expected_version_from_head(const store::SqlEventS
                                                           std::string_view stream_id,
                                                           HeadStream kind) {
   Result<std::vector<store::StreamInfo>> heads =
-      store::read_streams(store, store::StreamsReadFilter::id_prefix(std::string(stream_id)));
+      store::read_streams(store, store::StreamsReadFilter::id(std::string(stream_id)));
   if (!heads) return std::unexpected(std::move(heads.error()));
   for (const store::StreamInfo& head : *heads) {
-    if (head.id != stream_id) continue;
     if (head.last_version == store::kMaxVersion) {
       return std::unexpected(stream_overflow_error(kind, stream_id));
     }

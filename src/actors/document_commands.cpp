@@ -3,7 +3,6 @@
 // `documents` row. The matter is not looked at: the IPC commands resolve it
 // and its trusted folder first.
 
-#include <algorithm>
 #include <utility>
 
 #include "actors/command_handlers.h"
@@ -43,12 +42,10 @@ Result<void> execute_document_command(const CommandActorState& state, const Uuid
 }
 
 Result<Uuid> handle(const CommandActorState& state, AttachDocument request) {
-  Result<std::vector<readmodel::Document>> attached =
-      readmodel::list_documents_by_matter(state.pool, request.matter_id);
+  Result<bool> attached =
+      readmodel::is_attached_from(state.pool, request.matter_id, request.source_path);
   if (!attached) return std::unexpected(std::move(attached.error()));
-  if (std::any_of(attached->begin(), attached->end(), [&](const readmodel::Document& document) {
-        return document.source_path == request.source_path;
-      })) {
+  if (*attached) {
     return std::unexpected(already_attached_error(request.source_path));
   }
   Uuid document_id = Uuid::new_v4();

@@ -43,10 +43,12 @@ Result<void> execute_matter_command(const CommandActorState& state, const Uuid& 
 Result<Uuid> handle(const CommandActorState& state, CreateMatter request) {
   Uuid matter_id = Uuid::new_v4();
   UtcTime now = state.now();
-  Result<std::vector<readmodel::Matter>> existing = readmodel::list_matters(state.pool);
-  if (!existing) return std::unexpected(std::move(existing.error()));
+  const std::int64_t year = now.civil().year;
+  Result<std::vector<std::string>> numbers =
+      readmodel::list_matter_numbers_with_prefix(state.pool, matter_number_prefix(year));
+  if (!numbers) return std::unexpected(std::move(numbers.error()));
   matters::CreateMatter create{.id = matter_id,
-                               .matter_number = next_matter_number(*existing, now.civil().year),
+                               .matter_number = next_matter_number(*numbers, year),
                                .title = std::move(request.title),
                                .client = std::move(request.client),
                                .governing_law = request.governing_law,

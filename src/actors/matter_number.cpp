@@ -26,11 +26,14 @@ std::optional<std::uint32_t> parse_counter(std::string_view rest) {
 
 }  // namespace
 
-std::string next_matter_number(std::span<const readmodel::Matter> matters, std::int64_t year) {
-  std::string prefix = fmt::format("MAT-{}-", year);
+std::string matter_number_prefix(std::int64_t year) {
+  return fmt::format("MAT-{}-", year);
+}
+
+std::string next_matter_number(std::span<const std::string> numbers, std::int64_t year) {
+  std::string prefix = matter_number_prefix(year);
   std::uint64_t highest = 0;
-  for (const readmodel::Matter& matter : matters) {
-    std::string_view number = matter.matter_number;
+  for (std::string_view number : numbers) {
     if (!number.starts_with(prefix)) continue;
     if (auto counter = parse_counter(number.substr(prefix.size()))) {
       highest = std::max<std::uint64_t>(highest, *counter);

@@ -17,4 +17,11 @@ Result<std::vector<Document>> list_documents_by_matter(const base::sqlite::Pool&
                    {matter_id.to_string()}, decode_document_row);
 }
 
+Result<bool> is_attached_from(const base::sqlite::Pool& pool, const Uuid& matter_id,
+                              std::string_view source_path) {
+  return with_query(pool, "SELECT 1 FROM documents WHERE matter_id = ? AND source_path = ? LIMIT 1",
+                    {matter_id.to_string(), source_path},
+                    [](base::sqlite::Statement& rows) -> Result<bool> { return rows.step(); });
+}
+
 }  // namespace pelr::readmodel

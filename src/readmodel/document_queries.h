@@ -9,6 +9,10 @@
 //                             documents, oldest attachment first, ties by id
 //                             text; empty for a matter without documents or
 //                             without a row
+//   is_attached_from          "SELECT 1 FROM documents WHERE matter_id = ?
+//                             AND source_path = ? LIMIT 1": whether the matter
+//                             has a document attached from that exact path
+//                             (byte for byte), without reading its documents
 //
 // Rows decode as decode_document_row says (decoding.h); the listing fails as a
 // whole at its first bad row, while find_document still reads every sound row.
@@ -16,6 +20,7 @@
 // Thread-safe: each call takes a pooled connection of its own.
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "base/result.h"
@@ -29,5 +34,7 @@ Result<std::optional<Document>> find_document(const base::sqlite::Pool& pool,
                                               const Uuid& document_id);
 Result<std::vector<Document>> list_documents_by_matter(const base::sqlite::Pool& pool,
                                                        const Uuid& matter_id);
+Result<bool> is_attached_from(const base::sqlite::Pool& pool, const Uuid& matter_id,
+                              std::string_view source_path);
 
 }  // namespace pelr::readmodel

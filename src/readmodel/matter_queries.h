@@ -5,8 +5,12 @@
 //   find_matter   "SELECT * FROM matters WHERE id = ?": the matter, or none
 //                 when no row has the id (never created, or deleted)
 //   list_matters  "SELECT * FROM matters ORDER BY opened_on DESC": every
-//                 matter, newest first (the matter list, and the numbering of a
-//                 new matter)
+//                 matter, newest first (the matter list)
+//   list_matter_numbers_with_prefix
+//                 the matter_number of every row whose number begins with
+//                 `prefix`, byte for byte (case counts), in no set order: the
+//                 numbering of a new matter reads only its year's numbers,
+//                 by a range on the number index
 //
 // Rows decode as decode_matter_row says (decoding.h); a listing fails as a
 // whole at its first bad row, while find_matter still reads every sound row.
@@ -14,6 +18,8 @@
 // Thread-safe: each call takes a pooled connection of its own.
 
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/result.h"
@@ -25,5 +31,7 @@ namespace pelr::readmodel {
 
 Result<std::optional<Matter>> find_matter(const base::sqlite::Pool& pool, const Uuid& matter_id);
 Result<std::vector<Matter>> list_matters(const base::sqlite::Pool& pool);
+Result<std::vector<std::string>> list_matter_numbers_with_prefix(const base::sqlite::Pool& pool,
+                                                                 std::string_view prefix);
 
 }  // namespace pelr::readmodel

@@ -1,5 +1,6 @@
 #include "readmodel/schema.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace pelr::readmodel {
@@ -11,6 +12,7 @@ struct GroupStatements {
   std::vector<std::string_view> tables;   // create, probe and drop order
   std::vector<std::string_view> creates;  // one per table, same order
   std::vector<std::string_view> probes;   // the newest columns of each table
+  std::vector<std::string_view> indexes;  // one per read by a parent id or key
   std::vector<std::string_view> drops;    // same order as the tables
   std::vector<std::string_view> deletes;  // the reset order
 };
@@ -24,6 +26,7 @@ const GroupStatements& statements(TableGroup group) {
                   "status TEXT NOT NULL, opened_on TEXT NOT NULL, last_activity TEXT NOT NULL, "
                   "trusted_root TEXT)"},
       .probes = {"SELECT trusted_root FROM matters LIMIT 1"},
+      .indexes = {"CREATE INDEX IF NOT EXISTS matters_by_number ON matters (matter_number)"},
       .drops = {"DROP TABLE IF EXISTS matters"},
       .deletes = {"DELETE FROM matters"},
   };
@@ -34,6 +37,8 @@ const GroupStatements& statements(TableGroup group) {
                   "status TEXT NOT NULL, provider TEXT, model TEXT, error TEXT, "
                   "citations TEXT NOT NULL, created_at TEXT NOT NULL, seq INTEGER NOT NULL)"},
       .probes = {"SELECT seq FROM chat_messages LIMIT 1"},
+      .indexes =
+          {"CREATE INDEX IF NOT EXISTS chat_messages_by_matter ON chat_messages (matter_id, seq)"},
       .drops = {"DROP TABLE IF EXISTS chat_messages"},
       .deletes = {"DELETE FROM chat_messages"},
   };
@@ -44,6 +49,10 @@ const GroupStatements& statements(TableGroup group) {
                   "source_path TEXT NOT NULL, size_bytes INTEGER NOT NULL, "
                   "attached_at TEXT NOT NULL, extraction_json TEXT)"},
       .probes = {"SELECT extraction_json FROM documents LIMIT 1"},
+      .indexes = {"CREATE INDEX IF NOT EXISTS documents_by_matter ON documents "
+                  "(matter_id, attached_at, id)",
+                  "CREATE INDEX IF NOT EXISTS documents_by_source ON documents "
+                  "(matter_id, source_path)"},
       .drops = {"DROP TABLE IF EXISTS documents"},
       .deletes = {"DELETE FROM documents"},
   };
@@ -78,6 +87,8 @@ const GroupStatements& statements(TableGroup group) {
                  "SELECT position FROM tabular_columns LIMIT 1",
                  "SELECT state, value, citation_json, error FROM tabular_cells LIMIT 1",
                  "SELECT first_seen FROM tabular_rows LIMIT 1"},
+      .indexes = {"CREATE INDEX IF NOT EXISTS tabular_tables_by_matter ON tabular_tables "
+                  "(matter_id, updated_at)"},
       .drops = {"DROP TABLE IF EXISTS tabular_tables", "DROP TABLE IF EXISTS tabular_columns",
                 "DROP TABLE IF EXISTS tabular_cells", "DROP TABLE IF EXISTS tabular_rows"},
       .deletes = {"DELETE FROM tabular_cells", "DELETE FROM tabular_rows",
@@ -97,6 +108,7 @@ const GroupStatements& statements(TableGroup group) {
       .probes = {"SELECT updated_at, brief FROM drafts LIMIT 1",
                  "SELECT position FROM draft_sections LIMIT 1",
                  "SELECT state, text, error FROM draft_section_content LIMIT 1"},
+      .indexes = {"CREATE INDEX IF NOT EXISTS drafts_by_matter ON drafts (matter_id, updated_at)"},
       .drops = {"DROP TABLE IF EXISTS drafts", "DROP TABLE IF EXISTS draft_sections",
                 "DROP TABLE IF EXISTS draft_section_content"},
       .deletes = {"DELETE FROM draft_section_content", "DELETE FROM draft_sections",
@@ -141,18 +153,21 @@ std::span<const std::string_view> table_names(TableGroup group) {
 }
 
 Result<void> create_read_table_group(base::sqlite::Connection& db, TableGroup group) {
-  return run_each(db, statements(group).creates);
+  const GroupStatements& group_statements = statements(group);
+  if (Result<void> created = run_each(db, group_statements.creates); !created) return created;
+  return run_each(db, group_statements.indexes);
 }
 
 Result<void> prepare_read_table_group(base::sqlite::Connection& db, TableGroup group) {
   const GroupStatements& group_statements = statements(group);
   if (Result<void> created = run_each(db, group_statements.creates); !created) return created;
-  for (std::string_view probe : group_statements.probes) {
-    if (probe_runs(db, probe)) continue;
-    if (Result<void> dropped = run_each(db, group_statements.drops); !dropped) return dropped;
-    return run_each(db, group_statements.creates);
-  }
-  return {};
+  bool current = std::ranges::all_of(group_statements.probes,
+                                     [&](std::string_view probe) { return probe_runs(db, probe); });
+  // An index that cannot be made names a column an older layout lacks: that
+  // layout is as stale as one that fails a probe.
+  if (current && run_each(db, group_statements.indexes)) return {};
+  if (Result<void> dropped = run_each(db, group_statements.drops); !dropped) return dropped;
+  return create_read_table_group(db, group);
 }
 
 Result<void> delete_read_table_rows(base::sqlite::Connection& db, TableGroup group) {

@@ -16,7 +16,19 @@
 //   kDrafts     drafts, draft_sections, draft_section_content             content, sections,
 //                                                                          drafts
 //
-// No foreign keys, no indexes beyond the primary keys, no triggers, no views.
+// No foreign keys, triggers or views. Besides the primary keys, one index per
+// read by a parent id or a key, so a data room of thousands of rows is read
+// by search rather than by scan:
+//
+//   matters_by_number          matters (matter_number)
+//   chat_messages_by_matter    chat_messages (matter_id, seq)
+//   documents_by_matter        documents (matter_id, attached_at, id)
+//   documents_by_source        documents (matter_id, source_path)
+//   tabular_tables_by_matter   tabular_tables (matter_id, updated_at)
+//   drafts_by_matter           drafts (matter_id, updated_at)
+//
+// Columns, cells, grid rows, sections and section contents are read by the
+// leading column of their primary key.
 // Identifiers are stored as 36-character lower-case UUID text, instants as
 // RFC 3339 UTC text with "+00:00", value-set columns as the JSON string of the
 // value's name (quotes included), lists and records as compact JSON.
@@ -47,16 +59,19 @@ inline constexpr std::array<TableGroup, 6> kTableGroups = {
 // The group's tables in their create order.
 std::span<const std::string_view> table_names(TableGroup group);
 
-// Runs the group's CREATE TABLE IF NOT EXISTS statements in table order. A
-// table that exists is left as it is, whatever its layout.
+// Runs the group's CREATE TABLE IF NOT EXISTS statements in table order, then
+// its CREATE INDEX IF NOT EXISTS statements. A table that exists is left as it
+// is, whatever its layout.
 Result<void> create_read_table_group(base::sqlite::Connection& db, TableGroup group);
 
 // Makes the group ready: creates missing tables, then runs the group's probes
-// (one SELECT of its newest columns per table, LIMIT 1). When every probe runs,
-// nothing changes and existing rows stay. The first probe that cannot run,
-// whatever the reason, stops the probing, its error is dropped, and every table
-// of the group is dropped and created again, empty. Only a create or drop that
-// fails is an error.
+// (one SELECT of its newest columns per table, LIMIT 1), then makes its missing
+// indexes. When every probe runs and every index is made, existing rows stay.
+// The first probe that cannot run, whatever the reason, stops the probing, and
+// an index that cannot be made (a column an older layout lacks) counts as such
+// a probe: its error is dropped, and every table of the group is dropped and
+// created again with its indexes, empty. Only a create or drop that fails is an
+// error.
 Result<void> prepare_read_table_group(base::sqlite::Connection& db, TableGroup group);
 
 // Deletes every row of the group's tables in the delete order. The rebuild

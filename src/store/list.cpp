@@ -14,6 +14,12 @@ StreamsReadFilter StreamsReadFilter::id_prefix(std::string prefix) {
   return filter;
 }
 
+StreamsReadFilter StreamsReadFilter::id(std::string id) {
+  StreamsReadFilter filter(Kind::kId);
+  filter.prefix_ = std::move(id);
+  return filter;
+}
+
 StreamsReadFilter StreamsReadFilter::last_version_below(std::uint32_t n) {
   StreamsReadFilter filter(Kind::kLastVersionBelow);
   filter.low_version_ = n;
@@ -62,6 +68,8 @@ FilterSql build_streams_filter(const StreamsReadFilter& filter) {
       return {"1 = 1", {}};
     case StreamsReadFilter::Kind::kIdPrefix:
       return {"s.id LIKE ?", {filter.prefix() + "%"}};
+    case StreamsReadFilter::Kind::kId:
+      return {"s.id = ?", {filter.prefix()}};
     case StreamsReadFilter::Kind::kLastVersionBelow:
       return {"s.last_version < ?", {low}};
     case StreamsReadFilter::Kind::kLastVersionAbove:

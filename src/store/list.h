@@ -9,6 +9,7 @@
 //
 //   all()                          1 = 1
 //   id_prefix(p)                   s.id LIKE ?          bound: p + "%"
+//   id(i)                          s.id = ?             bound: i
 //   last_version_below(n)          s.last_version < ?
 //   last_version_above(n)          s.last_version > ?
 //   last_version_between(a, b)     s.last_version >= ? AND s.last_version <= ?
@@ -19,6 +20,8 @@
 // The prefix is bound unescaped: "%" and "_" in it are LIKE wildcards, and in
 // SQLite ASCII letters match in either case ("MATTER-" lists the matter
 // streams). Callers that need an exact, case-sensitive prefix check each id.
+// No index serves that LIKE on SQLite, so a caller after one stream's head
+// asks by id(i): an exact, case-sensitive match read by the primary key.
 // Instants are bound in the text form the store writes ("+00:00", fraction
 // of 0, 3, 6 or 9 digits), so the database compares texts of one form.
 //
@@ -52,6 +55,7 @@ class StreamsReadFilter {
   enum class Kind {
     kAll,
     kIdPrefix,
+    kId,
     kLastVersionBelow,
     kLastVersionAbove,
     kLastVersionBetween,
@@ -62,6 +66,7 @@ class StreamsReadFilter {
 
   static StreamsReadFilter all() { return StreamsReadFilter(Kind::kAll); }
   static StreamsReadFilter id_prefix(std::string prefix);
+  static StreamsReadFilter id(std::string id);
   static StreamsReadFilter last_version_below(std::uint32_t n);
   static StreamsReadFilter last_version_above(std::uint32_t n);
   static StreamsReadFilter last_version_between(std::uint32_t a, std::uint32_t b);
@@ -70,7 +75,7 @@ class StreamsReadFilter {
   static StreamsReadFilter updated_between(UtcTime t1, UtcTime t2);
 
   Kind kind() const { return kind_; }
-  const std::string& prefix() const { return prefix_; }
+  const std::string& prefix() const { return prefix_; }  // the prefix, or the id of id()
   std::uint32_t low_version() const { return low_version_; }
   std::uint32_t high_version() const { return high_version_; }
   const UtcTime& early() const { return early_; }

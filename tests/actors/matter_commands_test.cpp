@@ -187,11 +187,18 @@ TEST_F(MatterCommands, DecisionsWithoutAnEventSucceedAndAppendNothing) {
   EXPECT_EQ(matter_events(id).size(), 5u);
 }
 
-TEST(MatterNumber, CounterRules) {
-  auto numbered = [](std::vector<std::string> numbers) {
-    std::vector<readmodel::Matter> rows;
-    for (auto& number : numbers) rows.push_back({.matter_number = std::move(number)});
-    return rows;
+// Each case also goes through the read table: the numbers the prefix query
+// hands over give the same next number as every number would.
+TEST_F(MatterCommands, CounterRules) {
+  auto through_the_table = [&](const std::vector<std::string>& numbers, std::int64_t year) {
+    read_model_sql("DELETE FROM matters");
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+      read_model_sql("INSERT INTO matters VALUES ('m" + std::to_string(i) + "', '" + numbers[i] +
+                     "', 't', 'c', '\"IN\"', '[]', '\"active\"', 'o', 'l', NULL)");
+    }
+    auto prefixed = readmodel::list_matter_numbers_with_prefix(*pool_, matter_number_prefix(year));
+    EXPECT_TRUE(prefixed) << prefixed.error().message();
+    return next_matter_number(prefixed.value_or(std::vector<std::string>{}), year);
   };
   struct Case {
     std::vector<std::string> existing;
@@ -212,9 +219,11 @@ TEST(MatterNumber, CounterRules) {
            {{"MAT-2025-4294967296"}, 2025, "MAT-2025-001"},  // beyond 32 bits: ignored
            {{"MAT-2025-4294967295"}, 2025, "MAT-2025-4294967296"},
            {{"MAT-20250-007"}, 2025, "MAT-2025-001"},
+           {{"MAT-2025-007", "MAT-2025.", "MAT-2025-\xff", "MAT-2025"}, 2025, "MAT-2025-008"},
        }) {
-    auto rows = numbered(c.existing);
-    EXPECT_EQ(next_matter_number(rows, c.year), c.next)
+    EXPECT_EQ(next_matter_number(c.existing, c.year), c.next)
+        << ::testing::PrintToString(c.existing) << " in " << c.year;
+    EXPECT_EQ(through_the_table(c.existing, c.year), c.next)
         << ::testing::PrintToString(c.existing) << " in " << c.year;
   }
 }

@@ -46,6 +46,9 @@ describe("the documents tab through the real window", () => {
     matterId = await call("create_matter", {
       new: { title: "Harbour lease", client: "Harbour Ltd", governingLaw: "IN", jurisdictions: ["IN"] },
     });
+    // The first screen moves on to the roster once a matter exists; a load
+    // begun before that move would be cancelled by it.
+    await find(By.css("[data-testid=matter-row]"));
   });
   after(async () => {
     await app?.close();

@@ -61,9 +61,12 @@ TEST_F(Schema, ANewFileGetsElevenTablesWithTheirExactDeclarations) {
       (std::vector<std::string>{"chat_messages", "documents", "draft_section_content",
                                 "draft_sections", "drafts", "matters", "tabular_cells",
                                 "tabular_columns", "tabular_rows", "tabular_tables", "workflows"}));
-  EXPECT_EQ(rows("SELECT count(*) FROM sqlite_master WHERE type IN ('index', 'trigger', "
-                 "'view') AND name NOT LIKE 'sqlite_autoindex_%'"),
-            std::vector<std::string>{"0"});
+  EXPECT_EQ(rows("SELECT name, tbl_name FROM sqlite_master WHERE type IN ('index', 'trigger', "
+                 "'view') AND name NOT LIKE 'sqlite_autoindex_%' ORDER BY name"),
+            (std::vector<std::string>{
+                "chat_messages_by_matter|chat_messages", "documents_by_matter|documents",
+                "documents_by_source|documents", "drafts_by_matter|drafts",
+                "matters_by_number|matters", "tabular_tables_by_matter|tabular_tables"}));
   // name|type|notnull|default|pk, per column, in order.
   auto info = [&](std::string_view table) {
     return rows("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info('" +
@@ -129,6 +132,11 @@ TEST_F(Schema, AnOldLayoutDropsAndRecreatesItsWholeGroup) {
       {"drafts without brief", TableGroup::kDrafts, "drafts",
        "CREATE TABLE drafts (id TEXT PRIMARY KEY, matter_id TEXT, title TEXT, created_at TEXT, "
        "updated_at TEXT)"},
+      {"matters without matter_number (an indexed column)", TableGroup::kMatters, "matters",
+       "CREATE TABLE matters (id TEXT PRIMARY KEY, title TEXT, trusted_root TEXT)"},
+      {"documents without source_path (an indexed column)", TableGroup::kDocuments, "documents",
+       "CREATE TABLE documents (id TEXT PRIMARY KEY, matter_id TEXT, attached_at TEXT, "
+       "extraction_json TEXT)"},
       {"draft_section_content without error", TableGroup::kDrafts, "draft_section_content",
        "CREATE TABLE draft_section_content (draft_id TEXT, section_id TEXT, state TEXT, text "
        "TEXT)"},
@@ -149,17 +157,22 @@ TEST_F(Schema, AnOldLayoutDropsAndRecreatesItsWholeGroup) {
     }
     EXPECT_EQ(columns(c.old_table), current);
     EXPECT_EQ(row_count(), 11u - table_names(c.group).size());
+    EXPECT_EQ(rows("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name NOT LIKE "
+                   "'sqlite_autoindex_%'"),
+              std::vector<std::string>{"6"});
   }
 }
 
 TEST_F(Schema, OnlyTheProbedColumnsAreTried) {
   // Every probed column, but an extra one and a missing NOT NULL elsewhere.
   exec("DROP TABLE matters");
-  exec("CREATE TABLE matters (id TEXT, title TEXT, trusted_root TEXT, extra TEXT)");
-  exec("INSERT OR REPLACE INTO matters VALUES ('m', NULL, NULL, 'x')");
+  exec(
+      "CREATE TABLE matters (id TEXT, matter_number TEXT, title TEXT, trusted_root TEXT, extra "
+      "TEXT)");
+  exec("INSERT OR REPLACE INTO matters VALUES ('m', NULL, NULL, NULL, 'x')");
   ASSERT_TRUE(prepare(TableGroup::kMatters));
-  EXPECT_EQ(columns("matters"), "id,title,trusted_root,extra");
-  EXPECT_EQ(rows("SELECT * FROM matters"), std::vector<std::string>{"m|NULL|NULL|x"});
+  EXPECT_EQ(columns("matters"), "id,matter_number,title,trusted_root,extra");
+  EXPECT_EQ(rows("SELECT * FROM matters"), std::vector<std::string>{"m|NULL|NULL|NULL|x"});
 }
 
 TEST_F(Schema, MissingTablesOfAGroupAreCreatedWithoutTouchingTheOthers) {

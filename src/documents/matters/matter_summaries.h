@@ -8,7 +8,8 @@
 //                          (the hyphenated id) when no row has it, and then
 //                          no document query runs
 //
-// Documents are counted, not fetched; a count above 4294967295 reads as
+// Documents are counted, not fetched (the list counts every matter's in one
+// grouped query); a count above 4294967295 reads as
 // 4294967295, and flaggedCitationCount is always 0. The first failing query
 // fails the whole read with its error unchanged, and nothing partial is
 // returned.

@@ -3,9 +3,12 @@ import userEvent from "@testing-library/user-event";
 import { describe, expect, test, vi } from "vitest";
 import type { Document, FileEntry } from "../../lib/ipc";
 import { FakeBridge } from "../../test/fake-bridge";
+import { layOutRows } from "../../test/laid-out-rows";
 import { emptyNative, renderApp } from "../../test/render-app";
 import { summaryOf, withMatterStore } from "../matters/matters-test-support";
 import { documentOf, fileOf, withDocumentStore } from "./documents-test-support";
+
+layOutRows();
 
 const folder = "/home/lawyer/meridian";
 

@@ -2,6 +2,7 @@ import { CheckCircle2, FileText } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { Badge } from "../../components/ui/badge";
 import { Button } from "../../components/ui/button";
+import { useMainScrollRows } from "../../components/ui/main-scroll-rows";
 import type { FileEntry } from "../../lib/ipc";
 import { formatSize } from "../../lib/format";
 import { isAttachableKind } from "./attachable";
@@ -27,6 +28,8 @@ export function FolderFiles({
   onAttachAll: () => void;
 }) {
   const { t } = useTranslation("documents");
+  // A folder can hold thousands of files: only those near the view are built.
+  const rows = useMainScrollRows<HTMLUListElement>(files.length, 66, 8);
   return (
     <section className="flex flex-col gap-2">
       <div className="flex flex-wrap items-center justify-between gap-2">
@@ -40,28 +43,37 @@ export function FolderFiles({
       {files.length === 0 ? (
         <p className="text-ink-2">{t("list.empty")}</p>
       ) : (
-        <ul className="flex flex-col gap-2">
-          {files.map((file) => (
-            <li
-              key={file.name}
-              data-testid="file-row"
-              className="flex items-center gap-3 rounded-box border border-line p-3"
-            >
-              <FileText aria-hidden="true" className="size-5 shrink-0 text-ink-3" />
-              <div className="flex min-w-0 flex-1 flex-col">
-                <span className="truncate">{file.name}</span>
-                <span className="font-record text-xs text-ink-3">
-                  {t("list.fileMeta", { kind: file.kind.toUpperCase(), size: formatSize(file.sizeBytes) })}
-                </span>
-              </div>
-              <FileAction
-                attached={attached.has(file.name)}
-                attachable={isAttachableKind(file.kind)}
-                busy={attachingName === file.name}
-                onAttach={() => onAttach(file.name)}
-              />
-            </li>
-          ))}
+        <ul
+          ref={rows.list}
+          className="flex flex-col gap-2"
+          style={{ paddingTop: rows.before, paddingBottom: rows.after }}
+        >
+          {rows.items.map(({ index }) => {
+            const file = files[index];
+            return (
+              <li
+                key={file.name}
+                ref={rows.measure}
+                data-index={index}
+                data-testid="file-row"
+                className="flex items-center gap-3 rounded-box border border-line p-3"
+              >
+                <FileText aria-hidden="true" className="size-5 shrink-0 text-ink-3" />
+                <div className="flex min-w-0 flex-1 flex-col">
+                  <span className="truncate">{file.name}</span>
+                  <span className="font-record text-xs text-ink-3">
+                    {t("list.fileMeta", { kind: file.kind.toUpperCase(), size: formatSize(file.sizeBytes) })}
+                  </span>
+                </div>
+                <FileAction
+                  attached={attached.has(file.name)}
+                  attachable={isAttachableKind(file.kind)}
+                  busy={attachingName === file.name}
+                  onAttach={() => onAttach(file.name)}
+                />
+              </li>
+            );
+          })}
         </ul>
       )}
     </section>

@@ -4,6 +4,9 @@ import { describe, expect, test } from "vitest";
 import { FakeBridge } from "../../test/fake-bridge";
 import { emptyNative, renderApp } from "../../test/render-app";
 import { summaryOf, withMatterStore } from "./matters-test-support";
+import { layOutRows } from "../../test/laid-out-rows";
+
+layOutRows();
 
 const meridian = summaryOf("m1", {
   title: "Meridian share purchase",

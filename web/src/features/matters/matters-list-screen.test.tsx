@@ -2,8 +2,11 @@ import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, test } from "vitest";
 import { FakeBridge } from "../../test/fake-bridge";
+import { layOutRows } from "../../test/laid-out-rows";
 import { emptyNative, renderApp } from "../../test/render-app";
 import { summaryOf, withMatterStore } from "./matters-test-support";
+
+layOutRows();
 
 function table() {
   return within(screen.getByRole("table"));

@@ -1,12 +1,13 @@
 import { Link } from "@tanstack/react-router";
 import { MoreHorizontal, Search } from "lucide-react";
-import { useState } from "react";
+import { useDeferredValue, useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Badge } from "../../components/ui/badge";
 import { DropdownMenu } from "../../components/ui/dropdown-menu";
+import { useMainScrollRows } from "../../components/ui/main-scroll-rows";
 import { NativeText } from "../../components/ui/native-text";
 import { errorText } from "../../lib/error-text";
-import type { MatterSummary } from "../../lib/ipc";
+import type { Matter, MatterSummary } from "../../lib/ipc";
 import { useCloseMatter, useDeleteMatter, useMatters } from "./api";
 import { DeleteMatterModal } from "./delete-matter-modal";
 import { jurisdictionLabel } from "./jurisdictions";
@@ -48,7 +49,10 @@ function Roster({ summaries }: { summaries: MatterSummary[] }) {
   const close = useCloseMatter();
   const remove = useDeleteMatter();
 
-  const shown = summaries.filter(({ matter }) => matchesFilter(matter, filter));
+  // Typing stays quick with thousands of matters: the list follows the field
+  // when there is time for it.
+  const query = useDeferredValue(filter);
+  const shown = useMemo(() => summaries.filter(({ matter }) => matchesFilter(matter, query)), [summaries, query]);
   const flagged = summaries.reduce((sum, s) => sum + s.flaggedCitationCount, 0);
 
   const confirmDelete = async () => {
@@ -86,109 +90,14 @@ function Roster({ summaries }: { summaries: MatterSummary[] }) {
         />
       </label>
       {shown.length === 0 ? (
-        <p className="text-ink-2">{t("list.noResultsFor", { query: filter })}</p>
+        <p className="text-ink-2">{t("list.noResultsFor", { query })}</p>
       ) : (
-        <>
-          <div className="hidden md:block">
-            <table className="pn-roster table table-sm">
-              <thead className="sticky top-0 z-10 bg-base-100">
-                <tr>
-                  <th>{t("list.columns.matter")}</th>
-                  <th>{t("list.columns.client")}</th>
-                  <th>{t("list.columns.governingLaw")}</th>
-                  <th>{t("list.columns.status")}</th>
-                  <th>{t("list.columns.lastActivity")}</th>
-                  <th>{t("list.columns.docs")}</th>
-                  <th>{t("list.columns.flagged")}</th>
-                  <th>
-                    <span className="sr-only">{t("list.columns.actions")}</span>
-                  </th>
-                </tr>
-              </thead>
-              <tbody>
-                {shown.map(({ matter, documentCount, flaggedCitationCount }) => (
-                  <tr key={matter.id} data-testid="matter-row">
-                    <td>
-                      <Link to="/matters/$matterId" params={{ matterId: matter.id }} className="flex flex-col">
-                        <span className="font-medium">{matter.title}</span>
-                        <span className="font-record text-xs whitespace-nowrap text-ink-3">{matter.matterNumber}</span>
-                      </Link>
-                    </td>
-                    {/* Room for a company's name to break between words at the narrowest window. */}
-                    <td className="min-w-20">{matter.client}</td>
-                    <td>{jurisdictionLabel(matter.governingLaw)}</td>
-                    <td>
-                      <MatterStatusBadge status={matter.status} />
-                    </td>
-                    <td>{agoOf(matter.lastActivity)}</td>
-                    <td>{documentCount}</td>
-                    <td>
-                      {flaggedCitationCount > 0 ? (
-                        <Badge variant="flagged" size="sm">
-                          {t("list.flaggedBadge", { count: flaggedCitationCount })}
-                        </Badge>
-                      ) : (
-                        "—"
-                      )}
-                    </td>
-                    <td className="text-right">
-                      <DropdownMenu
-                        label={<MoreHorizontal size={16} aria-hidden="true" />}
-                        ariaLabel={t("list.actions.menuAriaLabel", { title: matter.title })}
-                      >
-                        {(closeMenu) => (
-                          <>
-                            <button
-                              type="button"
-                              role="menuitem"
-                              className="btn btn-ghost btn-sm w-full justify-start"
-                              disabled={matter.status === "closed" || close.isPending}
-                              onClick={() => {
-                                close.mutate(matter.id);
-                                closeMenu();
-                              }}
-                            >
-                              {t("list.actions.close")}
-                            </button>
-                            <button
-                              type="button"
-                              role="menuitem"
-                              className="btn btn-ghost btn-sm w-full justify-start text-error"
-                              onClick={() => {
-                                setDeleting({ id: matter.id, title: matter.title });
-                                closeMenu();
-                              }}
-                            >
-                              {t("list.actions.delete")}
-                            </button>
-                          </>
-                        )}
-                      </DropdownMenu>
-                    </td>
-                  </tr>
-                ))}
-              </tbody>
-            </table>
-          </div>
-          <ul className="flex flex-col gap-2 md:hidden" data-testid="matter-cards">
-            {shown.map(({ matter }) => (
-              <li key={matter.id}>
-                <Link
-                  to="/matters/$matterId"
-                  params={{ matterId: matter.id }}
-                  className="flex flex-col gap-1 rounded-box border border-line p-3"
-                >
-                  <span className="flex items-center justify-between gap-2">
-                    <span className="font-record text-xs text-ink-3">{matter.matterNumber}</span>
-                    <MatterStatusBadge status={matter.status} />
-                  </span>
-                  <span className="font-medium">{matter.title}</span>
-                  <span className="text-ink-2">{matter.client}</span>
-                </Link>
-              </li>
-            ))}
-          </ul>
-        </>
+        <RosterTable
+          shown={shown}
+          closing={close.isPending}
+          onClose={(id) => close.mutate(id)}
+          onDelete={(matter) => setDeleting({ id: matter.id, title: matter.title })}
+        />
       )}
       <DeleteMatterModal
         title={deleting?.title}
@@ -198,5 +107,143 @@ function Roster({ summaries }: { summaries: MatterSummary[] }) {
         onConfirm={() => void confirmDelete()}
       />
     </section>
+  );
+}
+
+// The roster's table. A roster runs to thousands of matters, so only the rows
+// near the view are built; the rest keep their room as space above and below.
+function RosterTable({
+  shown,
+  closing,
+  onClose,
+  onDelete,
+}: {
+  shown: MatterSummary[];
+  closing: boolean;
+  onClose: (id: string) => void;
+  onDelete: (matter: Matter) => void;
+}) {
+  const { t } = useTranslation("matters");
+  const rows = useMainScrollRows<HTMLTableSectionElement>(shown.length, 57);
+  return (
+    <table className="pn-roster table table-sm">
+      <thead className="sticky top-0 z-10 bg-base-100">
+        <tr>
+          <th>{t("list.columns.matter")}</th>
+          <th>{t("list.columns.client")}</th>
+          <th>{t("list.columns.governingLaw")}</th>
+          <th>{t("list.columns.status")}</th>
+          <th>{t("list.columns.lastActivity")}</th>
+          <th>{t("list.columns.docs")}</th>
+          <th>{t("list.columns.flagged")}</th>
+          <th>
+            <span className="sr-only">{t("list.columns.actions")}</span>
+          </th>
+        </tr>
+      </thead>
+      <tbody ref={rows.list}>
+        {rows.before > 0 && <Spacer height={rows.before} />}
+        {rows.items.map((item) => (
+          <RosterRow
+            key={shown[item.index].matter.id}
+            index={item.index}
+            measure={rows.measure}
+            summary={shown[item.index]}
+            closing={closing}
+            onClose={onClose}
+            onDelete={onDelete}
+          />
+        ))}
+        {rows.after > 0 && <Spacer height={rows.after} />}
+      </tbody>
+    </table>
+  );
+}
+
+// The room of the rows that are not built.
+function Spacer({ height }: { height: number }) {
+  return (
+    <tr aria-hidden="true">
+      <td colSpan={8} className="p-0" style={{ height }} />
+    </tr>
+  );
+}
+
+function RosterRow({
+  index,
+  measure,
+  summary: { matter, documentCount, flaggedCitationCount },
+  closing,
+  onClose,
+  onDelete,
+}: {
+  index: number;
+  measure: (row: HTMLTableRowElement | null) => void;
+  summary: MatterSummary;
+  closing: boolean;
+  onClose: (id: string) => void;
+  onDelete: (matter: Matter) => void;
+}) {
+  const { t } = useTranslation("matters");
+  return (
+    <tr ref={measure} data-index={index} data-testid="matter-row">
+      <td>
+        <Link to="/matters/$matterId" params={{ matterId: matter.id }} className="flex flex-col">
+          <span className="font-medium">{matter.title}</span>
+          <span className="font-record text-xs whitespace-nowrap text-ink-3">{matter.matterNumber}</span>
+        </Link>
+      </td>
+      {/* Room for a company's name to break between words at the narrowest window. */}
+      <td className="min-w-20">{matter.client}</td>
+      <td>{jurisdictionLabel(matter.governingLaw)}</td>
+      <td>
+        <MatterStatusBadge status={matter.status} />
+      </td>
+      <td>{agoOf(matter.lastActivity)}</td>
+      <td>{documentCount}</td>
+      <td>
+        {flaggedCitationCount > 0 ? (
+          <Badge variant="flagged" size="sm">
+            {t("list.flaggedBadge", { count: flaggedCitationCount })}
+          </Badge>
+        ) : (
+          "—"
+        )}
+      </td>
+      <td className="text-right">
+        <DropdownMenu
+          label={<MoreHorizontal size={16} aria-hidden="true" />}
+          ariaLabel={t("list.actions.menuAriaLabel", { title: matter.title })}
+        >
+          {(closeMenu) => (
+            <>
+              <button
+                type="button"
+                role="menuitem"
+                className="btn btn-ghost btn-sm w-full justify-start"
+                disabled={matter.status === "closed" || closing}
+                onClick={() => {
+                  onClose(matter.id);
+                  closeMenu();
+                }}
+              >
+                {t("list.actions.close")}
+              </button>
+              <button
+                type="button"
+                role="menuitem"
+                className="btn btn-ghost btn-sm w-full justify-start text-error"
+                onClick={() => {
+                  onDelete(matter);
+                  closeMenu();
+                }}
+              >
+                {t("list.actions.delete")}
+              </button>
+            </>
+          )}
+        </DropdownMenu>
+      </td>
+    </tr>
   );
 }

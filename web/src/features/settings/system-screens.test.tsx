@@ -1,9 +1,10 @@
 import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { format } from "date-fns";
-import { afterAll, beforeAll, describe, expect, test } from "vitest";
+import { describe, expect, test } from "vitest";
 import type { ActivityEntry, SystemStatus } from "../../lib/ipc";
 import { FakeBridge } from "../../test/fake-bridge";
+import { layOutRows } from "../../test/laid-out-rows";
 import { emptyNative, renderApp } from "../../test/render-app";
 
 const status = (over: Partial<SystemStatus["storage"]> = {}, ai: Partial<SystemStatus["ai"]> = {}): SystemStatus => ({
@@ -81,26 +82,7 @@ describe("status", () => {
 });
 
 describe("activity", () => {
-  // jsdom lays nothing out: the list gets a height of 600 pixels and each
-  // row one of 40, so that rows are drawn and measured as in a window.
-  const sizes = ["clientHeight", "offsetHeight"].map(
-    (name) => [name, Object.getOwnPropertyDescriptor(HTMLElement.prototype, name)] as const,
-  );
-  beforeAll(() => {
-    Object.defineProperty(HTMLElement.prototype, "clientHeight", { configurable: true, get: () => 600 });
-    Object.defineProperty(HTMLElement.prototype, "offsetHeight", {
-      configurable: true,
-      get(this: HTMLElement) {
-        return this.hasAttribute("data-index") ? 40 : 0;
-      },
-    });
-  });
-  afterAll(() => {
-    for (const [name, descriptor] of sizes) {
-      if (descriptor) Object.defineProperty(HTMLElement.prototype, name, descriptor);
-      else delete (HTMLElement.prototype as unknown as Record<string, unknown>)[name];
-    }
-  });
+  layOutRows();
 
   const entry = (id: string, kind: string, extra: Partial<ActivityEntry> = {}): ActivityEntry => ({
     id,

@@ -1,0 +1,202 @@
+// A scale run, not a test: it is not named *.test.mjs, so the default run
+// leaves it out. It fills the real application, through the page's bridge,
+// with a roster of matters and a data room of documents, and prints what each
+// step costs at each size, as one JSON line per figure.
+//
+//   cd tests/e2e && PELLARION_BUILD_DIR=$PWD/../../build \
+//     xvfb-run -a -s "-screen 0 1280x1024x24" node scale-run.mjs 1000 5000
+//
+// Sizes are given as arguments (1000 and 5000 when none is); each size is
+// reached from the one before in the same window, so the figures of the
+// larger size include everything the smaller one made.
+
+import { copyFile, mkdtemp, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { By } from "selenium-webdriver";
+import { PRODUCT, launch } from "./lib/app.mjs";
+
+const FIXTURES = join(
+  dirname(fileURLToPath(import.meta.url)),
+  "..",
+  "fixtures",
+  "documents",
+);
+const sizes = process.argv
+  .slice(2)
+  .map(Number)
+  .filter((n) => n > 0);
+if (sizes.length === 0) sizes.push(1000, 5000);
+
+const report = (figure) => console.log(JSON.stringify(figure));
+
+// Runs `count` calls of `cmd` inside the page, one after another, and gives
+// the milliseconds of each, so WebDriver's round trip is not counted. The
+// arguments are `template` (JSON text) with each "{i}" in it replaced by the
+// call's number counted from `first`; the page's policy allows no eval.
+async function timedCalls(app, cmd, template, count, first = 0) {
+  return app.driver.executeAsyncScript(
+    `const [cmd, template, count, first, done] = arguments;
+     const argsOf = (i) => JSON.parse(template.replaceAll("{i}", String(i + first)));
+     (async () => {
+       const times = [];
+       const values = [];
+       for (let i = 0; i < count; i++) {
+         const start = performance.now();
+         values.push(await window.__PELLARION__.invoke(cmd, argsOf(i)));
+         times.push(performance.now() - start);
+       }
+       return { times, values };
+     })().then(done, (error) => done({ error: String(error?.message ?? error) }));`,
+    cmd,
+    template,
+    count,
+    first,
+  );
+}
+
+async function once(app, cmd, args) {
+  const { times, values, error } = await timedCalls(
+    app,
+    cmd,
+    JSON.stringify(args ?? {}),
+    1,
+  );
+  if (error) throw new Error(`${cmd}: ${error}`);
+  return { ms: times[0], value: values[0] };
+}
+
+const mean = (xs) =>
+  xs.length ? xs.reduce((a, b) => a + b, 0) / xs.length : 0;
+
+// Opens `path` and waits for `selector`; the milliseconds from the load to
+// the first match, and the number of elements in the page then.
+async function screen(app, path, selector) {
+  await app.driver.get(`pellarion://app${path}`);
+  const start = Date.now();
+  await app.driver.wait(
+    async () => (await app.driver.findElements(By.css(selector))).length > 0,
+    120_000,
+  );
+  const ms = Date.now() - start;
+  const elements = await app.driver.executeScript(
+    "return document.getElementsByTagName('*').length",
+  );
+  return { ms, elements };
+}
+
+// Types one character into the roster's filter and waits until the rows
+// follow it; the milliseconds that took.
+async function filterKeystroke(app) {
+  return app.driver.executeAsyncScript(`
+    const done = arguments[0];
+    const input = document.querySelector("input[type=search]");
+    const rows = () => document.querySelectorAll("[data-testid=matter-row]").length;
+    const before = document.querySelector("[data-testid=matter-row]")?.textContent;
+    const start = performance.now();
+    const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
+    setter.call(input, "tranche 77");
+    input.dispatchEvent(new Event("input", { bubbles: true }));
+    const check = () => {
+      const first = document.querySelector("[data-testid=matter-row]")?.textContent;
+      if (first !== before || rows() === 0) done(performance.now() - start);
+      else requestAnimationFrame(check);
+    };
+    requestAnimationFrame(check);`);
+}
+
+const app = await launch(PRODUCT);
+const folder = await mkdtemp(join(tmpdir(), "pellarion-scale-"));
+try {
+  const newMatter = (title) => ({
+    title,
+    client: "Northwind Logistics Holdings Ltd",
+    governingLaw: "IN",
+    jurisdictions: ["IN"],
+  });
+  const { value: roomId } = await once(app, "create_matter", {
+    new: newMatter("Data room"),
+  });
+  await once(app, "trust_matter_directory", { matterId: roomId, path: folder });
+
+  let matters = 1;
+  let files = 0;
+  for (const size of sizes) {
+    const made = await timedCalls(
+      app,
+      "create_matter",
+      JSON.stringify({ new: newMatter("Acquisition of Northwind Logistics, tranche {i}") }),
+      size - matters,
+      matters,
+    );
+    if (made.error) throw new Error(`create_matter: ${made.error}`);
+    matters = size;
+    report({
+      size,
+      figure: "create_matter, mean of the last 100 (ms)",
+      value: mean(made.times.slice(-100)),
+    });
+    report({
+      size,
+      figure: "list_matters (ms)",
+      value: (await once(app, "list_matters")).ms,
+    });
+    report({
+      size,
+      figure: "roster, first row (ms) and elements",
+      value: await screen(app, "/matters", "[data-testid=matter-row]"),
+    });
+    report({
+      size,
+      figure: "roster, one filter keystroke (ms)",
+      value: await filterKeystroke(app),
+    });
+
+    for (; files < size; files++) {
+      const source = files % 2 === 0 ? "memo.pdf" : "lists.docx";
+      await copyFile(
+        join(FIXTURES, source),
+        join(
+          folder,
+          `File ${String(files).padStart(5, "0")}.${source.split(".")[1]}`,
+        ),
+      );
+    }
+    const attached = await once(app, "attach_all_documents", {
+      matterId: roomId,
+    });
+    report({
+      size,
+      figure: "attach_all_documents (ms)",
+      value: attached.ms,
+      outcome: {
+        attached: attached.value.attached,
+        skipped: attached.value.skipped,
+        failed: attached.value.failed.length,
+      },
+    });
+    report({
+      size,
+      figure: "list_documents (ms)",
+      value: (await once(app, "list_documents", { matterId: roomId })).ms,
+    });
+    report({
+      size,
+      figure: "list_matters with documents (ms)",
+      value: (await once(app, "list_matters")).ms,
+    });
+    report({
+      size,
+      figure: "documents tab, first row (ms) and elements",
+      value: await screen(
+        app,
+        `/matters/${roomId}/documents`,
+        "[data-testid=document-row]",
+      ),
+    });
+  }
+} finally {
+  await app.close();
+  await rm(folder, { recursive: true, force: true });
+}
