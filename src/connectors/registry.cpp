@@ -2,16 +2,14 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "base/json/reader.h"
+#include "base/replace_file.h"
 #include "base/unicode.h"
 
 namespace pelr::connectors {
@@ -20,26 +18,6 @@ namespace {
 
 std::string system_text(int error) {
   return std::generic_category().message(error);
-}
-
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
-// The rename only reaches the disk once the folder's entry is flushed too.
-void flush_folder(const std::filesystem::path& folder) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
 }
 
 }  // namespace
@@ -120,29 +98,9 @@ Result<void> save_connector_registry(const std::filesystem::path& data_dir,
   std::filesystem::create_directories(data_dir, made);
   if (made) return fail(registry_save_error(made.message()));
 
-  // A name of its own for each write: two writers never share a temporary
-  // file, and a writer killed half-way leaves only its own leftover behind.
-  std::string temporary = (data_dir / "connectors.json.XXXXXX").string();
-  int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return fail(registry_save_error(system_text(errno)));
-  ::fchmod(fd, 0600);
   const std::string text = registry_text(registry);
-  bool written = write_all(fd, text) && ::fsync(fd) == 0;
-  int failure = written ? 0 : errno;
-  if (::close(fd) != 0 && written) {
-    written = false;
-    failure = errno;
-  }
-  const std::filesystem::path path = connector_registry_path(data_dir);
-  if (written && ::rename(temporary.c_str(), path.c_str()) != 0) {
-    written = false;
-    failure = errno;
-  }
-  if (!written) {
-    ::unlink(temporary.c_str());
-    return fail(registry_save_error(system_text(failure)));
-  }
-  flush_folder(data_dir);
+  auto replaced = base::replace_file(connector_registry_path(data_dir), text, 0600, true);
+  if (!replaced) return fail(registry_save_error(replaced.error().reason()));
   return {};
 }
 

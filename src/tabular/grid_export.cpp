@@ -1,12 +1,8 @@
 #include "tabular/grid_export.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <system_error>
 #include <unordered_map>
 
+#include "base/replace_file.h"
 #include "readmodel/document_queries.h"
 #include "tabular/require_table.h"
 #include "tabular/tabular_errors.h"
@@ -14,8 +10,6 @@
 namespace pelr::tabular {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 bool needs_formula_guard(std::string_view field) {
   if (field.empty()) return false;
@@ -48,23 +42,6 @@ void append_field(std::string& out, std::string_view field) {
   out.push_back('"');
 }
 
-std::string os_reason(int error) {
-  return std::system_category().message(error);
-}
-
-// Writes all of `bytes` to `fd` and flushes them to disk; errno on failure.
-int write_all(int fd, const std::string& bytes) {
-  for (std::size_t done = 0; done < bytes.size();) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return ::fsync(fd) == 0 ? 0 : errno;
-}
-
 }  // namespace
 
 std::string csv_bytes(const domain::tabular::ExportGrid& grid) {
@@ -80,30 +57,8 @@ std::string csv_bytes(const domain::tabular::ExportGrid& grid) {
 }
 
 Result<void> write_export_file(const std::string& path, const std::string& bytes) {
-  const fs::path target(path);
-  fs::path folder = target.parent_path();
-  if (folder.empty()) folder = ".";
-  // A fresh name beside the target, created with the ordinary mode (the
-  // umask applies) so the renamed file has the permissions a plain create
-  // would give it.
-  fs::path temporary;
-  int fd = -1;
-  for (int attempt = 0; fd < 0 && attempt < 8; ++attempt) {
-    std::string name(".");
-    name.append(target.filename().string()).append(".tmp-");
-    name.append(Uuid::new_v4().to_string(), 0, 8);
-    temporary = folder / name;
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) return fail(could_not_write(path, os_reason(errno)));
-  int error = write_all(fd, bytes);
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
-  if (error != 0) {
-    ::unlink(temporary.c_str());
-    return fail(could_not_write(path, os_reason(error)));
-  }
+  auto replaced = base::replace_file(path, bytes, 0666);
+  if (!replaced) return fail(could_not_write(path, replaced.error().reason()));
   return {};
 }
 

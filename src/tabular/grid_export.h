@@ -42,7 +42,8 @@ enum class ExportFormat { kCsv, kXlsx };
 std::string csv_bytes(const domain::tabular::ExportGrid& grid);
 Result<std::string> xlsx_bytes(const domain::tabular::ExportGrid& grid);
 
-// Replaces the file at `path` (used exactly as given) with `bytes`.
+// Replaces the file at `path` (used exactly as given) with `bytes`, whole or
+// not at all (base/replace_file.h).
 Result<void> write_export_file(const std::string& path, const std::string& bytes);
 
 Result<void> export_table(const host::AppState& state, const Uuid& table_id, ExportFormat format,

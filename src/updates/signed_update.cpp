@@ -1,14 +1,11 @@
 #include "updates/signed_update.h"
 
-#include <fcntl.h>
 #include <fmt/format.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
-#include <cstring>
 
+#include "base/replace_file.h"
 #include "updates/minisign.h"
 #include "updates/release_manifest.h"
 #include "updates/semantic_version.h"
@@ -70,54 +67,30 @@ Result<std::string> download(const UpdateConfig& config, const std::string& url,
   return bytes;
 }
 
-Result<void> write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return fail(UpdateError::kInstall,
-                  fmt::format("could not write the update: {}", std::strerror(errno)));
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return {};
-}
-
 // Writes `bytes` beside `installed`, flushes it, then renames it over, so a
 // crash at any point leaves either the old or the new executable whole.
 Result<void> replace_executable(const fs::path& installed, std::string_view bytes) {
+  auto replaced = base::replace_file(installed, bytes, 0755, true);
+  if (replaced) return {};
+  const base::ReplaceFileFailure& failure = replaced.error();
   const fs::path folder = installed.parent_path().empty() ? fs::path(".") : installed.parent_path();
-  std::string temp = (folder / ("." + installed.filename().string() + ".update-XXXXXX")).string();
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    if (errno == EACCES || errno == EPERM || errno == EROFS) {
-      return fail(
-          UpdateError::kInstall,
-          fmt::format("cannot install the update: the folder {} is not writable", folder.string()));
-    }
-    return fail(UpdateError::kInstall, fmt::format("cannot install the update in {}: {}",
-                                                   folder.string(), std::strerror(errno)));
+  switch (failure.step) {
+    case base::ReplaceFileFailure::Step::kCreate:
+      if (failure.error == EACCES || failure.error == EPERM || failure.error == EROFS) {
+        return fail(UpdateError::kInstall,
+                    fmt::format("cannot install the update: the folder {} is not writable",
+                                folder.string()));
+      }
+      return fail(UpdateError::kInstall, fmt::format("cannot install the update in {}: {}",
+                                                     folder.string(), failure.reason()));
+    case base::ReplaceFileFailure::Step::kWrite:
+      return fail(UpdateError::kInstall,
+                  fmt::format("could not write the update: {}", failure.reason()));
+    case base::ReplaceFileFailure::Step::kRename:
+      break;
   }
-  auto written = write_all(fd, bytes);
-  if (written && (::fchmod(fd, 0755) != 0 || ::fsync(fd) != 0)) {
-    written = fail(UpdateError::kInstall,
-                   fmt::format("could not write the update: {}", std::strerror(errno)));
-  }
-  ::close(fd);
-  if (written && ::rename(temp.c_str(), installed.c_str()) != 0) {
-    written = fail(UpdateError::kInstall,
-                   fmt::format("cannot install the update: {}", std::strerror(errno)));
-  }
-  if (!written) {
-    ::unlink(temp.c_str());
-    return written;
-  }
-  // The rename itself is durable only once the folder is flushed.
-  if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY); dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return {};
+  return fail(UpdateError::kInstall,
+              fmt::format("cannot install the update: {}", failure.reason()));
 }
 
 }  // namespace
