@@ -46,8 +46,9 @@ describe("the documents tab through the real window", () => {
     matterId = await call("create_matter", {
       new: { title: "Harbour lease", client: "Harbour Ltd", governingLaw: "IN", jurisdictions: ["IN"] },
     });
-    // The first screen moves on to the roster once a matter exists; a load
-    // begun before that move would be cancelled by it.
+    // The first screen moves on to the roster once it sees a matter, which
+    // would cancel a load begun before that move: go to the roster first.
+    await app.driver.get("pellarion://app/matters");
     await find(By.css("[data-testid=matter-row]"));
   });
   after(async () => {

@@ -166,7 +166,7 @@ describe("comparison tables through the real window", () => {
       await find(By.css("input[placeholder='The question, e.g. Which court decided this?']"))
     ).sendKeys("Who is the landlord?");
     await click(withText("button", "Create and run"));
-    await find(By.xpath("//div[@role='dialog']//button[normalize-space()='Running…']"));
+    await find(By.xpath("//*[@role='dialog']//button[normalize-space()='Running…']"));
     await find(withText("h2", "Parties"));
     await gone(By.css("[role=dialog]"));
     await app.driver.wait(

@@ -128,6 +128,22 @@ export async function launch(binary = PRODUCT, { home: previousHome, env: extraE
       10_000,
       "the page did not load",
     );
+    // The first screen reads the record and then either shows the first-run
+    // screen or moves on to the roster. A test that changes the record or
+    // navigates before that would race the move (a navigation begun before it
+    // is cancelled by it), so wait until the first screen has settled.
+    await app.driver
+      .wait(
+        () =>
+          app.driver.executeScript(
+            "const main = document.querySelector('main');" +
+              "return location.pathname !== '/' || (main !== null && main.innerText.trim() !== '')",
+          ),
+        10_000,
+      )
+      .catch(() => {
+        // A page without the frame (the shell's own tests) never settles so.
+      });
   } catch (error) {
     await app.close();
     throw error;
