@@ -126,11 +126,13 @@ describe("the bridge", () => {
         await new Promise((r) => setTimeout(r, 200));
         return seen;
       })().then(done, (e) => done(String(e)));`);
-    // A burst faster than the window may lose its oldest events past 256
-    // waiting, never the newest, and never reorders them.
+    // A burst faster than the window may lose the oldest of the events still
+    // waiting past 256 (a gap wherever the window fell behind), never the
+    // newest; it never reorders them, and nothing arrives after unlisten.
     assert.ok(received.length >= 256, `only ${received.length} events arrived`);
-    const first = 300 - received.length;
-    assert.deepEqual(received, Array.from({ length: received.length }, (_, i) => first + i));
+    assert.equal(received.at(-1), 299);
+    const out = received.filter((n, i) => i > 0 && n <= received[i - 1]);
+    assert.deepEqual(out, [], "events out of order or after unlisten");
   });
 
   test("answers and events keep the order of members the native side wrote", async () => {
