@@ -67,3 +67,14 @@ export function anthropicReply(match, text, delayMs = 0) {
     ],
   };
 }
+
+// The app's environment for a run whose every job goes to the Anthropic API
+// at `baseUrl` under `model`, with a test key.
+export function anthropicRouting(baseUrl, model = "claude-e2e") {
+  return {
+    PELLARION_PROVIDER: "anthropic",
+    PELLARION_MODEL: model,
+    SKEIN_ANTHROPIC_BASE_URL: baseUrl,
+    ANTHROPIC_API_KEY: "sk-e2e",
+  };
+}
