@@ -15,7 +15,7 @@ import { fileURLToPath } from "node:url";
 import { By, Key } from "selenium-webdriver";
 
 import { PRODUCT, launch } from "./lib/app.mjs";
-import { anthropicRouting, startFakeProvider } from "./lib/fake-provider.mjs";
+import { modelRouting, startFakeProvider } from "./lib/fake-provider.mjs";
 import { WAIT_MS, pageOf, withText } from "./lib/page.mjs";
 
 const HERE = dirname(fileURLToPath(import.meta.url));
@@ -72,7 +72,7 @@ describe("chat through the real window", () => {
     fake = await startFakeProvider();
     folder = await mkdtemp(join(tmpdir(), "pellarion-chat-"));
     await copyFile(join(FIXTURES, "memo.pdf"), join(folder, "Memo.pdf"));
-    app = await launch(PRODUCT, { env: anthropicRouting(`${fake.url}/v1`, "claude-test") });
+    app = await launch(PRODUCT, { env: modelRouting("anthropic", `${fake.url}/v1`, "claude-test") });
     matterId = await call("create_matter", {
       new: { title: "Harbour lease", client: "Harbour Ltd", governingLaw: "GB-EW", jurisdictions: ["GB-EW"] },
     });
@@ -179,7 +179,7 @@ describe("chat through the real window", () => {
   test("after a restart the thread is there with its verdicts", async () => {
     const home = app.home;
     await app.close({ keepData: true });
-    app = await launch(PRODUCT, { home, env: anthropicRouting(`${fake.url}/v1`, "claude-test") });
+    app = await launch(PRODUCT, { home, env: modelRouting("anthropic", `${fake.url}/v1`, "claude-test") });
     await app.driver.get(chatUrl());
     await find(By.xpath(`//*[@data-role='user'][normalize-space()=${JSON.stringify(QUESTION)}]`));
     await find(chip(VERIFIED));

@@ -17,7 +17,7 @@ import { fileURLToPath } from "node:url";
 import { By, Key } from "selenium-webdriver";
 
 import { PRODUCT, launch } from "./lib/app.mjs";
-import { anthropicReply, anthropicRouting, startFakeProvider } from "./lib/fake-provider.mjs";
+import { anthropicReply, modelRouting, startFakeProvider } from "./lib/fake-provider.mjs";
 import { pageOf, withText } from "./lib/page.mjs";
 
 const READ_DOCX = join(dirname(fileURLToPath(import.meta.url)), "..", "drafting", "read_docx.py");
@@ -42,7 +42,7 @@ describe("drafts through the real window", () => {
   before(async () => {
     fake = await startFakeProvider();
     folder = await mkdtemp(join(tmpdir(), "pellarion-drafts-"));
-    app = await launch(PRODUCT, { env: anthropicRouting(`${fake.url}/v1`) });
+    app = await launch(PRODUCT, { env: modelRouting("anthropic", `${fake.url}/v1`, "claude-e2e") });
     matterId = await call("create_matter", {
       new: { title: "Project Atlas", client: "Acme Ltd", governingLaw: "GB-EW", jurisdictions: ["GB-EW"] },
     });

@@ -17,7 +17,7 @@ import { fileURLToPath } from "node:url";
 import { By } from "selenium-webdriver";
 
 import { PRODUCT, launch } from "./lib/app.mjs";
-import { anthropicReply, anthropicRouting, startFakeProvider } from "./lib/fake-provider.mjs";
+import { anthropicReply, modelRouting, startFakeProvider } from "./lib/fake-provider.mjs";
 import { WAIT_MS, pageOf, withText } from "./lib/page.mjs";
 
 const MEMO = join(dirname(fileURLToPath(import.meta.url)), "..", "fixtures", "documents", "memo.pdf");
@@ -56,7 +56,7 @@ describe("comparison tables through the real window", () => {
     fake = await startFakeProvider();
     folder = await mkdtemp(join(tmpdir(), "pellarion-tables-"));
     for (const title of TITLES) await copyFile(MEMO, join(folder, `${title}.pdf`));
-    app = await launch(PRODUCT, { env: anthropicRouting(`${fake.url}/v1`) });
+    app = await launch(PRODUCT, { env: modelRouting("anthropic", `${fake.url}/v1`, "claude-e2e") });
     matterId = await call("create_matter", {
       new: { title: "Harbour leases", client: "Harbour Ltd", governingLaw: "IN", jurisdictions: ["IN"] },
     });

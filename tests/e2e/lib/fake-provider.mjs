@@ -68,13 +68,14 @@ export function anthropicReply(match, text, delayMs = 0) {
   };
 }
 
-// The app's environment for a run whose every job goes to the Anthropic API
-// at `baseUrl` under `model`, with a test key.
-export function anthropicRouting(baseUrl, model = "claude-e2e") {
+// The app's environment for a run whose every job goes to `provider`'s API
+// ("anthropic", "openai", ...) at `baseUrl` under `model`, with a test key.
+export function modelRouting(provider, baseUrl, model) {
+  const name = provider.toUpperCase();
   return {
-    PELLARION_PROVIDER: "anthropic",
+    PELLARION_PROVIDER: provider,
     PELLARION_MODEL: model,
-    SKEIN_ANTHROPIC_BASE_URL: baseUrl,
-    ANTHROPIC_API_KEY: "sk-e2e",
+    [`SKEIN_${name}_BASE_URL`]: baseUrl,
+    [`${name}_API_KEY`]: `key-${provider}`,
   };
 }
