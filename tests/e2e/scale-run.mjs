@@ -16,6 +16,7 @@ import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { By } from "selenium-webdriver";
 import { PRODUCT, launch } from "./lib/app.mjs";
+import { memoryMiB, webProcessOf } from "./lib/web-process.mjs";
 
 const FIXTURES = join(
   dirname(fileURLToPath(import.meta.url)),
@@ -107,6 +108,7 @@ async function filterKeystroke(app) {
 }
 
 const app = await launch(PRODUCT);
+const webProcess = await webProcessOf(app.home);
 const folder = await mkdtemp(join(tmpdir(), "pellarion-scale-"));
 try {
   const newMatter = (title) => ({
@@ -146,6 +148,11 @@ try {
       size,
       figure: "roster, first row (ms) and elements",
       value: await screen(app, "/matters", "[data-testid=matter-row]"),
+    });
+    report({
+      size,
+      figure: "web process with the roster, resident and peak (MiB)",
+      value: await memoryMiB(webProcess),
     });
     report({
       size,
@@ -194,6 +201,11 @@ try {
         `/matters/${roomId}/documents`,
         "[data-testid=document-row]",
       ),
+    });
+    report({
+      size,
+      figure: "web process with the documents tab, resident and peak (MiB)",
+      value: await memoryMiB(webProcess),
     });
   }
 } finally {
