@@ -10,8 +10,15 @@ export async function webProcessOf(home) {
     if (!/^\d+$/.test(pid)) continue;
     try {
       // The kernel keeps 15 characters of the name.
-      if (!(await readFile(`/proc/${pid}/comm`, "utf8")).startsWith("WebKitWebProces")) continue;
-      const environment = (await readFile(`/proc/${pid}/environ`, "latin1")).split("\0");
+      if (
+        !(await readFile(`/proc/${pid}/comm`, "utf8")).startsWith(
+          "WebKitWebProces",
+        )
+      )
+        continue;
+      const environment = (
+        await readFile(`/proc/${pid}/environ`, "latin1")
+      ).split("\0");
       if (environment.includes(`HOME=${home}`)) return pid;
     } catch {
       // gone, or not ours
@@ -23,6 +30,10 @@ export async function webProcessOf(home) {
 // Resident and peak resident memory of `pid`, in MiB.
 export async function memoryMiB(pid) {
   const status = await readFile(`/proc/${pid}/status`, "utf8");
-  const kib = (field) => Number(status.match(new RegExp(`${field}:\\s+(\\d+)`))[1]);
-  return { rss: Math.round(kib("VmRSS") / 1024), peak: Math.round(kib("VmHWM") / 1024) };
+  const kib = (field) =>
+    Number(status.match(new RegExp(`${field}:\\s+(\\d+)`))[1]);
+  return {
+    rss: Math.round(kib("VmRSS") / 1024),
+    peak: Math.round(kib("VmHWM") / 1024),
+  };
 }
