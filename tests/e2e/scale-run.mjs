@@ -35,25 +35,31 @@ const report = (figure) => console.log(JSON.stringify(figure));
 // Runs `count` calls of `cmd` inside the page, one after another, and gives
 // the milliseconds of each, so WebDriver's round trip is not counted. The
 // arguments are `template` (JSON text) with each "{i}" in it replaced by the
-// call's number counted from `first`; the page's policy allows no eval.
-async function timedCalls(app, cmd, template, count, first = 0) {
+// call's number counted from `first`; the page's policy allows no eval. The
+// values come back only when `keep` is set: a large answer serialised for
+// WebDriver would swell the web process this run measures.
+async function timedCalls(app, cmd, template, count, first = 0, keep = false) {
   return app.driver.executeAsyncScript(
-    `const [cmd, template, count, first, done] = arguments;
+    `const [cmd, template, count, first, keep, done] = arguments;
      const argsOf = (i) => JSON.parse(template.replaceAll("{i}", String(i + first)));
      (async () => {
        const times = [];
        const values = [];
+       let bytes = 0;
        for (let i = 0; i < count; i++) {
          const start = performance.now();
-         values.push(await window.__PELLARION__.invoke(cmd, argsOf(i)));
+         const value = await window.__PELLARION__.invoke(cmd, argsOf(i));
          times.push(performance.now() - start);
+         if (keep) values.push(value);
+         else if (i === count - 1) bytes = JSON.stringify(value).length;
        }
-       return { times, values };
+       return { times, values, bytes };
      })().then(done, (error) => done({ error: String(error?.message ?? error) }));`,
     cmd,
     template,
     count,
     first,
+    keep,
   );
 }
 
@@ -63,6 +69,8 @@ async function once(app, cmd, args) {
     cmd,
     JSON.stringify(args ?? {}),
     1,
+    0,
+    true,
   );
   if (error) throw new Error(`${cmd}: ${error}`);
   return { ms: times[0], value: values[0] };
@@ -156,9 +164,10 @@ async function readEveryText(app, matterId) {
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
-// The median of five calls of `cmd` one after another, and each.
+// The median of five calls of `cmd` one after another, each, and the size of
+// the answer as JSON text.
 async function fiveCalls(app, cmd, args) {
-  const { times, error } = await timedCalls(
+  const { times, bytes, error } = await timedCalls(
     app,
     cmd,
     JSON.stringify(args ?? {}),
@@ -166,7 +175,7 @@ async function fiveCalls(app, cmd, args) {
   );
   if (error) throw new Error(`${cmd}: ${error}`);
   const each = times.map(Math.round);
-  return { median: median(each), each };
+  return { median: median(each), each, answerBytes: bytes };
 }
 
 const app = await launch(PRODUCT);
@@ -256,6 +265,11 @@ try {
       size,
       figure: "every document's text read, four at a time (ms)",
       value: await readEveryText(app, roomId),
+    });
+    report({
+      size,
+      figure: "web process after the texts were read, resident and peak (MiB)",
+      value: await memoryMiB(webProcess),
     });
     report({
       size,
