@@ -278,6 +278,11 @@ try {
     });
     report({
       size,
+      figure: "list_matter_files, median of five (ms)",
+      value: await fiveCalls(app, "list_matter_files", { matterId: roomId }),
+    });
+    report({
+      size,
       figure: "list_matters with documents, median of five (ms)",
       value: await fiveCalls(app, "list_matters"),
     });
