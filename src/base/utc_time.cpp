@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <iterator>
+#include <utility>
 
 namespace pelr {
 namespace {
@@ -49,26 +50,44 @@ int days_in_month(std::int64_t year, int month) {
 }
 
 // The date and time of day, without fraction or offset.
+// Appends `value` in exactly `width` digits, zero-padded; `value` must have no
+// more digits than that. Written out by hand: every listing writes two times
+// per row, and a formatting call per field cost more than the rest of a row.
+void append_padded(std::string& out, std::uint32_t value, int width) {
+  char digits[9];
+  for (int i = width - 1; i >= 0; --i) {
+    digits[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  out.append(digits, static_cast<std::size_t>(width));
+}
+
 std::string format_seconds(const CivilTime& c) {
   std::string out;
+  out.reserve(40);
   if (c.year >= 0 && c.year <= 9999) {
-    fmt::format_to(std::back_inserter(out), "{:04}", c.year);
+    append_padded(out, static_cast<std::uint32_t>(c.year), 4);
   } else {
     fmt::format_to(std::back_inserter(out), "{:+06}", c.year);
   }
-  fmt::format_to(std::back_inserter(out), "-{:02}-{:02}T{:02}:{:02}:{:02}", c.month, c.day, c.hour,
-                 c.minute, c.second);
+  const std::pair<char, int> fields[] = {
+      {'-', c.month}, {'-', c.day}, {'T', c.hour}, {':', c.minute}, {':', c.second}};
+  for (const auto& [separator, value] : fields) {
+    out.push_back(separator);
+    append_padded(out, static_cast<std::uint32_t>(value), 2);
+  }
   return out;
 }
 
 void append_shortest_fraction(std::string& out, std::uint32_t nanos) {
   if (nanos == 0) return;
+  out.push_back('.');
   if (nanos % 1'000'000 == 0) {
-    fmt::format_to(std::back_inserter(out), ".{:03}", nanos / 1'000'000);
+    append_padded(out, nanos / 1'000'000, 3);
   } else if (nanos % 1'000 == 0) {
-    fmt::format_to(std::back_inserter(out), ".{:06}", nanos / 1'000);
+    append_padded(out, nanos / 1'000, 6);
   } else {
-    fmt::format_to(std::back_inserter(out), ".{:09}", nanos);
+    append_padded(out, nanos, 9);
   }
 }
 
@@ -296,7 +315,9 @@ std::string UtcTime::to_rfc3339_offset() const {
 
 std::string UtcTime::to_rfc3339_micros() const {
   std::string out = format_seconds(civil());
-  fmt::format_to(std::back_inserter(out), ".{:06}Z", subsec_nanos() / 1'000);
+  out.push_back('.');
+  append_padded(out, subsec_nanos() / 1'000, 6);
+  out.push_back('Z');
   return out;
 }
 

@@ -70,7 +70,24 @@ Uuid Uuid::new_v5(const Uuid& name_space, std::string_view name) {
   return with_version(bytes, 5);
 }
 
+namespace {
+
+// The hyphenated form with every other character a hexadecimal digit: what
+// every stored id is, read once per row of every listing, so it is told
+// apart in one pass before the checks that name what is wrong.
+bool is_plain_hyphenated(std::string_view text) {
+  if (text.size() != 36) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool hyphen_place = i == 8 || i == 13 || i == 18 || i == 23;
+    if (hyphen_place ? text[i] != '-' : hex_value(text[i]) < 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 Result<Uuid> Uuid::parse(std::string_view text) {
+  if (is_plain_hyphenated(text)) return from_checked_hex(text);
   // Take off the wrapper of the braced and the URN forms; both wrap the
   // hyphenated form only.
   std::string_view body = text;

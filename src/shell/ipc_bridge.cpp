@@ -25,14 +25,19 @@ struct ReplyHandles {
 // The page receives the envelope as JSON text and parses it itself. A value
 // built here would be a second object graph in this process, copied across
 // to the page (a large list strained the web engine's collector), and would
-// not keep the order of members the native side wrote.
+// not keep the order of members the native side wrote. The text is handed
+// over with its length: made from a C string, a listing of megabytes took
+// longer to become a script string than its command took to run.
 void finish_reply(ReplyHandles handles, const std::string& envelope) {
   const bool valid =
       g_utf8_validate(envelope.data(), static_cast<gssize>(envelope.size()), nullptr) &&
       envelope.find('\0') == std::string::npos;
-  JSCValue* value = jsc_value_new_string(
-      handles.context,
-      valid ? envelope.c_str() : error_envelope("the command's result is not valid JSON").c_str());
+  const std::string refused =
+      valid ? std::string() : error_envelope("the command's result is not valid JSON");
+  const std::string& text = valid ? envelope : refused;
+  GBytes* bytes = g_bytes_new_static(text.data(), text.size());
+  JSCValue* value = jsc_value_new_string_from_bytes(handles.context, bytes);
+  g_bytes_unref(bytes);
   webkit_script_message_reply_return_value(handles.reply, value);
   g_object_unref(value);
   webkit_script_message_reply_unref(handles.reply);

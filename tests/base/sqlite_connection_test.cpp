@@ -100,6 +100,31 @@ TEST_F(SqliteConnection, BindsAndReadsEveryStorageClass) {
   EXPECT_EQ(select->step(), false);
 }
 
+// Column names are read once per run; a statement run again after the table
+// gained a column (SQLite prepares it anew) finds the new one, and a moved
+// statement keeps answering.
+TEST_F(SqliteConnection, ColumnNamesFollowTheStatementAcrossRuns) {
+  Connection connection = open();
+  ASSERT_TRUE(
+      connection.execute("CREATE TABLE t (a TEXT, b TEXT); INSERT INTO t VALUES ('x', 'y')"));
+  Result<Statement> select = connection.prepare("SELECT * FROM t");
+  ASSERT_TRUE(select);
+  ASSERT_EQ(select->step(), true);
+  EXPECT_EQ(select->column_index("b"), 1);
+  EXPECT_EQ(select->column_index("c"), std::nullopt);
+  EXPECT_EQ(select->column_index("b"), 1);
+
+  select->reset();
+  ASSERT_TRUE(connection.execute("ALTER TABLE t ADD COLUMN c TEXT DEFAULT 'z'"));
+  ASSERT_EQ(select->step(), true);
+  ASSERT_EQ(select->column_index("c"), 2);
+  EXPECT_EQ(select->column_text(2), "z");
+
+  Statement moved = std::move(*select);
+  EXPECT_EQ(moved.column_index("a"), 0);
+  EXPECT_EQ(moved.column_index("c"), 2);
+}
+
 TEST_F(SqliteConnection, FailuresCarrySqlitesMessageAndCode) {
   Connection connection = open();
   ASSERT_TRUE(connection.execute("CREATE TABLE t (id TEXT PRIMARY KEY)"));

@@ -16,6 +16,7 @@ import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { By } from "selenium-webdriver";
 import { PRODUCT, launch } from "./lib/app.mjs";
+import { memoryMiB, webProcessOf } from "./lib/web-process.mjs";
 
 const FIXTURES = join(
   dirname(fileURLToPath(import.meta.url)),
@@ -34,25 +35,31 @@ const report = (figure) => console.log(JSON.stringify(figure));
 // Runs `count` calls of `cmd` inside the page, one after another, and gives
 // the milliseconds of each, so WebDriver's round trip is not counted. The
 // arguments are `template` (JSON text) with each "{i}" in it replaced by the
-// call's number counted from `first`; the page's policy allows no eval.
-async function timedCalls(app, cmd, template, count, first = 0) {
+// call's number counted from `first`; the page's policy allows no eval. The
+// values come back only when `keep` is set: a large answer serialised for
+// WebDriver would swell the web process this run measures.
+async function timedCalls(app, cmd, template, count, first = 0, keep = false) {
   return app.driver.executeAsyncScript(
-    `const [cmd, template, count, first, done] = arguments;
+    `const [cmd, template, count, first, keep, done] = arguments;
      const argsOf = (i) => JSON.parse(template.replaceAll("{i}", String(i + first)));
      (async () => {
        const times = [];
        const values = [];
+       let bytes = 0;
        for (let i = 0; i < count; i++) {
          const start = performance.now();
-         values.push(await window.__PELLARION__.invoke(cmd, argsOf(i)));
+         const value = await window.__PELLARION__.invoke(cmd, argsOf(i));
          times.push(performance.now() - start);
+         if (keep) values.push(value);
+         else if (i === count - 1) bytes = JSON.stringify(value).length;
        }
-       return { times, values };
+       return { times, values, bytes };
      })().then(done, (error) => done({ error: String(error?.message ?? error) }));`,
     cmd,
     template,
     count,
     first,
+    keep,
   );
 }
 
@@ -62,6 +69,8 @@ async function once(app, cmd, args) {
     cmd,
     JSON.stringify(args ?? {}),
     1,
+    0,
+    true,
   );
   if (error) throw new Error(`${cmd}: ${error}`);
   return { ms: times[0], value: values[0] };
@@ -86,27 +95,96 @@ async function screen(app, path, selector) {
   return { ms, elements };
 }
 
-// Types one character into the roster's filter and waits until the rows
-// follow it; the milliseconds that took.
-async function filterKeystroke(app) {
-  return app.driver.executeAsyncScript(`
-    const done = arguments[0];
+// Types `text` into the roster's filter at once and waits until the rows
+// follow it; the milliseconds that took. The first row must change, so give
+// a text that the newest matter does not match.
+async function filterKeystroke(app, text) {
+  return app.driver.executeAsyncScript(
+    `const [text, done] = arguments;
     const input = document.querySelector("input[type=search]");
     const rows = () => document.querySelectorAll("[data-testid=matter-row]").length;
     const before = document.querySelector("[data-testid=matter-row]")?.textContent;
     const start = performance.now();
     const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
-    setter.call(input, "tranche 77");
+    setter.call(input, text);
     input.dispatchEvent(new Event("input", { bubbles: true }));
     const check = () => {
       const first = document.querySelector("[data-testid=matter-row]")?.textContent;
       if (first !== before || rows() === 0) done(performance.now() - start);
       else requestAnimationFrame(check);
     };
-    requestAnimationFrame(check);`);
+    requestAnimationFrame(check);`,
+    text,
+  );
+}
+
+// Three filters, each typed into the cleared field; their median and each.
+async function filterKeystrokes(app) {
+  const times = [];
+  for (const text of ["tranche 77", "tranche 12", "tranche 3"]) {
+    times.push(Math.round(await filterKeystroke(app, text)));
+    await app.driver.executeScript(
+      `const input = document.querySelector("input[type=search]");
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, "");
+      input.dispatchEvent(new Event("input", { bubbles: true }));`,
+    );
+    await app.driver.sleep(300);
+  }
+  return { median: median(times), each: times };
+}
+
+// Reads the text of every document of `matterId` that has none yet, four at
+// a time, as the front end's queue does after an attach; then counts the
+// documents that have their text. The milliseconds of the whole, the count,
+// and the reads that failed.
+async function readEveryText(app, matterId) {
+  await app.driver.manage().setTimeouts({ script: 900_000 });
+  return app.driver.executeAsyncScript(
+    `const [matterId, done] = arguments;
+    const invoke = window.__PELLARION__.invoke;
+    (async () => {
+      const start = performance.now();
+      const waiting = (await invoke("list_documents", { matterId }))
+        .filter((d) => d.extraction === undefined)
+        .map((d) => d.id);
+      let failed = 0;
+      const worker = async () => {
+        for (let id = waiting.shift(); id !== undefined; id = waiting.shift()) {
+          await invoke("extract_document", { documentId: id }).catch(() => failed++);
+        }
+      };
+      await Promise.all([worker(), worker(), worker(), worker()]);
+      const documents = await invoke("list_documents", { matterId });
+      const read = documents.filter((d) => d.extraction !== undefined).length;
+      return { ms: Math.round(performance.now() - start), read, of: documents.length, failed };
+    })().then(done, (error) => done({ error: String(error?.message ?? error) }));`,
+    matterId,
+  );
+}
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+// The median of five calls of `cmd` one after another, each, and the size of
+// the answer as JSON text.
+async function fiveCalls(app, cmd, args) {
+  const { times, bytes, error } = await timedCalls(
+    app,
+    cmd,
+    JSON.stringify(args ?? {}),
+    5,
+  );
+  if (error) throw new Error(`${cmd}: ${error}`);
+  const each = times.map(Math.round);
+  return { median: median(each), each, answerBytes: bytes };
 }
 
 const app = await launch(PRODUCT);
+const webProcess = await webProcessOf(app.home);
+report({
+  size: 0,
+  figure: "web process at launch, resident and peak (MiB)",
+  value: await memoryMiB(webProcess),
+});
 const folder = await mkdtemp(join(tmpdir(), "pellarion-scale-"));
 try {
   const newMatter = (title) => ({
@@ -126,7 +204,9 @@ try {
     const made = await timedCalls(
       app,
       "create_matter",
-      JSON.stringify({ new: newMatter("Acquisition of Northwind Logistics, tranche {i}") }),
+      JSON.stringify({
+        new: newMatter("Acquisition of Northwind Logistics, tranche {i}"),
+      }),
       size - matters,
       matters,
     );
@@ -139,8 +219,8 @@ try {
     });
     report({
       size,
-      figure: "list_matters (ms)",
-      value: (await once(app, "list_matters")).ms,
+      figure: "list_matters, median of five (ms)",
+      value: await fiveCalls(app, "list_matters"),
     });
     report({
       size,
@@ -149,8 +229,13 @@ try {
     });
     report({
       size,
-      figure: "roster, one filter keystroke (ms)",
-      value: await filterKeystroke(app),
+      figure: "web process with the roster, resident and peak (MiB)",
+      value: await memoryMiB(webProcess),
+    });
+    report({
+      size,
+      figure: "roster, a filter typed at once (ms)",
+      value: await filterKeystrokes(app),
     });
 
     for (; files < size; files++) {
@@ -178,13 +263,28 @@ try {
     });
     report({
       size,
-      figure: "list_documents (ms)",
-      value: (await once(app, "list_documents", { matterId: roomId })).ms,
+      figure: "every document's text read, four at a time (ms)",
+      value: await readEveryText(app, roomId),
     });
     report({
       size,
-      figure: "list_matters with documents (ms)",
-      value: (await once(app, "list_matters")).ms,
+      figure: "web process after the texts were read, resident and peak (MiB)",
+      value: await memoryMiB(webProcess),
+    });
+    report({
+      size,
+      figure: "list_documents, median of five (ms)",
+      value: await fiveCalls(app, "list_documents", { matterId: roomId }),
+    });
+    report({
+      size,
+      figure: "list_matter_files, median of five (ms)",
+      value: await fiveCalls(app, "list_matter_files", { matterId: roomId }),
+    });
+    report({
+      size,
+      figure: "list_matters with documents, median of five (ms)",
+      value: await fiveCalls(app, "list_matters"),
     });
     report({
       size,
@@ -194,6 +294,11 @@ try {
         `/matters/${roomId}/documents`,
         "[data-testid=document-row]",
       ),
+    });
+    report({
+      size,
+      figure: "web process with the documents tab, resident and peak (MiB)",
+      value: await memoryMiB(webProcess),
     });
   }
 } finally {

@@ -1,5 +1,6 @@
 #include "base/json/writer.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -11,6 +12,15 @@ namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
 
+// The bytes a string may carry as they are: printable ASCII other than the
+// quote and the backslash. One look-up per byte, since answers of megabytes
+// (a roster of thousands of matters) are mostly such bytes.
+constexpr std::array<bool, 256> kPlainBytes = [] {
+  std::array<bool, 256> plain{};
+  for (int b = 0x20; b < 0x80; ++b) plain[static_cast<std::size_t>(b)] = b != '"' && b != '\\';
+  return plain;
+}();
+
 }  // namespace
 
 void append_quoted(std::string& out, std::string_view s) {
@@ -18,11 +28,7 @@ void append_quoted(std::string& out, std::string_view s) {
   std::size_t i = 0;
   while (i < s.size()) {
     std::size_t run = i;
-    while (run < s.size()) {
-      auto b = static_cast<unsigned char>(s[run]);
-      if (b < 0x20 || b == '"' || b == '\\' || b >= 0x80) break;
-      ++run;
-    }
+    while (run < s.size() && kPlainBytes[static_cast<unsigned char>(s[run])]) ++run;
     out.append(s.data() + i, run - i);
     i = run;
     if (i == s.size()) break;

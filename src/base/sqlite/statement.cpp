@@ -11,12 +11,14 @@ namespace pelr::base::sqlite {
 Statement::Statement(sqlite3_stmt* statement) : statement_(statement) {}
 
 Statement::Statement(Statement&& other) noexcept
-    : statement_(std::exchange(other.statement_, nullptr)) {}
+    : statement_(std::exchange(other.statement_, nullptr)),
+      column_names_(std::exchange(other.column_names_, {})) {}
 
 Statement& Statement::operator=(Statement&& other) noexcept {
   if (this != &other) {
     sqlite3_finalize(statement_);
     statement_ = std::exchange(other.statement_, nullptr);
+    column_names_ = std::exchange(other.column_names_, {});
   }
   return *this;
 }
@@ -65,6 +67,7 @@ Result<bool> Statement::step() {
 void Statement::reset() {
   // sqlite3_reset repeats the error of a failed step, which step() has reported.
   sqlite3_reset(statement_);
+  column_names_.clear();
 }
 
 void Statement::clear_bindings() {
@@ -81,9 +84,13 @@ std::string Statement::column_name(int column) const {
 }
 
 std::optional<int> Statement::column_index(std::string_view name) const {
-  for (int column = 0; column < column_count(); ++column) {
-    const char* candidate = sqlite3_column_name(statement_, column);
-    if (candidate != nullptr && name == candidate) return column;
+  if (column_names_.empty()) {
+    const int count = column_count();
+    column_names_.reserve(static_cast<std::size_t>(count));
+    for (int column = 0; column < count; ++column) column_names_.push_back(column_name(column));
+  }
+  for (std::size_t column = 0; column < column_names_.size(); ++column) {
+    if (column_names_[column] == name) return static_cast<int>(column);
   }
   return std::nullopt;
 }

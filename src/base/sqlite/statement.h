@@ -48,7 +48,9 @@ class Statement {
 
   int column_count() const;
   std::string column_name(int column) const;
-  // The column of the result named `name` (exact match), if any.
+  // The column of the result named `name` (exact match), if any. The names
+  // are read from SQLite once per run (until reset()), since row decoders ask
+  // for every column of every row by name.
   std::optional<int> column_index(std::string_view name) const;
 
   // Readers of the current row. SQLite converts between storage classes: NULL
@@ -66,6 +68,10 @@ class Statement {
   Result<void> check_bind(int code);
 
   sqlite3_stmt* statement_;  // null for a text without any statement (only comments)
+  // The result's column names, filled by the first column_index() of a run.
+  // A statement is prepared again (and its columns may change) only in the
+  // first step() after a reset, so reset() empties it.
+  mutable std::vector<std::string> column_names_;
 };
 
 }  // namespace pelr::base::sqlite

@@ -1,6 +1,6 @@
 import { describe, expect, test } from "vitest";
 import type { MatterDetails } from "../../lib/ipc";
-import { matchesFilter, parseMatterDetails } from "./matter-details";
+import { filterMatters, filterTexts, parseMatterDetails } from "./matter-details";
 import { overviewNextStep } from "./overview-next-step";
 import { summaryOf } from "./matters-test-support";
 
@@ -56,7 +56,19 @@ describe("roster filter", () => {
     ["", true],
     ["meridian", false],
   ])("%j matches: %s", (filter, shown) => {
-    expect(matchesFilter(matter, filter)).toBe(shown);
+    expect(filterMatters([matter], [filterTexts(matter)], filter)).toEqual(shown ? [matter] : []);
+  });
+
+  test("keeps the order of the list and pairs each matter with its own texts", () => {
+    const matters = ["Beta lease", "Alpha", "Gamma lease"].map((title, i) => ({
+      title,
+      client: "Client",
+      matterNumber: `MAT-2026-00${i}`,
+    }));
+    expect(filterMatters(matters, matters.map(filterTexts), "LEASE").map((m) => m.title)).toEqual([
+      "Beta lease",
+      "Gamma lease",
+    ]);
   });
 });
 

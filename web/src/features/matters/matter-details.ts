@@ -31,12 +31,19 @@ export function parseMatterDetails(value: MatterDetails): ParsedMatterDetails {
   };
 }
 
-// The roster filter: trimmed, lower-cased, matched inside title, client or number.
-export function matchesFilter(
-  matter: { title: string; client: string; matterNumber: string },
-  filter: string,
-): boolean {
+// The roster filter: trimmed, lower-cased, matched inside title, client or
+// number. A roster runs to thousands of matters, so their texts are
+// lower-cased once (filterTexts, when the list arrives) rather than at every
+// keystroke; `texts[i]` belongs to `items[i]`. An empty filter keeps the list
+// itself.
+export type FilterTexts = readonly [string, string, string];
+
+export function filterTexts(matter: { title: string; client: string; matterNumber: string }): FilterTexts {
+  return [matter.title.toLowerCase(), matter.client.toLowerCase(), matter.matterNumber.toLowerCase()];
+}
+
+export function filterMatters<T>(items: readonly T[], texts: readonly FilterTexts[], filter: string): readonly T[] {
   const needle = filter.trim().toLowerCase();
-  if (needle === "") return true;
-  return [matter.title, matter.client, matter.matterNumber].some((text) => text.toLowerCase().includes(needle));
+  if (needle === "") return items;
+  return items.filter((_, i) => texts[i].some((text) => text.includes(needle)));
 }

@@ -1,6 +1,6 @@
 import { Link } from "@tanstack/react-router";
 import { MoreHorizontal, Search } from "lucide-react";
-import { useDeferredValue, useMemo, useState } from "react";
+import { memo, useCallback, useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Badge } from "../../components/ui/badge";
 import { DropdownMenu } from "../../components/ui/dropdown-menu";
@@ -11,7 +11,7 @@ import type { Matter, MatterSummary } from "../../lib/ipc";
 import { useCloseMatter, useDeleteMatter, useMatters } from "./api";
 import { DeleteMatterModal } from "./delete-matter-modal";
 import { jurisdictionLabel } from "./jurisdictions";
-import { matchesFilter } from "./matter-details";
+import { filterMatters, filterTexts } from "./matter-details";
 import { MatterStatusBadge } from "./matter-status-badge";
 import { NewMatterButton } from "./new-matter-dialog";
 import { agoOf } from "./when";
@@ -49,11 +49,16 @@ function Roster({ summaries }: { summaries: MatterSummary[] }) {
   const close = useCloseMatter();
   const remove = useDeleteMatter();
 
-  // Typing stays quick with thousands of matters: the list follows the field
-  // when there is time for it.
-  const query = useDeferredValue(filter);
-  const shown = useMemo(() => summaries.filter(({ matter }) => matchesFilter(matter, query)), [summaries, query]);
-  const flagged = summaries.reduce((sum, s) => sum + s.flaggedCitationCount, 0);
+  // A keystroke filters thousands of matters and rebuilds only the rows in
+  // view, so the list follows the field at once: texts are lower-cased when
+  // the list arrives, and the rows and the table are kept while their
+  // values are the same (the callbacks below keep their identity).
+  const texts = useMemo(() => summaries.map(({ matter }) => filterTexts(matter)), [summaries]);
+  const shown = useMemo(() => filterMatters(summaries, texts, filter), [summaries, texts, filter]);
+  const flagged = useMemo(() => summaries.reduce((sum, s) => sum + s.flaggedCitationCount, 0), [summaries]);
+  const closeMatter = close.mutate;
+  const onClose = useCallback((id: string) => closeMatter(id), [closeMatter]);
+  const onDelete = useCallback((matter: Matter) => setDeleting({ id: matter.id, title: matter.title }), []);
 
   const confirmDelete = async () => {
     if (deleting === undefined) return;
@@ -90,14 +95,9 @@ function Roster({ summaries }: { summaries: MatterSummary[] }) {
         />
       </label>
       {shown.length === 0 ? (
-        <p className="text-ink-2">{t("list.noResultsFor", { query })}</p>
+        <p className="text-ink-2">{t("list.noResultsFor", { query: filter })}</p>
       ) : (
-        <RosterTable
-          shown={shown}
-          closing={close.isPending}
-          onClose={(id) => close.mutate(id)}
-          onDelete={(matter) => setDeleting({ id: matter.id, title: matter.title })}
-        />
+        <RosterTable shown={shown} closing={close.isPending} onClose={onClose} onDelete={onDelete} />
       )}
       <DeleteMatterModal
         title={deleting?.title}
@@ -112,19 +112,20 @@ function Roster({ summaries }: { summaries: MatterSummary[] }) {
 
 // The roster's table. A roster runs to thousands of matters, so only the rows
 // near the view are built; the rest keep their room as space above and below.
-function RosterTable({
+const RosterTable = memo(function RosterTable({
   shown,
   closing,
   onClose,
   onDelete,
 }: {
-  shown: MatterSummary[];
+  shown: readonly MatterSummary[];
   closing: boolean;
   onClose: (id: string) => void;
   onDelete: (matter: Matter) => void;
 }) {
   const { t } = useTranslation("matters");
-  const rows = useMainScrollRows<HTMLTableSectionElement>(shown.length, 57);
+  // Few rows beyond the view: each keystroke in the filter rebuilds them all.
+  const rows = useMainScrollRows<HTMLTableSectionElement>(shown.length, 57, 0, 3);
   return (
     <table className="pn-roster table table-sm">
       <thead className="sticky top-0 z-10 bg-base-100">
@@ -158,7 +159,7 @@ function RosterTable({
       </tbody>
     </table>
   );
-}
+});
 
 // The room of the rows that are not built.
 function Spacer({ height }: { height: number }) {
@@ -169,7 +170,7 @@ function Spacer({ height }: { height: number }) {
   );
 }
 
-function RosterRow({
+const RosterRow = memo(function RosterRow({
   index,
   measure,
   summary: { matter, documentCount, flaggedCitationCount },
@@ -246,4 +247,4 @@ function RosterRow({
       </td>
     </tr>
   );
-}
+});
