@@ -66,7 +66,7 @@ std::vector<std::span<const store::StreamInfo>> cut_into_parcels(
 
 // One pass: every stream listed under `prefix`. Each stream's id goes through
 // `id_of` before the stream is read; then its events are applied in order by
-// `apply(rows, id, event)`. Reader threads read and decode the parcels of
+// `apply(rows, id, events)`. Reader threads read and decode the parcels of
 // streams, parcel i on reader i % kReaders, while this thread writes the rows
 // of the parcels before them in listing order, so the first error met is the
 // one a pass on one thread would meet.
@@ -115,10 +115,8 @@ Result<void> replay(const store::SqlEventStore& store, RowWriter& rows, std::str
       for (const ReadStream<Codec>& read : *parcel) {
         if (!read) return fail(read.error());
         const auto& [id, events] = *read;
-        for (const auto& event : events) {
-          if (Result<void> one = apply(rows, id, event); !one) return one;
-          ++applied;
-        }
+        if (Result<void> stream = apply(rows, id, std::span(events)); !stream) return stream;
+        applied += events.size();
       }
     }
     return {};
@@ -127,6 +125,17 @@ Result<void> replay(const store::SqlEventStore& store, RowWriter& rows, std::str
   for (auto& receiver : receivers) receiver.close();
   readers.clear();
   return done;
+}
+
+// A row update of one event applied to each event of a stream in turn.
+template <class Update>
+auto each_event(Update update) {
+  return [update](RowWriter& rows, const Uuid& id, auto events) -> Result<void> {
+    for (const auto& event : events) {
+      if (Result<void> one = update(rows, id, event); !one) return one;
+    }
+    return {};
+  };
 }
 
 // The pass of an aggregate whose id is the rest of its stream id.
@@ -164,12 +173,12 @@ Result<std::uint64_t> rebuild_groups(const store::SqlEventStore& store,
 
   Result<void> done = rebuild_group(db, TableGroup::kMatters, [&] {
     return replay_by_id<d::matters::MatterEventCodec>(store, rows, "matter-", "matter",
-                                                      apply_matter_event, applied);
+                                                      each_event(apply_matter_event), applied);
   });
   if (done) {
     done = rebuild_group(db, TableGroup::kChat, [&] {
-      return replay_by_id<d::chat::ChatEventCodec>(store, rows, "chat-", "chat", apply_chat_event,
-                                                   applied);
+      return replay_by_id<d::chat::ChatEventCodec>(store, rows, "chat-", "chat",
+                                                   each_event(apply_chat_event), applied);
     });
   }
   if (done) {
@@ -177,28 +186,29 @@ Result<std::uint64_t> rebuild_groups(const store::SqlEventStore& store,
       // Documents carry their own ids: their stream ids are not checked.
       return replay<d::documents::DocumentEventCodec>(
           store, rows, "document-", [](std::string_view) -> Result<Uuid> { return Uuid(); },
-          [](RowWriter& writer, const Uuid&, const auto& event) {
+          each_event([](RowWriter& writer, const Uuid&, const auto& event) {
             return apply_document_event(writer, event);
-          },
+          }),
           applied);
     });
   }
   if (done) {
     done = rebuild_group(db, TableGroup::kWorkflows, [&] {
-      return replay_by_id<d::workflows::WorkflowEventCodec>(store, rows, "workflow-", "workflow",
-                                                            apply_workflow_event, applied);
+      return replay_by_id<d::workflows::WorkflowEventCodec>(
+          store, rows, "workflow-", "workflow", each_event(apply_workflow_event), applied);
     });
   }
   if (done) {
     done = rebuild_group(db, TableGroup::kTabular, [&] {
+      // A table's cells are written once per stream, not once per event.
       return replay_by_id<d::tabular::TableEventCodec>(store, rows, "table-", "table",
-                                                       apply_table_event, applied);
+                                                       apply_table_events, applied);
     });
   }
   if (done) {
     done = rebuild_group(db, TableGroup::kDrafts, [&] {
       return replay_by_id<d::drafting::DraftEventCodec>(store, rows, "draft-", "draft",
-                                                        apply_draft_event, applied);
+                                                        each_event(apply_draft_event), applied);
     });
   }
   if (!done) return fail(done.error());

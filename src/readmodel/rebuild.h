@@ -15,7 +15,8 @@
 //      prefix exactly, letter case included ("not a matter stream id: {id}",
 //      and likewise chat, workflow, table, draft), and the rest must be a UUID
 //      (the UUID parser's error otherwise). Each stream is read whole and its
-//      events applied in version order by the group's row update.
+//      events applied in version order by the group's row update (a table's
+//      whole stream at once, which writes each cell once: tabular_rows.h).
 //   3. Commit.
 // The result is the number of events applied across all passes.
 //
