@@ -38,9 +38,9 @@ namespace {
 // writing, so more than one reader keeps the writing thread busy; a handover
 // per parcel rather than per stream keeps the wake-ups few; and memory stays
 // that of a few parcels however long the log.
-constexpr std::size_t kParcelEvents = 256;
+constexpr std::size_t kParcelEvents = 128;
 constexpr std::size_t kReaders = 2;
-constexpr std::size_t kParcelsAheadPerReader = 2;
+constexpr std::size_t kParcelsAheadPerReader = 1;
 
 // One stream read and decoded, with its aggregate's id, or the first error met
 // while reading (always the last of its parcel).
