@@ -17,9 +17,9 @@
 #include <string>
 
 #include "../tests/base/scratch_dir.h"
-#include "../tests/providers/fake_provider.cpp"
 #include "../tests/support/started_app.h"
 #include "actors/command_messages.h"
+#include "support/fake_provider.h"
 #include "tabular/table_run.h"
 
 namespace {

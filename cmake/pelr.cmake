@@ -36,14 +36,15 @@ function(pelr_test_suite folder)
   endif()
   add_executable(test_${folder} ${sources})
   target_include_directories(test_${folder} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  target_link_libraries(test_${folder} PRIVATE pelr_${folder} GTest::gtest GTest::gmock
-                                               GTest::gtest_main)
+  target_link_libraries(test_${folder} PRIVATE pelr_${folder} ${PELR_TEST_LIBS_${folder}}
+                                               GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(
     test_${folder} PRIVATE PELR_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
                            PELR_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                            PELR_BINARY_DIR="${CMAKE_BINARY_DIR}")
   # A folder may add test properties (a fixture its tests need, say) in
-  # PELR_TEST_PROPERTIES_<folder> before its suite is declared.
+  # PELR_TEST_PROPERTIES_<folder>, and test-support libraries its tests link
+  # in PELR_TEST_LIBS_<folder>, before its suite is declared.
   gtest_discover_tests(test_${folder} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${folder}
                        ${PELR_TEST_PROPERTIES_${folder}})
 endfunction()
@@ -55,8 +56,8 @@ function(pelr_benchmarks)
     get_filename_component(name ${source} NAME_WE)
     string(REGEX MATCH "^[a-z]+" folder ${name})
     add_executable(bench_${name} ${source})
-    target_link_libraries(bench_${name} PRIVATE pelr_${folder} benchmark::benchmark
-                                                benchmark::benchmark_main)
+    target_link_libraries(bench_${name} PRIVATE pelr_${folder} ${PELR_TEST_LIBS_${folder}}
+                                                benchmark::benchmark benchmark::benchmark_main)
     target_include_directories(bench_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     target_compile_definitions(bench_${name} PRIVATE PELR_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   endforeach()

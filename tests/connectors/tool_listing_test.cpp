@@ -142,10 +142,12 @@ TEST_F(ToolListingTest, RefusalsSendNothing) {
 }
 
 TEST_F(ToolListingTest, ServersThatFailAreNamedWithTheirFault) {
-  options_.limits.startup = 300ms;
+  // Only the silent server is waited out; the others get time enough to send
+  // their fault in full, however slow the machine (a 10 MiB answer included).
   struct Case {
     std::vector<std::string> options;
     std::string message;
+    std::chrono::milliseconds startup = 30s;
   };
   const Case cases[] = {
       {{"--fail-list"},
@@ -154,7 +156,9 @@ TEST_F(ToolListingTest, ServersThatFailAreNamedWithTheirFault) {
       {{"--mode", "not-mcp"},
        "could not connect to MCP server 'dms': the server did not answer as an MCP server (it "
        "sent text/html)"},
-      {{"--mode", "silent"}, "could not connect to MCP server 'dms': no answer within 300 ms"},
+      {{"--mode", "silent"},
+       "could not connect to MCP server 'dms': no answer within 300 ms",
+       300ms},
       {{"--mode", "huge"},
        "could not connect to MCP server 'dms': the server's answer is larger than 10 MiB"},
       {{"--mode", "redirect"},
@@ -162,6 +166,7 @@ TEST_F(ToolListingTest, ServersThatFailAreNamedWithTheirFault) {
        "which is not followed"},
   };
   for (const Case& c : cases) {
+    options_.limits.startup = c.startup;
     auto server = serve(c.options);
     store(server->url());
     EXPECT_EQ(check(), c.message);

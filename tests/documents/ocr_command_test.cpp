@@ -14,8 +14,8 @@
 #include "documents/ocr/base64.h"
 #include "documents/ocr/ocr_text.h"
 #include "domain/citations/run_matching.h"
-#include "providers/test_support.h"
 #include "support/fake_providers.h"
+#include "support/provider_test_support.h"
 
 namespace pelr::documents::testing {
 namespace {

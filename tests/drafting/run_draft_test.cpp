@@ -15,9 +15,9 @@
 #include "draft_workspace.h"
 #include "drafting/section_task.h"
 #include "host/notification_json.h"
-#include "providers/fake_provider.h"
-#include "providers/test_support.h"
+#include "support/fake_provider.h"
 #include "support/private_keyring.h"
+#include "support/provider_test_support.h"
 
 namespace pelr::drafting {
 namespace {

@@ -15,11 +15,11 @@ import { fileURLToPath } from "node:url";
 import { By, Key } from "selenium-webdriver";
 
 import { PRODUCT, launch } from "./lib/app.mjs";
+import { modelRouting, startFakeProvider } from "./lib/fake-provider.mjs";
 import { WAIT_MS, pageOf, withText } from "./lib/page.mjs";
 
 const HERE = dirname(fileURLToPath(import.meta.url));
 const FIXTURES = join(HERE, "..", "fixtures", "documents");
-const FAKE_PROVIDER = join(HERE, "..", "..", "tools", "fake-provider", "fake_provider.py");
 
 const QUESTION = "May the landlord enter without notice?";
 const FOUND_QUOTE = "forty-eight hours' written notice";
@@ -27,36 +27,8 @@ const INVENTED_QUOTE = "the tenant may withhold rent at will";
 const VERIFIED = "Source [1] — verified against the document";
 const NOT_FOUND = "Source [2] — NOT FOUND in the document cited. This quote could not be verified.";
 
-// The fake provider on an ephemeral port; `url` once it listens.
-async function startFakeProvider() {
-  const child = spawn("python3", [FAKE_PROVIDER], { stdio: ["ignore", "pipe", "inherit"] });
-  const url = await new Promise((done, fail) => {
-    let seen = "";
-    child.once("exit", (code) => fail(new Error(`the fake provider exited with ${code}`)));
-    child.stdout.on("data", (chunk) => {
-      seen += chunk;
-      const match = /listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(seen);
-      if (match) done(match[1]);
-    });
-  });
-  const control = async (method, path, body) => {
-    const response = await fetch(`${url}${path}`, {
-      method,
-      headers: { "content-type": "application/json" },
-      body: body === undefined ? undefined : JSON.stringify(body),
-    });
-    return response.json();
-  };
-  return {
-    url,
-    script: (replies) => control("POST", "/_fake/script", { routes: { "POST /v1/messages": replies } }),
-    requests: async () => (await control("GET", "/_fake/requests")).requests,
-    stop: () => child.kill("SIGTERM"),
-  };
-}
-
 // One Anthropic stream of `deltas`, each after `delayMs`.
-function anthropicReply(deltas, delayMs) {
+function anthropicStream(deltas, delayMs) {
   return {
     event_delay_ms: delayMs,
     sse: [
@@ -89,7 +61,6 @@ describe("chat through the real window", () => {
   let folder;
   let matterId;
   let memoId;
-  const saved = {};
 
   const { find, click, gone, call } = pageOf(() => app);
   const chatUrl = () => `pellarion://app/matters/${matterId}/chat`;
@@ -99,19 +70,9 @@ describe("chat through the real window", () => {
 
   before(async () => {
     fake = await startFakeProvider();
-    const env = {
-      PELLARION_PROVIDER: "anthropic",
-      PELLARION_MODEL: "claude-test",
-      ANTHROPIC_API_KEY: "sk-ant-e2e",
-      SKEIN_ANTHROPIC_BASE_URL: `${fake.url}/v1`,
-    };
-    for (const [name, value] of Object.entries(env)) {
-      saved[name] = process.env[name];
-      process.env[name] = value;
-    }
     folder = await mkdtemp(join(tmpdir(), "pellarion-chat-"));
     await copyFile(join(FIXTURES, "memo.pdf"), join(folder, "Memo.pdf"));
-    app = await launch(PRODUCT);
+    app = await launch(PRODUCT, { env: modelRouting("anthropic", `${fake.url}/v1`, "claude-test") });
     matterId = await call("create_matter", {
       new: { title: "Harbour lease", client: "Harbour Ltd", governingLaw: "GB-EW", jurisdictions: ["GB-EW"] },
     });
@@ -124,10 +85,6 @@ describe("chat through the real window", () => {
     await app?.close();
     fake?.stop();
     if (folder) await rm(folder, { recursive: true, force: true });
-    for (const [name, value] of Object.entries(saved)) {
-      if (value === undefined) delete process.env[name];
-      else process.env[name] = value;
-    }
   });
 
   test("the tab shows loading, then the empty thread, and a thread it cannot read", async () => {
@@ -162,8 +119,8 @@ describe("chat through the real window", () => {
 
   test("a question is answered in a stream, then its quotes are checked", async () => {
     const id = memoId;
-    await fake.script([
-      anthropicReply(
+    await fake.script("POST /v1/messages", [
+      anthropicStream(
         [
           "The landlord ",
           "must give ",
@@ -222,7 +179,7 @@ describe("chat through the real window", () => {
   test("after a restart the thread is there with its verdicts", async () => {
     const home = app.home;
     await app.close({ keepData: true });
-    app = await launch(PRODUCT, { home });
+    app = await launch(PRODUCT, { home, env: modelRouting("anthropic", `${fake.url}/v1`, "claude-test") });
     await app.driver.get(chatUrl());
     await find(By.xpath(`//*[@data-role='user'][normalize-space()=${JSON.stringify(QUESTION)}]`));
     await find(chip(VERIFIED));

@@ -17,7 +17,7 @@ import { fileURLToPath } from "node:url";
 import { By, Key } from "selenium-webdriver";
 
 import { PRODUCT, launch } from "./lib/app.mjs";
-import { anthropicReply, startFakeProvider } from "./lib/fake-provider.mjs";
+import { anthropicReply, modelRouting, startFakeProvider } from "./lib/fake-provider.mjs";
 import { pageOf, withText } from "./lib/page.mjs";
 
 const READ_DOCX = join(dirname(fileURLToPath(import.meta.url)), "..", "drafting", "read_docx.py");
@@ -34,7 +34,6 @@ describe("drafts through the real window", () => {
   let folder;
   let matterId;
   let draftId;
-  const saved = {};
 
   const { find, click, gone, call } = pageOf(() => app);
   const open = (path) => app.driver.get(`pellarion://app/matters/${path}`);
@@ -42,17 +41,8 @@ describe("drafts through the real window", () => {
 
   before(async () => {
     fake = await startFakeProvider();
-    for (const name of ["PELLARION_PROVIDER", "PELLARION_MODEL", "SKEIN_ANTHROPIC_BASE_URL", "ANTHROPIC_API_KEY"]) {
-      saved[name] = process.env[name];
-    }
-    Object.assign(process.env, {
-      PELLARION_PROVIDER: "anthropic",
-      PELLARION_MODEL: "claude-e2e",
-      SKEIN_ANTHROPIC_BASE_URL: `${fake.url}/v1`,
-      ANTHROPIC_API_KEY: "sk-e2e",
-    });
     folder = await mkdtemp(join(tmpdir(), "pellarion-drafts-"));
-    app = await launch(PRODUCT);
+    app = await launch(PRODUCT, { env: modelRouting("anthropic", `${fake.url}/v1`, "claude-e2e") });
     matterId = await call("create_matter", {
       new: { title: "Project Atlas", client: "Acme Ltd", governingLaw: "GB-EW", jurisdictions: ["GB-EW"] },
     });
@@ -61,10 +51,6 @@ describe("drafts through the real window", () => {
   after(async () => {
     await app?.close();
     fake?.stop();
-    for (const [name, value] of Object.entries(saved)) {
-      if (value === undefined) delete process.env[name];
-      else process.env[name] = value;
-    }
     if (folder) await rm(folder, { recursive: true, force: true });
   });
 

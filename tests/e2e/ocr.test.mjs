@@ -4,31 +4,18 @@
 // which takes pictures and no PDF files), page by page, and searched.
 
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
-import { once } from "node:events";
 import { copyFile, mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
-import { createInterface } from "node:readline";
 import { after, before, describe, test } from "node:test";
 import { fileURLToPath } from "node:url";
 
 import { PRODUCT, invoke, launch } from "./lib/app.mjs";
+import { modelRouting, startFakeProvider } from "./lib/fake-provider.mjs";
 import { pageOf } from "./lib/page.mjs";
 
 const HERE = dirname(fileURLToPath(import.meta.url));
 const FIXTURES = join(HERE, "..", "fixtures", "documents");
-const FAKE_PROVIDER = join(HERE, "..", "..", "tools", "fake-provider", "fake_provider.py");
-
-// Starts the fake provider on a free port; resolves to its process and address.
-async function startFakeProvider() {
-  const child = spawn("python3", [FAKE_PROVIDER], { stdio: ["ignore", "pipe", "inherit"] });
-  const lines = createInterface({ input: child.stdout });
-  const [line] = await once(lines, "line");
-  const url = line.match(/listening on (http:\/\/\S+)/)?.[1];
-  assert.ok(url, `the fake provider said: ${line}`);
-  return { child, url };
-}
 
 describe("OCR through the real app", () => {
   let app;
@@ -44,35 +31,21 @@ describe("OCR through the real app", () => {
     // Each page of the scan has its own reading; the pictures are told apart
     // by their sizes (the JPEG page goes as stored, the fax-coded and the
     // Flate page as PNG).
-    const script = await fetch(`${fake.url}/_fake/script`, {
-      method: "POST",
-      body: JSON.stringify({
-        routes: {
-          "POST /v1/chat/completions": [
-            {
-              repeat: true,
-              transcribe: {
-                "image/jpeg 600x800": "SHARE PURCHASE AGREEMENT\n1. The Seller sells the Shares.",
-                "image/png 640x800": "3. Completion takes place in Paris.",
-                "image/png 680x800": "5. This agreement is governed by French law.",
-              },
-            },
-          ],
+    await fake.script("POST /v1/chat/completions", [
+      {
+        repeat: true,
+        transcribe: {
+          "image/jpeg 600x800": "SHARE PURCHASE AGREEMENT\n1. The Seller sells the Shares.",
+          "image/png 640x800": "3. Completion takes place in Paris.",
+          "image/png 680x800": "5. This agreement is governed by French law.",
         },
-      }),
-    });
-    assert.equal(script.status, 200);
-    // The app takes its key, the provider's address and the routing of the
-    // job from its environment.
-    Object.assign(process.env, {
-      OPENAI_API_KEY: "key-openai",
-      SKEIN_OPENAI_BASE_URL: `${fake.url}/v1`,
-      PELLARION_PROVIDER: "openai",
-      PELLARION_MODEL: "eye",
-    });
+      },
+    ]);
     folder = await mkdtemp(join(tmpdir(), "pellarion-ocr-folder-"));
     await copyFile(join(FIXTURES, "ocr-scan.pdf"), join(folder, "Scan.pdf"));
-    app = await launch(PRODUCT);
+    // The app takes its key, the provider's address and the routing of the
+    // job from its environment.
+    app = await launch(PRODUCT, { env: modelRouting("openai", `${fake.url}/v1`, "eye") });
     matterId = await call("create_matter", {
       new: { title: "Jersey share sale", client: "Harbour Holdings", governingLaw: "JE", jurisdictions: ["JE"] },
     });
@@ -81,7 +54,7 @@ describe("OCR through the real app", () => {
   });
   after(async () => {
     await app?.close();
-    fake?.child.kill();
+    fake?.stop();
     if (folder) await rm(folder, { recursive: true, force: true });
   });
 
@@ -110,7 +83,7 @@ describe("OCR through the real app", () => {
     const runs = extraction.outcome.paragraphs.map(({ text }) => text);
     const found = await call("find_in_runs", { runs, needle: "completion takes place" });
     assert.deepEqual(found, [{ slices: [{ runIndex: 2, charStart: 3, charLen: 22 }] }]);
-    const stats = await (await fetch(`${fake.url}/_fake/stats`)).json();
+    const stats = await fake.stats();
     assert.equal(stats.count, 3);
   });
 

@@ -17,7 +17,7 @@ import { fileURLToPath } from "node:url";
 import { By } from "selenium-webdriver";
 
 import { PRODUCT, launch } from "./lib/app.mjs";
-import { anthropicReply, startFakeProvider } from "./lib/fake-provider.mjs";
+import { anthropicReply, modelRouting, startFakeProvider } from "./lib/fake-provider.mjs";
 import { WAIT_MS, pageOf, withText } from "./lib/page.mjs";
 
 const MEMO = join(dirname(fileURLToPath(import.meta.url)), "..", "fixtures", "documents", "memo.pdf");
@@ -48,25 +48,15 @@ describe("comparison tables through the real window", () => {
   let matterId;
   let tableId;
   const documentIds = {};
-  const saved = {};
 
   const { find, click, gone, call } = pageOf(() => app);
   const open = (path) => app.driver.get(`pellarion://app/matters/${matterId}/${path}`);
 
   before(async () => {
     fake = await startFakeProvider();
-    for (const name of ["PELLARION_PROVIDER", "PELLARION_MODEL", "SKEIN_ANTHROPIC_BASE_URL", "ANTHROPIC_API_KEY"]) {
-      saved[name] = process.env[name];
-    }
-    Object.assign(process.env, {
-      PELLARION_PROVIDER: "anthropic",
-      PELLARION_MODEL: "claude-e2e",
-      SKEIN_ANTHROPIC_BASE_URL: `${fake.url}/v1`,
-      ANTHROPIC_API_KEY: "sk-e2e",
-    });
     folder = await mkdtemp(join(tmpdir(), "pellarion-tables-"));
     for (const title of TITLES) await copyFile(MEMO, join(folder, `${title}.pdf`));
-    app = await launch(PRODUCT);
+    app = await launch(PRODUCT, { env: modelRouting("anthropic", `${fake.url}/v1`, "claude-e2e") });
     matterId = await call("create_matter", {
       new: { title: "Harbour leases", client: "Harbour Ltd", governingLaw: "IN", jurisdictions: ["IN"] },
     });
@@ -80,10 +70,6 @@ describe("comparison tables through the real window", () => {
   after(async () => {
     await app?.close();
     fake?.stop();
-    for (const [name, value] of Object.entries(saved)) {
-      if (value === undefined) delete process.env[name];
-      else process.env[name] = value;
-    }
     if (folder) await rm(folder, { recursive: true, force: true });
   });
 

@@ -10,8 +10,8 @@
 #include "base/scratch_dir.h"
 #include "host/data_folder.h"
 #include "host/routing_commands.h"
-#include "providers/test_support.h"
 #include "support/command_caller.h"
+#include "support/provider_test_support.h"
 #include "support/started_app.h"
 
 namespace pelr::host {

@@ -8,11 +8,11 @@
 #include "base/scratch_dir.h"
 #include "host/data_folder.h"
 #include "host/routing_commands.h"
-#include "providers/fake_provider.h"
 #include "providers/model_routing.h"
-#include "providers/test_support.h"
 #include "support/command_caller.h"
+#include "support/fake_provider.h"
 #include "support/fake_providers.h"
+#include "support/provider_test_support.h"
 #include "support/started_app.h"
 
 namespace pelr::host {

@@ -33,8 +33,8 @@
 #include "documents/document_commands/document_command_bodies.h"
 #include "host/data_folder.h"
 #include "host/notification.h"
-#include "providers/fake_provider.h"
 #include "support/command_caller.h"
+#include "support/fake_provider.h"
 #include "support/started_app.h"
 
 namespace pelr::chat::testing {

@@ -2,13 +2,13 @@
 
 #include "base/json/reader.h"
 #include "base/json/writer.h"
-#include "fake_provider.h"
 #include "providers/anthropic_client.h"
 #include "providers/gemini_client.h"
 #include "providers/openai_client.h"
 #include "providers/request_bodies.h"
 #include "providers/tool_error.h"
-#include "test_support.h"
+#include "support/fake_provider.h"
+#include "support/provider_test_support.h"
 
 namespace pelr::providers {
 namespace {

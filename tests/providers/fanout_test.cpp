@@ -7,10 +7,10 @@
 #include <thread>
 
 #include "base/json/reader.h"
-#include "fake_provider.h"
 #include "providers/anthropic_client.h"
 #include "providers/tool_error.h"
-#include "test_support.h"
+#include "support/fake_provider.h"
+#include "support/provider_test_support.h"
 
 namespace pelr::providers {
 namespace {

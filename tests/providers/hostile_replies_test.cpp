@@ -11,7 +11,7 @@
 #include "providers/openai_client.h"
 #include "providers/provider_id.h"
 #include "raw_server.h"
-#include "test_support.h"
+#include "support/provider_test_support.h"
 
 namespace pelr::providers {
 namespace {

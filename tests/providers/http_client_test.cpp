@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "base/json/value.h"
-#include "fake_provider.h"
 #include "providers/http/body_text.h"
 #include "providers/http/http_error.h"
 #include "providers/http/request_check.h"
 #include "providers/http/status_reason.h"
-#include "test_support.h"
+#include "support/fake_provider.h"
+#include "support/provider_test_support.h"
 
 namespace pelr::providers::http {
 namespace {

@@ -4,11 +4,11 @@
 
 #include "base/json/reader.h"
 #include "base/json/writer.h"
-#include "fake_provider.h"
 #include "providers/memory_key_store.h"
 #include "providers/provider_id.h"
 #include "providers/tool_error.h"
-#include "test_support.h"
+#include "support/fake_provider.h"
+#include "support/provider_test_support.h"
 
 namespace pelr::providers {
 namespace {

@@ -4,7 +4,7 @@
 #include "providers/gemini_client.h"
 #include "providers/openai_client.h"
 #include "providers/sse_stream.h"
-#include "test_support.h"
+#include "support/provider_test_support.h"
 
 namespace pelr::providers {
 namespace {

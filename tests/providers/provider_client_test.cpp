@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "base/json/reader.h"
-#include "fake_provider.h"
 #include "providers/fanout.h"
 #include "providers/memory_key_store.h"
 #include "providers/provider_id.h"
-#include "test_support.h"
+#include "support/fake_provider.h"
+#include "support/provider_test_support.h"
 
 namespace pelr::providers {
 namespace {

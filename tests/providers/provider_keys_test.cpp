@@ -3,7 +3,7 @@
 #include "providers/key_store.h"
 #include "providers/memory_key_store.h"
 #include "providers/provider_id.h"
-#include "test_support.h"
+#include "support/provider_test_support.h"
 
 namespace pelr::providers {
 namespace {

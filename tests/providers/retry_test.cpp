@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_provider.h"
 #include "providers/tool_error.h"
-#include "test_support.h"
+#include "support/fake_provider.h"
+#include "support/provider_test_support.h"
 
 namespace pelr::providers {
 namespace {

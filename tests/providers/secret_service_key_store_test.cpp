@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "support/private_keyring.h"
-#include "test_support.h"
+#include "support/provider_test_support.h"
 
 namespace pelr::providers {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "providers/anthropic_client.h"
 #include "providers/tool_error.h"
-#include "test_support.h"
+#include "support/provider_test_support.h"
 
 namespace pelr::providers {
 namespace {

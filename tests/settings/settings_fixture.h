@@ -18,13 +18,13 @@
 #include "domain/settings/settings_event.h"
 #include "domain/stream_ids.h"
 #include "host/data_folder.h"
-#include "providers/fake_provider.h"
 #include "providers/provider_id.h"
-#include "providers/test_support.h"
 #include "settings/settings_command_bodies.h"
 #include "store/read.h"
 #include "support/command_caller.h"
+#include "support/fake_provider.h"
 #include "support/private_keyring.h"
+#include "support/provider_test_support.h"
 #include "support/started_app.h"
 
 namespace pelr::settings::testing {

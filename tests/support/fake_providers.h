@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "providers/fake_provider.h"
-#include "providers/test_support.h"
+#include "support/fake_provider.h"
+#include "support/provider_test_support.h"
 
 namespace pelr::test_support {
 

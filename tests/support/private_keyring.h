@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "providers/test_support.h"
+#include "support/provider_test_support.h"
 
 extern char** environ;
 

@@ -24,8 +24,8 @@
 #include "base/scratch_dir.h"
 #include "host/data_folder.h"
 #include "host/notification_json.h"
-#include "providers/fake_provider.h"
 #include "support/command_caller.h"
+#include "support/fake_provider.h"
 #include "support/started_app.h"
 #include "tabular/table_command_bodies.h"
 

@@ -67,3 +67,15 @@ export function anthropicReply(match, text, delayMs = 0) {
     ],
   };
 }
+
+// The app's environment for a run whose every job goes to `provider`'s API
+// ("anthropic", "openai", ...) at `baseUrl` under `model`, with a test key.
+export function modelRouting(provider, baseUrl, model) {
+  const name = provider.toUpperCase();
+  return {
+    PELLARION_PROVIDER: provider,
+    PELLARION_MODEL: model,
+    [`SKEIN_${name}_BASE_URL`]: baseUrl,
+    [`${name}_API_KEY`]: `key-${provider}`,
+  };
+}

@@ -1,14 +1,26 @@
 import type { VerificationStatus } from "../../lib/ipc";
 
+// The look of a chip by verdict: found words in the primary colour (dashed
+// when read from a scan), unfound ones in the error colour, unchecked muted.
 const verdictClass: Record<VerificationStatus, string> = {
-  verified: "border-primary bg-primary/10 text-primary",
-  "verified-from-ocr": "border-dashed border-primary bg-primary/10 text-primary",
-  "not-found": "border-error bg-error/10 text-error",
-  pending: "border-line bg-base-200 text-ink-2",
+  verified: "text-primary bg-primary/5 border-solid border-primary/30 dark:bg-primary/15 dark:border-primary/40",
+  "verified-from-ocr":
+    "text-primary bg-primary/5 border-dashed border-primary/50 dark:bg-primary/15 dark:border-primary/60",
+  "not-found": "text-error bg-error/5 border-solid border-error/40 dark:bg-error/15 dark:border-error/50",
+  pending: "text-ink-2 bg-base-content/5 border-solid border-base-content/20",
 };
 
-// A citation's number, "[n]", in the look of its verdict. With `onOpen` it
-// is a button that opens the cited passage; without, an inert mark.
+const hoverClass: Record<VerificationStatus, string> = {
+  verified: "hover:bg-primary/10",
+  "verified-from-ocr": "hover:bg-primary/10",
+  "not-found": "hover:bg-error/10",
+  pending: "hover:bg-base-content/10",
+};
+
+// A citation's number, "[n]", coloured by whether its quote was found in the
+// cited document. Shared by the chat, the review screen and the comparison
+// grid. With `onOpen` it is a button that opens the cited passage (without
+// selecting the grid cell around it); without, an inert mark.
 export function CitationChip({
   number,
   verdict = "pending",
@@ -24,10 +36,10 @@ export function CitationChip({
   title?: string;
   onOpen?: () => void;
 }) {
-  const className = `inline-flex shrink-0 items-center rounded border px-1 font-record text-xs leading-5 ${verdictClass[verdict]}`;
+  const className = `pn-citation-chip inline-flex shrink-0 items-center rounded border px-1 font-record text-[11px] leading-4 ${verdictClass[verdict]}`;
   if (!onOpen) {
     return (
-      <span className={className} role="img" aria-label={label} title={title ?? label}>
+      <span className={className} role="img" aria-label={label} title={title ?? label} data-verification={verdict}>
         [{number}]
       </span>
     );
@@ -35,9 +47,10 @@ export function CitationChip({
   return (
     <button
       type="button"
-      className={`${className} cursor-pointer hover:underline`}
+      className={`${className} cursor-pointer transition-colors duration-150 ${hoverClass[verdict]}`}
       aria-label={label}
       title={title ?? label}
+      data-verification={verdict}
       onClick={(event) => {
         event.stopPropagation();
         onOpen();

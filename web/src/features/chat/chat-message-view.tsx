@@ -2,7 +2,7 @@ import { useNavigate } from "@tanstack/react-router";
 import { useTranslation } from "react-i18next";
 import type { ChatMessage } from "../../lib/ipc";
 import { ChatMarkdown } from "./chat-markdown";
-import { CitationChip } from "./citation-chip";
+import { CitationChip } from "../../components/ui/citation-chip";
 
 // One turn of the thread: the user's as a plain bubble on the right, the
 // answer's as Markdown on the left with its citation chips once it is
@@ -43,9 +43,9 @@ export function ChatMessageView({
                 <CitationChip
                   key={index}
                   number={citation.number}
-                  verification={verification}
-                  ariaLabel={label}
-                  onClick={
+                  verdict={verification}
+                  label={label}
+                  onOpen={
                     documentId === undefined
                       ? undefined
                       : () =>

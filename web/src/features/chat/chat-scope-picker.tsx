@@ -1,9 +1,8 @@
-import { useEffect, useId, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { Button } from "../../components/ui/button";
 import { errorText } from "../../lib/error-text";
 import { useMatterDocuments } from "../documents/api";
 import { useChatScope, useSetChatScope } from "./api";
+import { ComposerPopover } from "./composer-popover";
 import { isSelectable, scopeCount, toggledScope, unselectableReason } from "./scope";
 
 // Which of the matter's documents the model reads with each question.
@@ -12,26 +11,6 @@ export function ChatScopePicker({ matterId }: { matterId: string }) {
   const documents = useMatterDocuments(matterId);
   const scope = useChatScope(matterId);
   const setScope = useSetChatScope(matterId);
-  const [open, setOpen] = useState(false);
-  const root = useRef<HTMLDivElement>(null);
-  const panelId = useId();
-
-  useEffect(() => {
-    if (!open) return;
-    const onPointerDown = (event: PointerEvent) => {
-      if (!root.current?.contains(event.target as Node)) setOpen(false);
-    };
-    const onKeyDown = (event: KeyboardEvent) => {
-      if (event.key === "Escape") setOpen(false);
-    };
-    document.addEventListener("pointerdown", onPointerDown);
-    document.addEventListener("keydown", onKeyDown);
-    return () => {
-      document.removeEventListener("pointerdown", onPointerDown);
-      document.removeEventListener("keydown", onKeyDown);
-    };
-  }, [open]);
-
   const listed = documents.data ?? [];
   const ids = scope.data?.documentIds ?? [];
 
@@ -75,29 +54,13 @@ export function ChatScopePicker({ matterId }: { matterId: string }) {
   }
 
   return (
-    <div ref={root} className="relative inline-block">
-      <Button
-        variant="outline"
-        size="sm"
-        aria-label={t("scope.triggerAriaLabel")}
-        aria-expanded={open}
-        aria-controls={open ? panelId : undefined}
-        onClick={() => setOpen((was) => !was)}
-      >
-        {t("scope.summary", { count: scopeCount(listed, ids), total: listed.length })}
-      </Button>
-      {open && (
-        <div
-          id={panelId}
-          role="group"
-          aria-label={t("scope.heading")}
-          className="absolute bottom-full right-0 z-20 mb-2 flex w-80 max-w-[20rem] flex-col gap-2 rounded-box border border-line bg-base-100 p-3 shadow-lg"
-        >
-          <h3 className="font-medium">{t("scope.heading")}</h3>
-          <p className="text-xs text-ink-2">{t("scope.explainer")}</p>
-          {content}
-        </div>
-      )}
-    </div>
+    <ComposerPopover
+      trigger={t("scope.summary", { count: scopeCount(listed, ids), total: listed.length })}
+      triggerAriaLabel={t("scope.triggerAriaLabel")}
+      heading={t("scope.heading")}
+      explainer={t("scope.explainer")}
+    >
+      {() => content}
+    </ComposerPopover>
   );
 }

@@ -69,7 +69,9 @@ describe("chat screen", () => {
         message: { ...answer, content: `${answer.content}\n\n<<<CITATIONS>>>\n…`, citations: [] },
       }),
     );
-    const chips = within(await screen.findByTestId("citation-chips")).getAllByRole("button");
+    const chips = [
+      ...(await screen.findByTestId("citation-chips")).querySelectorAll<HTMLElement>("[data-verification]"),
+    ];
     expect(chips.map((chip) => [chip.textContent, chip.dataset.verification, chip.getAttribute("aria-label")])).toEqual(
       [
         ["[1]", "verified", "Source [1] — verified against the document"],
@@ -80,7 +82,8 @@ describe("chat screen", () => {
     expect(bubbles()).toHaveLength(2);
     expect(composer()).toHaveProperty("disabled", false);
 
-    await userEvent.click(chips[2]); // no document: nothing happens
+    expect(chips.map((chip) => chip.tagName)).toEqual(["BUTTON", "BUTTON", "SPAN"]); // [3] cites no document
+    await userEvent.click(chips[2]);
     expect(router.state.location.pathname).toBe("/matters/m1/chat");
     await userEvent.click(chips[0]);
     await waitFor(() => expect(router.state.location.pathname).toBe("/matters/m1/documents/d1"));

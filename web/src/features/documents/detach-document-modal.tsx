@@ -1,6 +1,5 @@
 import { useTranslation } from "react-i18next";
-import { Button } from "../../components/ui/button";
-import { Modal } from "../../components/ui/modal";
+import { ConfirmModal } from "../../components/ui/confirm-modal";
 
 // The question before a document leaves the matter; the file itself stays.
 export function DetachDocumentModal({
@@ -16,23 +15,17 @@ export function DetachDocumentModal({
 }) {
   const { t } = useTranslation("documents");
   return (
-    <Modal
+    <ConfirmModal
       open={title !== undefined}
       heading={t("list.detach.modal.heading")}
-      onClose={onCancel}
-      actions={
-        <>
-          <Button variant="ghost" onClick={onCancel}>
-            {t("list.detach.modal.cancel")}
-          </Button>
-          <Button className="btn-error" loading={busy} onClick={onConfirm}>
-            {t("list.detach.modal.confirm")}
-          </Button>
-        </>
-      }
+      cancelLabel={t("list.detach.modal.cancel")}
+      confirmLabel={t("list.detach.modal.confirm")}
+      busy={busy}
+      onCancel={onCancel}
+      onConfirm={onConfirm}
     >
       <p>{t("list.detach.modal.body", { title })}</p>
       <p className="text-sm text-ink-2">{t("list.detach.modal.fileSafeNote")}</p>
-    </Modal>
+    </ConfirmModal>
   );
 }

@@ -2,7 +2,7 @@ import { Pencil, Trash2 } from "lucide-react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Button } from "../../components/ui/button";
-import { Modal } from "../../components/ui/modal";
+import { ConfirmModal } from "../../components/ui/confirm-modal";
 import { TextField } from "../../components/ui/text-field";
 import type { DraftSection } from "../../lib/ipc";
 import { useAddSection, useEditSection, useRemoveSection } from "./api";
@@ -124,23 +124,17 @@ export function SectionConfigPanel({ draftId, sections }: { draftId: string; sec
           </Button>
         )}
       </form>
-      <Modal
+      <ConfirmModal
         open={removing !== undefined}
         heading={t("sectionConfig.removeModal.heading")}
-        onClose={() => setRemoving(undefined)}
-        actions={
-          <>
-            <Button variant="ghost" onClick={() => setRemoving(undefined)}>
-              {t("sectionConfig.removeModal.cancel")}
-            </Button>
-            <Button className="btn-error" loading={remove.isPending} onClick={() => void confirmRemove()}>
-              {t("sectionConfig.removeModal.confirm")}
-            </Button>
-          </>
-        }
+        cancelLabel={t("sectionConfig.removeModal.cancel")}
+        confirmLabel={t("sectionConfig.removeModal.confirm")}
+        busy={remove.isPending}
+        onCancel={() => setRemoving(undefined)}
+        onConfirm={() => void confirmRemove()}
       >
         <p>{t("sectionConfig.removeModal.body", { title: removing?.title })}</p>
-      </Modal>
+      </ConfirmModal>
     </section>
   );
 }

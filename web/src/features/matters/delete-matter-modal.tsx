@@ -1,6 +1,5 @@
 import { useTranslation } from "react-i18next";
-import { Button } from "../../components/ui/button";
-import { Modal } from "../../components/ui/modal";
+import { ConfirmModal } from "../../components/ui/confirm-modal";
 
 // The question before a matter is deleted, from the roster (with the caveat
 // on history) or from the matter's settings (without it).
@@ -19,23 +18,17 @@ export function DeleteMatterModal({
 }) {
   const { t } = useTranslation("matters");
   return (
-    <Modal
+    <ConfirmModal
       open={title !== undefined}
       heading={t("list.deleteModal.heading")}
-      onClose={onCancel}
-      actions={
-        <>
-          <Button variant="ghost" onClick={onCancel}>
-            {t("list.deleteModal.cancel")}
-          </Button>
-          <Button className="btn-error" loading={busy} onClick={onConfirm}>
-            {t("list.deleteModal.confirm")}
-          </Button>
-        </>
-      }
+      cancelLabel={t("list.deleteModal.cancel")}
+      confirmLabel={t("list.deleteModal.confirm")}
+      busy={busy}
+      onCancel={onCancel}
+      onConfirm={onConfirm}
     >
       <p>{t("list.deleteModal.body", { title })}</p>
       {withCaveat && <p className="text-xs text-ink-2">{t("list.deleteModal.caveat")}</p>}
-    </Modal>
+    </ConfirmModal>
   );
 }

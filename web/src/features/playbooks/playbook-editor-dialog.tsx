@@ -1,4 +1,3 @@
-import { Plus, X } from "lucide-react";
 import { useEffect, useState, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { Button } from "../../components/ui/button";
@@ -6,6 +5,7 @@ import { Field } from "../../components/ui/field";
 import { Modal } from "../../components/ui/modal";
 import { TextField } from "../../components/ui/text-field";
 import type { Workflow } from "../../lib/ipc";
+import { ColumnRowsFieldset } from "../tables/column-rows-fieldset";
 import { useCreateWorkflow, useEditWorkflowBody, useRenameWorkflow, useSetWorkflowColumns } from "./api";
 import { blankRow, checkPlaybook, rowsOf, type ColumnRow, type EditorErrors } from "./playbook-rows";
 
@@ -62,8 +62,6 @@ export function PlaybookEditorDialog({
     }
   };
 
-  const change = (key: string, patch: Partial<ColumnRow>) =>
-    setRows((current) => current.map((row) => (row.key === key ? { ...row, ...patch } : row)));
   const onKeyDown = (event: KeyboardEvent<HTMLFormElement>) => {
     if (event.key === "Enter" && event.target instanceof HTMLInputElement) {
       event.preventDefault();
@@ -114,43 +112,20 @@ export function PlaybookEditorDialog({
             onChange={(event) => setBody(event.target.value)}
           />
         </Field>
-        <fieldset className="flex flex-col gap-2">
-          <legend className="font-record text-xs uppercase tracking-wide text-ink-2">{t("editor.columnsLabel")}</legend>
-          <p className="text-xs text-ink-2">{t("editor.columnsHint")}</p>
-          {rows.map((row, index) => (
-            <div key={row.key} className="flex items-center gap-2" data-testid="playbook-column-row">
-              <input
-                className="input input-sm w-40 shrink-0"
-                aria-label={`${t("editor.columnsLabel")} ${index + 1}`}
-                placeholder={t("editor.columnNamePlaceholder")}
-                value={row.name}
-                onChange={(event) => change(row.key, { name: event.target.value })}
-              />
-              <input
-                className="input input-sm min-w-0 flex-1"
-                aria-label={t("editor.columnPromptPlaceholder")}
-                placeholder={t("editor.columnPromptPlaceholder")}
-                value={row.prompt}
-                onChange={(event) => change(row.key, { prompt: event.target.value })}
-              />
-              <Button
-                variant="ghost"
-                size="sm"
-                aria-label={t("editor.removeColumn")}
-                disabled={rows.length === 1}
-                onClick={() => setRows((current) => current.filter((r) => r.key !== row.key))}
-              >
-                <X aria-hidden="true" className="size-4" />
-              </Button>
-            </div>
-          ))}
-          <div>
-            <Button variant="ghost" size="sm" onClick={() => setRows((current) => [...current, blankRow()])}>
-              <Plus aria-hidden="true" className="size-4" />
-              {t("editor.addColumn")}
-            </Button>
-          </div>
-        </fieldset>
+        <ColumnRowsFieldset
+          rows={rows}
+          setRows={setRows}
+          newRow={blankRow}
+          testId="playbook-column-row"
+          labels={{
+            legend: t("editor.columnsLabel"),
+            hint: t("editor.columnsHint"),
+            namePlaceholder: t("editor.columnNamePlaceholder"),
+            promptPlaceholder: t("editor.columnPromptPlaceholder"),
+            remove: t("editor.removeColumn"),
+            add: t("editor.addColumn"),
+          }}
+        />
         {errors.columns && (
           <p role="alert" className="text-sm text-error">
             {t(`editor.errors.${errors.columns}`)}

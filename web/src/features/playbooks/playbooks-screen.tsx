@@ -3,7 +3,7 @@ import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Badge } from "../../components/ui/badge";
 import { Button } from "../../components/ui/button";
-import { Modal } from "../../components/ui/modal";
+import { ConfirmModal } from "../../components/ui/confirm-modal";
 import type { Workflow } from "../../lib/ipc";
 import { errorText } from "../../lib/error-text";
 import { agoOf } from "../matters/when";
@@ -89,28 +89,19 @@ export default function PlaybooksScreen() {
         </ul>
       )}
       <PlaybookEditorDialog open={editor.open} editing={editor.editing} onClose={() => setEditor({ open: false })} />
-      <Modal
+      <ConfirmModal
         open={deleting !== undefined}
         heading={t("deleteModal.heading")}
-        onClose={() => setDeleting(undefined)}
-        actions={
-          <>
-            <Button variant="ghost" onClick={() => setDeleting(undefined)}>
-              {t("deleteModal.cancel")}
-            </Button>
-            <Button
-              loading={remove.isPending}
-              onClick={() => {
-                if (deleting) remove.mutate(deleting.id, { onSuccess: () => setDeleting(undefined) });
-              }}
-            >
-              {t("deleteModal.confirm")}
-            </Button>
-          </>
-        }
+        cancelLabel={t("deleteModal.cancel")}
+        confirmLabel={t("deleteModal.confirm")}
+        busy={remove.isPending}
+        onCancel={() => setDeleting(undefined)}
+        onConfirm={() => {
+          if (deleting) remove.mutate(deleting.id, { onSuccess: () => setDeleting(undefined) });
+        }}
       >
         <p>{t("deleteModal.body", { name: deleting?.name ?? "" })}</p>
-      </Modal>
+      </ConfirmModal>
     </section>
   );
 }

@@ -2,7 +2,7 @@ import { Trash2 } from "lucide-react";
 import { useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { Button } from "../../components/ui/button";
-import { Modal } from "../../components/ui/modal";
+import { ConfirmModal } from "../../components/ui/confirm-modal";
 import { SelectField } from "../../components/ui/select-field";
 import { TextField } from "../../components/ui/text-field";
 import type { ColumnFormat, TabularColumn } from "../../lib/ipc";
@@ -96,28 +96,19 @@ export function ColumnBar({ tableId, columns }: { tableId: string; columns: Tabu
           {add.isPending ? t("columnConfig.adding") : t("columnConfig.addButton")}
         </button>
       </form>
-      <Modal
+      <ConfirmModal
         open={removing !== undefined}
         heading={t("columnConfig.removeModal.heading")}
-        onClose={() => setRemoving(undefined)}
-        actions={
-          <>
-            <Button variant="ghost" onClick={() => setRemoving(undefined)}>
-              {t("columnConfig.removeModal.cancel")}
-            </Button>
-            <Button
-              loading={remove.isPending}
-              onClick={() => {
-                if (removing) remove.mutate(removing.id, { onSuccess: () => setRemoving(undefined) });
-              }}
-            >
-              {t("columnConfig.removeModal.confirm")}
-            </Button>
-          </>
-        }
+        cancelLabel={t("columnConfig.removeModal.cancel")}
+        confirmLabel={t("columnConfig.removeModal.confirm")}
+        busy={remove.isPending}
+        onCancel={() => setRemoving(undefined)}
+        onConfirm={() => {
+          if (removing) remove.mutate(removing.id, { onSuccess: () => setRemoving(undefined) });
+        }}
       >
         <p>{t("columnConfig.removeModal.body", { name: removing?.name ?? "" })}</p>
-      </Modal>
+      </ConfirmModal>
     </div>
   );
 }

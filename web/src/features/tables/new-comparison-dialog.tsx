@@ -1,5 +1,4 @@
 import { useNavigate } from "@tanstack/react-router";
-import { Plus, X } from "lucide-react";
 import { useEffect, useState, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { Button } from "../../components/ui/button";
@@ -8,6 +7,7 @@ import { TextField } from "../../components/ui/text-field";
 import type { ColumnFormat } from "../../lib/ipc";
 import { useCreateComparison } from "./api";
 import { columnFormats } from "./column-formats";
+import { ColumnRowsFieldset } from "./column-rows-fieldset";
 import { checkComparison, newQuestionRow, type ComparisonError, type QuestionRow } from "./new-comparison";
 import { StartFromPlaybook } from "./start-from-playbook";
 
@@ -55,9 +55,6 @@ export function NewComparisonDialog({
     await navigate({ to: "/matters/$matterId/tables/$tableId", params: { matterId, tableId } });
   };
 
-  const change = (key: string, patch: Partial<QuestionRow>) =>
-    setRows((current) => current.map((row) => (row.key === key ? { ...row, ...patch } : row)));
-
   // Enter in a field submits as "Create and run".
   const onKeyDown = (event: KeyboardEvent<HTMLFormElement>) => {
     if (event.key === "Enter" && event.target instanceof HTMLInputElement) {
@@ -96,57 +93,34 @@ export function NewComparisonDialog({
           value={name}
           onChange={(event) => setName(event.target.value)}
         />
-        <fieldset className="flex flex-col gap-2">
-          <legend className="font-record text-xs uppercase tracking-wide text-ink-2">
-            {t("newTable.columnsLabel")}
-          </legend>
-          <p className="text-xs text-ink-2">{t("newTable.columnsHint")}</p>
-          {rows.map((row, index) => (
-            <div key={row.key} className="flex items-center gap-2" data-testid="question-row">
-              <input
-                className="input input-sm w-40 shrink-0"
-                aria-label={`${t("newTable.columnsLabel")} ${index + 1}`}
-                placeholder={t("newTable.columnNamePlaceholder")}
-                value={row.name}
-                onChange={(event) => change(row.key, { name: event.target.value })}
-              />
-              <input
-                className="input input-sm min-w-0 flex-1"
-                aria-label={t("newTable.columnPromptPlaceholder")}
-                placeholder={t("newTable.columnPromptPlaceholder")}
-                value={row.prompt}
-                onChange={(event) => change(row.key, { prompt: event.target.value })}
-              />
-              <select
-                className="select select-sm w-28 shrink-0"
-                aria-label={t("newTable.formatLabel")}
-                value={row.format}
-                onChange={(event) => change(row.key, { format: event.target.value as ColumnFormat })}
-              >
-                {columnFormats.map((format) => (
-                  <option key={format} value={format}>
-                    {t(`columnConfig.format.${format}`)}
-                  </option>
-                ))}
-              </select>
-              <Button
-                variant="ghost"
-                size="sm"
-                aria-label={t("newTable.removeRow")}
-                disabled={rows.length === 1}
-                onClick={() => setRows((current) => current.filter((r) => r.key !== row.key))}
-              >
-                <X aria-hidden="true" className="size-4" />
-              </Button>
-            </div>
-          ))}
-          <div>
-            <Button variant="ghost" size="sm" onClick={() => setRows((current) => [...current, newQuestionRow()])}>
-              <Plus aria-hidden="true" className="size-4" />
-              {t("newTable.addRow")}
-            </Button>
-          </div>
-        </fieldset>
+        <ColumnRowsFieldset
+          rows={rows}
+          setRows={setRows}
+          newRow={newQuestionRow}
+          testId="question-row"
+          labels={{
+            legend: t("newTable.columnsLabel"),
+            hint: t("newTable.columnsHint"),
+            namePlaceholder: t("newTable.columnNamePlaceholder"),
+            promptPlaceholder: t("newTable.columnPromptPlaceholder"),
+            remove: t("newTable.removeRow"),
+            add: t("newTable.addRow"),
+          }}
+          extra={(row, change) => (
+            <select
+              className="select select-sm w-28 shrink-0"
+              aria-label={t("newTable.formatLabel")}
+              value={row.format}
+              onChange={(event) => change({ format: event.target.value as ColumnFormat })}
+            >
+              {columnFormats.map((format) => (
+                <option key={format} value={format}>
+                  {t(`columnConfig.format.${format}`)}
+                </option>
+              ))}
+            </select>
+          )}
+        />
         {error !== undefined && (
           <p role="alert" className="text-sm text-error">
             {t(`newTable.errors.${error}`)}

@@ -1,4 +1,4 @@
-#include "fake_provider.h"
+#include "support/fake_provider.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "test_support.h"
+#include "support/provider_test_support.h"
 
 #include <fmt/format.h>
 
