@@ -110,6 +110,8 @@ Result<void> replay(const store::SqlEventStore& store, RowWriter& rows, std::str
 
   Result<void> done = [&]() -> Result<void> {
     for (std::size_t p = 0; p < parcels.size(); ++p) {
+      // A reader ends before its last parcel only after handing over one that
+      // ends in an error, which this loop meets before it waits for more.
       std::optional<Parcel> parcel = receivers[p % kReaders].receive();
       if (!parcel) break;
       for (const ReadStream<Codec>& read : *parcel) {
