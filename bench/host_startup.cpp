@@ -1,8 +1,10 @@
 // The launch with a long event log: every launch rebuilds each read table from
 // the whole log before the first command can run, so the time to start grows
-// with the log. Here: 100,000 stored matter events (1,000 matters of 100
-// events each), then the whole start-up sequence (open both databases,
-// prepare the tables, start the actors, rebuild, sweep, fold the settings).
+// with the log. Two logs of 100,000 events: matter events only (1,000 matters
+// of 100 events each), and the mix of a busy workspace (mixed_log.h), whose
+// documents, chats, tables and drafts fill every read table. Timed: the whole
+// start-up sequence (open both databases, prepare the tables, start the
+// actors, rebuild, sweep, fold the settings).
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -18,6 +20,7 @@
 #include "host/data_folder.h"
 #include "host/databases.h"
 #include "host/startup.h"
+#include "mixed_log.h"
 #include "store/append.h"
 
 namespace pelr::host {
@@ -28,42 +31,48 @@ namespace matters = domain::matters;
 constexpr int kMatters = 1'000;
 constexpr int kEventsPerMatter = 100;
 
-// A data folder holding an event log of kMatters * kEventsPerMatter events.
+// kMatters matters of kEventsPerMatter events each.
+void seed_matters(store::SqlEventStore& store) {
+  const UtcTime at = *UtcTime::parse_rfc3339_strict("2025-03-01T09:15:00.250Z");
+  for (int m = 0; m < kMatters; ++m) {
+    const Uuid id = Uuid::new_v4();
+    std::vector<store::NewEvent<matters::MatterEvent>> events;
+    events.push_back(store::build_event_envelope<matters::MatterEventCodec>(
+        Uuid::new_v4(), std::nullopt, std::nullopt,
+        matters::MatterCreated{.id = id,
+                               .matter_number = "M-" + std::to_string(m),
+                               .title = "Acquisition of the Northern Portfolio",
+                               .client = "Harbour Holdings Limited",
+                               .governing_law = matters::Jurisdiction::kEnglandAndWales,
+                               .jurisdictions = {matters::Jurisdiction::kEnglandAndWales},
+                               .opened_on = at}));
+    for (int e = 1; e < kEventsPerMatter; ++e) {
+      events.push_back(store::build_event_envelope<matters::MatterEventCodec>(
+          Uuid::new_v4(), std::nullopt, std::nullopt,
+          matters::DetailsEdited{.title = "Acquisition, revision " + std::to_string(e),
+                                 .client = "Harbour Holdings Limited",
+                                 .governing_law = matters::Jurisdiction::kEnglandAndWales,
+                                 .jurisdictions = {matters::Jurisdiction::kEnglandAndWales,
+                                                   matters::Jurisdiction::kIndia},
+                                 .edited_at = at}));
+    }
+    auto appended = store::append_to_stream<matters::MatterEventCodec>(
+        store, domain::matter_stream_id(id), store::ExpectedVersion::no_stream(),
+        std::move(events));
+    if (!appended) std::abort();
+  }
+}
+
+// A data folder whose event log `seed` filled.
 class SeededFolder {
  public:
-  SeededFolder() {
+  template <class Seed>
+  explicit SeededFolder(Seed&& seed) {
     std::string pattern = (std::filesystem::temp_directory_path() / "pelr-bench-XXXXXX").string();
     dir_ = ::mkdtemp(pattern.data());
     auto store = open_app_event_store(config().event_store_url);
     if (!store) std::abort();
-    const UtcTime at = *UtcTime::parse_rfc3339_strict("2025-03-01T09:15:00.250Z");
-    for (int m = 0; m < kMatters; ++m) {
-      const Uuid id = Uuid::new_v4();
-      std::vector<store::NewEvent<matters::MatterEvent>> events;
-      events.push_back(store::build_event_envelope<matters::MatterEventCodec>(
-          Uuid::new_v4(), std::nullopt, std::nullopt,
-          matters::MatterCreated{.id = id,
-                                 .matter_number = "M-" + std::to_string(m),
-                                 .title = "Acquisition of the Northern Portfolio",
-                                 .client = "Harbour Holdings Limited",
-                                 .governing_law = matters::Jurisdiction::kEnglandAndWales,
-                                 .jurisdictions = {matters::Jurisdiction::kEnglandAndWales},
-                                 .opened_on = at}));
-      for (int e = 1; e < kEventsPerMatter; ++e) {
-        events.push_back(store::build_event_envelope<matters::MatterEventCodec>(
-            Uuid::new_v4(), std::nullopt, std::nullopt,
-            matters::DetailsEdited{.title = "Acquisition, revision " + std::to_string(e),
-                                   .client = "Harbour Holdings Limited",
-                                   .governing_law = matters::Jurisdiction::kEnglandAndWales,
-                                   .jurisdictions = {matters::Jurisdiction::kEnglandAndWales,
-                                                     matters::Jurisdiction::kIndia},
-                                   .edited_at = at}));
-      }
-      auto appended = store::append_to_stream<matters::MatterEventCodec>(
-          **store, domain::matter_stream_id(id), store::ExpectedVersion::no_stream(),
-          std::move(events));
-      if (!appended) std::abort();
-    }
+    seed(**store);
   }
   SeededFolder(const SeededFolder&) = delete;
   SeededFolder& operator=(const SeededFolder&) = delete;
@@ -84,8 +93,7 @@ class SeededFolder {
   std::filesystem::path dir_;
 };
 
-void BM_StartUpWith100kEvents(benchmark::State& state) {
-  static const SeededFolder folder;
+void start_up_from(const SeededFolder& folder, benchmark::State& state) {
   for (auto _ : state) {
     auto started = start_up(folder.config());
     if (!started) {
@@ -94,9 +102,26 @@ void BM_StartUpWith100kEvents(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(started->state.get());
   }
+}
+
+void BM_StartUpWith100kEvents(benchmark::State& state) {
+  static const SeededFolder folder(seed_matters);
+  start_up_from(folder, state);
   state.counters["events"] = kMatters * kEventsPerMatter;
 }
-BENCHMARK(BM_StartUpWith100kEvents)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StartUpWith100kEvents)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_StartUpWithMixed100kEvents(benchmark::State& state) {
+  static std::uint64_t events = 0;
+  static const SeededFolder folder(
+      [](store::SqlEventStore& store) { events = bench::seed_mixed_log(store, 100'000); });
+  start_up_from(folder, state);
+  state.counters["events"] = static_cast<double>(events);
+}
+BENCHMARK(BM_StartUpWithMixed100kEvents)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 }  // namespace
 }  // namespace pelr::host

@@ -1,6 +1,7 @@
 #include "readmodel/rebuild.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -31,73 +32,112 @@ namespace pelr::readmodel {
 
 namespace {
 
-// The reading thread hands streams over in parcels of about this many events,
-// and holds at most a few parcels ahead of the rows being written: each handover
-// wakes the writing thread, which on a busy machine may wait for a core, and
-// memory stays that of a few parcels however long the log.
-constexpr std::size_t kParcelEvents = 256;
-constexpr std::size_t kParcelsAhead = 4;
+// The listed streams are cut into parcels of about this many events (judged by
+// their heads), read and decoded by a few threads in turn, each at most a few
+// parcels ahead of the rows being written. Decoding costs about as much as
+// writing, so more than one reader keeps the writing thread busy; a handover
+// per parcel rather than per stream keeps the wake-ups few; and memory stays
+// that of a few parcels however long the log.
+constexpr std::size_t kParcelEvents = 128;
+constexpr std::size_t kReaders = 2;
+constexpr std::size_t kParcelsAheadPerReader = 1;
 
 // One stream read and decoded, with its aggregate's id, or the first error met
 // while reading (always the last of its parcel).
 template <class Codec>
 using ReadStream = Result<std::pair<Uuid, std::vector<store::StoredEvent<typename Codec::Event>>>>;
 
+// The streams cut into runs of about kParcelEvents events each, in order.
+std::vector<std::span<const store::StreamInfo>> cut_into_parcels(
+    const std::vector<store::StreamInfo>& streams) {
+  std::vector<std::span<const store::StreamInfo>> parcels;
+  std::size_t begin = 0;
+  std::size_t events = 0;
+  for (std::size_t i = 0; i < streams.size(); ++i) {
+    events += std::size_t{streams[i].last_version} + 1;
+    if (events >= kParcelEvents || i + 1 == streams.size()) {
+      parcels.emplace_back(streams.data() + begin, i + 1 - begin);
+      begin = i + 1;
+      events = 0;
+    }
+  }
+  return parcels;
+}
+
 // One pass: every stream listed under `prefix`. Each stream's id goes through
 // `id_of` before the stream is read; then its events are applied in order by
-// `apply(rows, id, event)`. A second thread reads and decodes the streams, in
-// listing order, while this one writes the rows of the streams before them, so
-// the first error met is the one a pass on one thread would meet.
+// `apply(rows, id, events)`. Reader threads read and decode the parcels of
+// streams, parcel i on reader i % kReaders, while this thread writes the rows
+// of the parcels before them in listing order, so the first error met is the
+// one a pass on one thread would meet.
 template <class Codec, class IdOf, class Apply>
 Result<void> replay(const store::SqlEventStore& store, RowWriter& rows, std::string_view prefix,
                     IdOf&& id_of, Apply&& apply, std::uint64_t& applied) {
   Result<std::vector<store::StreamInfo>> streams =
       store::read_streams(store, store::StreamsReadFilter::id_prefix(std::string(prefix)));
   if (!streams) return fail(streams.error());
+  const std::vector<std::span<const store::StreamInfo>> parcels = cut_into_parcels(*streams);
 
   using Parcel = std::vector<ReadStream<Codec>>;
-  auto [sender, receiver] = base::Mailbox<Parcel>::open(kParcelsAhead);
-  std::jthread reader([&, sender = std::move(sender)]() mutable {
-    Parcel parcel;
-    std::size_t events_in_parcel = 0;
-    for (const store::StreamInfo& stream : *streams) {
-      ReadStream<Codec> read = [&]() -> ReadStream<Codec> {
-        Result<Uuid> id = id_of(stream.id);
-        if (!id) return fail(id.error());
-        auto events = store::read_stream<Codec>(store, stream.id, store::StreamReadRange::all());
-        if (!events) return fail(events.error());
-        return std::pair{*id, std::move(*events)};
-      }();
-      const bool failed = !read;
-      events_in_parcel += read ? read->second.size() : 0;
-      parcel.push_back(std::move(read));
-      if (failed) break;
-      if (events_in_parcel >= kParcelEvents) {
-        // A refused send means the writer has stopped on an error of its own.
-        if (!sender.send(std::exchange(parcel, {}))) return;
-        events_in_parcel = 0;
+  std::vector<typename base::Mailbox<Parcel>::Receiver> receivers;
+  std::vector<std::jthread> readers;
+  for (std::size_t r = 0; r < kReaders && r < parcels.size(); ++r) {
+    auto [sender, receiver] = base::Mailbox<Parcel>::open(kParcelsAheadPerReader);
+    receivers.push_back(std::move(receiver));
+    readers.emplace_back([&, r, sender = std::move(sender)]() mutable {
+      for (std::size_t p = r; p < parcels.size(); p += kReaders) {
+        Parcel parcel;
+        bool failed = false;
+        for (const store::StreamInfo& stream : parcels[p]) {
+          ReadStream<Codec> read = [&]() -> ReadStream<Codec> {
+            Result<Uuid> id = id_of(stream.id);
+            if (!id) return fail(id.error());
+            auto events =
+                store::read_stream<Codec>(store, stream.id, store::StreamReadRange::all());
+            if (!events) return fail(events.error());
+            return std::pair{*id, std::move(*events)};
+          }();
+          failed = !read;
+          parcel.push_back(std::move(read));
+          if (failed) break;
+        }
+        // A refused send means the writer has stopped; after an error the
+        // writer stops at it, so nothing later is wanted.
+        if (!sender.send(std::move(parcel)) || failed) return;
       }
-    }
-    if (!parcel.empty()) (void)sender.send(std::move(parcel));
-  });
+    });
+  }
 
   Result<void> done = [&]() -> Result<void> {
-    while (std::optional<Parcel> parcel = receiver.receive()) {
+    for (std::size_t p = 0; p < parcels.size(); ++p) {
+      // A reader ends before its last parcel only after handing over one that
+      // ends in an error, which this loop meets before it waits for more.
+      std::optional<Parcel> parcel = receivers[p % kReaders].receive();
+      if (!parcel) break;
       for (const ReadStream<Codec>& read : *parcel) {
         if (!read) return fail(read.error());
         const auto& [id, events] = *read;
-        for (const auto& event : events) {
-          if (Result<void> one = apply(rows, id, event); !one) return one;
-          ++applied;
-        }
+        if (Result<void> stream = apply(rows, id, std::span(events)); !stream) return stream;
+        applied += events.size();
       }
     }
     return {};
   }();
-  // Closing first frees a reader waiting to hand over a parcel, so it can end.
-  receiver.close();
-  reader.join();
+  // Closing first frees readers waiting to hand over a parcel, so they can end.
+  for (auto& receiver : receivers) receiver.close();
+  readers.clear();
   return done;
+}
+
+// A row update of one event applied to each event of a stream in turn.
+template <class Update>
+auto each_event(Update update) {
+  return [update](RowWriter& rows, const Uuid& id, auto events) -> Result<void> {
+    for (const auto& event : events) {
+      if (Result<void> one = update(rows, id, event); !one) return one;
+    }
+    return {};
+  };
 }
 
 // The pass of an aggregate whose id is the rest of its stream id.
@@ -135,12 +175,12 @@ Result<std::uint64_t> rebuild_groups(const store::SqlEventStore& store,
 
   Result<void> done = rebuild_group(db, TableGroup::kMatters, [&] {
     return replay_by_id<d::matters::MatterEventCodec>(store, rows, "matter-", "matter",
-                                                      apply_matter_event, applied);
+                                                      each_event(apply_matter_event), applied);
   });
   if (done) {
     done = rebuild_group(db, TableGroup::kChat, [&] {
-      return replay_by_id<d::chat::ChatEventCodec>(store, rows, "chat-", "chat", apply_chat_event,
-                                                   applied);
+      return replay_by_id<d::chat::ChatEventCodec>(store, rows, "chat-", "chat",
+                                                   each_event(apply_chat_event), applied);
     });
   }
   if (done) {
@@ -148,28 +188,29 @@ Result<std::uint64_t> rebuild_groups(const store::SqlEventStore& store,
       // Documents carry their own ids: their stream ids are not checked.
       return replay<d::documents::DocumentEventCodec>(
           store, rows, "document-", [](std::string_view) -> Result<Uuid> { return Uuid(); },
-          [](RowWriter& writer, const Uuid&, const auto& event) {
+          each_event([](RowWriter& writer, const Uuid&, const auto& event) {
             return apply_document_event(writer, event);
-          },
+          }),
           applied);
     });
   }
   if (done) {
     done = rebuild_group(db, TableGroup::kWorkflows, [&] {
-      return replay_by_id<d::workflows::WorkflowEventCodec>(store, rows, "workflow-", "workflow",
-                                                            apply_workflow_event, applied);
+      return replay_by_id<d::workflows::WorkflowEventCodec>(
+          store, rows, "workflow-", "workflow", each_event(apply_workflow_event), applied);
     });
   }
   if (done) {
     done = rebuild_group(db, TableGroup::kTabular, [&] {
+      // A table's cells are written once per stream, not once per event.
       return replay_by_id<d::tabular::TableEventCodec>(store, rows, "table-", "table",
-                                                       apply_table_event, applied);
+                                                       apply_table_events, applied);
     });
   }
   if (done) {
     done = rebuild_group(db, TableGroup::kDrafts, [&] {
       return replay_by_id<d::drafting::DraftEventCodec>(store, rows, "draft-", "draft",
-                                                        apply_draft_event, applied);
+                                                        each_event(apply_draft_event), applied);
     });
   }
   if (!done) return fail(done.error());

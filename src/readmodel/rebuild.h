@@ -15,7 +15,8 @@
 //      prefix exactly, letter case included ("not a matter stream id: {id}",
 //      and likewise chat, workflow, table, draft), and the rest must be a UUID
 //      (the UUID parser's error otherwise). Each stream is read whole and its
-//      events applied in version order by the group's row update.
+//      events applied in version order by the group's row update (a table's
+//      whole stream at once, which writes each cell once: tabular_rows.h).
 //   3. Commit.
 // The result is the number of events applied across all passes.
 //
@@ -27,9 +28,10 @@
 // One transaction per group writes each page once instead of once when the
 // group is emptied and again when it is refilled, and every statement is
 // prepared once for the whole run: the rebuild runs at every launch, so its
-// cost follows the size of the log. A second thread reads and decodes the
-// streams of a pass, a few streams ahead of the one writing their rows, so
-// memory holds a handful of streams' events whatever the log's size. The
+// cost follows the size of the log. Two more threads read and decode the
+// streams of a pass in parcels of a few hundred events, taking turns, a few
+// parcels ahead of the one writing their rows, so memory holds a handful of
+// parcels' events whatever the log's size. The
 // automatic checkpoint is held off during the run and one checkpoint follows
 // it. Nothing is logged.
 //

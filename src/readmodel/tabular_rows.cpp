@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/json/codec.h"
 #include "domain/generation_state.h"
@@ -73,12 +76,58 @@ Result<void> add_column(RowWriter& rows, const std::string& table_id,
   return rows.run(kTouchTable, {recorded, table_id});
 }
 
+// The cell a cell event writes: its document and column.
+using CellKey = std::pair<Uuid, Uuid>;
+
+std::optional<CellKey> cell_of(const tabular::TableEvent& event) {
+  return std::visit(
+      [](const auto& e) -> std::optional<CellKey> {
+        if constexpr (requires { e.row_document_id; }) {
+          return CellKey{e.row_document_id, e.column_id};
+        } else {
+          return std::nullopt;
+        }
+      },
+      event);
+}
+
+// The cell row of a cell event, replacing whatever the cell held.
+Result<void> write_cell(RowWriter& rows, const std::string& table_id,
+                        const tabular::TableEvent& event) {
+  return std::visit(
+      domain::overloaded{
+          [&](const tabular::CellStarted& e) {
+            return rows.run(kCellStarted,
+                            {table_id, e.row_document_id.to_string(), e.column_id.to_string(),
+                             json::write(GenerationState::kGenerating)});
+          },
+          [&](const tabular::CellExtracted& e) {
+            std::optional<std::string> citation;
+            if (e.citation) citation = json::write(*e.citation);
+            return rows.run(kCellExtracted,
+                            {table_id, e.row_document_id.to_string(), e.column_id.to_string(),
+                             json::write(GenerationState::kDone), e.value, text_or_null(citation)});
+          },
+          [&](const tabular::CellFailed& e) {
+            return rows.run(kCellFailed,
+                            {table_id, e.row_document_id.to_string(), e.column_id.to_string(),
+                             json::write(GenerationState::kError), e.error});
+          },
+          [](const auto&) -> Result<void> { return {}; },
+      },
+      event);
+}
+
 }  // namespace
 
 Result<void> apply_table_event(RowWriter& rows, const Uuid& table_id,
                                const store::StoredEvent<tabular::TableEvent>& event) {
   const std::string id = table_id.to_string();
   const std::string recorded = event.created_utc.to_rfc3339_offset();
+  if (std::optional<CellKey> cell = cell_of(event.data)) {
+    if (auto row = record_table_row(rows, id, cell->first, recorded); !row) return row;
+    return write_cell(rows, id, event.data);
+  }
   return std::visit(
       domain::overloaded{
           [&](const tabular::Created& e) {
@@ -94,32 +143,6 @@ Result<void> apply_table_event(RowWriter& rows, const Uuid& table_id,
               return rows.run(kTouchTable, {recorded, id});
             });
           },
-          [&](const tabular::CellStarted& e) -> Result<void> {
-            if (auto row = record_table_row(rows, id, e.row_document_id, recorded); !row) {
-              return row;
-            }
-            return rows.run(kCellStarted,
-                            {id, e.row_document_id.to_string(), e.column_id.to_string(),
-                             json::write(GenerationState::kGenerating)});
-          },
-          [&](const tabular::CellExtracted& e) -> Result<void> {
-            if (auto row = record_table_row(rows, id, e.row_document_id, recorded); !row) {
-              return row;
-            }
-            std::optional<std::string> citation;
-            if (e.citation) citation = json::write(*e.citation);
-            return rows.run(kCellExtracted,
-                            {id, e.row_document_id.to_string(), e.column_id.to_string(),
-                             json::write(GenerationState::kDone), e.value, text_or_null(citation)});
-          },
-          [&](const tabular::CellFailed& e) -> Result<void> {
-            if (auto row = record_table_row(rows, id, e.row_document_id, recorded); !row) {
-              return row;
-            }
-            return rows.run(kCellFailed,
-                            {id, e.row_document_id.to_string(), e.column_id.to_string(),
-                             json::write(GenerationState::kError), e.error});
-          },
           [&](const tabular::Deleted&) {
             return rows.atomically([&]() -> Result<void> {
               for (std::string_view sql :
@@ -129,8 +152,45 @@ Result<void> apply_table_event(RowWriter& rows, const Uuid& table_id,
               return {};
             });
           },
+          // Cell events were written above.
+          [](const auto&) -> Result<void> { return {}; },
       },
       event.data);
+}
+
+Result<void> apply_table_events(RowWriter& rows, const Uuid& table_id,
+                                std::span<const store::StoredEvent<tabular::TableEvent>> events) {
+  // A cell event that a later cell event of the same cell follows leaves a row
+  // that the later one replaces whole, and no row update reads cells, so only
+  // the last event of each cell writes it.
+  std::vector<bool> replaced(events.size());
+  std::set<CellKey> written_later;
+  for (std::size_t i = events.size(); i-- > 0;) {
+    if (std::optional<CellKey> cell = cell_of(events[i].data)) {
+      replaced[i] = !written_later.insert(*cell).second;
+    }
+  }
+  // Documents whose grid row this stream has written and not deleted since: a
+  // second write would be ignored.
+  std::set<Uuid> with_row;
+  const std::string id = table_id.to_string();
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    const store::StoredEvent<tabular::TableEvent>& event = events[i];
+    std::optional<CellKey> cell = cell_of(event.data);
+    if (!cell) {
+      if (std::holds_alternative<tabular::Deleted>(event.data)) with_row.clear();
+      if (auto done = apply_table_event(rows, table_id, event); !done) return done;
+      continue;
+    }
+    if (with_row.insert(cell->first).second) {
+      const std::string recorded = event.created_utc.to_rfc3339_offset();
+      if (auto row = record_table_row(rows, id, cell->first, recorded); !row) return row;
+    }
+    if (!replaced[i]) {
+      if (auto done = write_cell(rows, id, event.data); !done) return done;
+    }
+  }
+  return {};
 }
 
 }  // namespace pelr::readmodel

@@ -24,6 +24,8 @@
 // checks that the table, column or document exists. A failure is the SQL
 // layer's error. Callers as for the matter rows (matter_document_rows.h).
 
+#include <span>
+
 #include "base/result.h"
 #include "base/uuid.h"
 #include "domain/tabular/table_event.h"
@@ -35,5 +37,14 @@ namespace pelr::readmodel {
 // `table_id` is the id of the event's stream "table-{id}".
 Result<void> apply_table_event(RowWriter& rows, const Uuid& table_id,
                                const store::StoredEvent<domain::tabular::TableEvent>& event);
+
+// The rows that apply_table_event leaves after each of `events` in turn, the
+// events of one table in stream order, written with fewer statements: a cell
+// is written only by its last event in `events` (a later cell event replaces
+// a cell's row whole), and a document's grid row only once. For the rebuild,
+// which holds whole streams. A failure leaves the rows as far as they got.
+Result<void> apply_table_events(
+    RowWriter& rows, const Uuid& table_id,
+    std::span<const store::StoredEvent<domain::tabular::TableEvent>> events);
 
 }  // namespace pelr::readmodel

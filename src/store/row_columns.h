@@ -25,6 +25,14 @@ Result<std::optional<std::string>> nullable_text_column(const SqlStatement& row,
                                                         std::string_view name);
 Result<std::int64_t> integer_column(const SqlStatement& row, std::string_view name);
 
+// The same for a column at a position the caller fixed in its own SELECT list,
+// so that no row looks its columns up by name; `name` is the column's name in
+// that list, for the error messages.
+Result<std::string> text_column(const SqlStatement& row, int column, std::string_view name);
+Result<std::optional<std::string>> nullable_text_column(const SqlStatement& row, int column,
+                                                        std::string_view name);
+Result<std::int64_t> integer_column(const SqlStatement& row, int column, std::string_view name);
+
 // The same on a statement of the SQLite layer, for the read models, which keep
 // their own SQLite database.
 Result<std::string> text_column(const base::sqlite::Statement& row, std::string_view name);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "domain/chat/scope_event.h"
 #include "domain/settings/settings_event.h"
 #include "readmodel/errors.h"
@@ -259,6 +261,49 @@ TEST_F(Rebuild, TheFirstErrorEndsTheRunAndOnlyTheGroupsBeforeItAreRebuilt) {
         "draft_sections", "draft_section_content"}) {
     EXPECT_EQ(after.at(std::string(table)), before.at(std::string(table))) << table;
   }
+}
+
+// A log of many streams is read ahead in parcels by more than one thread: every
+// event is still applied once, and of two faults the one listed first ends
+// the run, whichever thread read it.
+TEST_F(Rebuild, ALongLogIsAppliedWholeAndStopsAtTheFirstFaultListed) {
+  constexpr int kMatters = 600;
+  append<matters::MatterEventCodec>(d::matter_stream_id(id(1)), created_matter(1));
+  // Copies of the first matter's stream under the ids of matters 2 to kMatters.
+  const std::string first = id_text(1);
+  const std::string numbered = "printf('00000000-0000-4000-8000-%012d', n)";
+  exec_events("WITH RECURSIVE c(n) AS (SELECT 2 UNION ALL SELECT n + 1 FROM c WHERE n < " +
+              std::to_string(kMatters) + ") INSERT INTO pellarion_streams SELECT replace(id, '" +
+              first + "', " + numbered +
+              "), last_version, last_updated_utc FROM pellarion_streams, c");
+  exec_events("WITH RECURSIVE c(n) AS (SELECT 2 UNION ALL SELECT n + 1 FROM c WHERE n < " +
+              std::to_string(kMatters) +
+              ") INSERT INTO pellarion_events SELECT "
+              "printf('10000000-0000-4000-8000-%012d', n), correlation_id, causation_id, "
+              "replace(stream_id, '" +
+              first + "', " + numbered + "), version, name, replace(data, '" + first + "', " +
+              numbered + "), metadata, created_utc FROM pellarion_events, c");
+
+  EXPECT_EQ(rebuild().value_or(0), std::uint64_t{kMatters});
+  EXPECT_EQ(value("SELECT count(DISTINCT id) FROM matters"), std::to_string(kMatters));
+
+  // Two stream ids that no longer match their prefix exactly, far apart.
+  std::vector<std::string> faulty;
+  for (int n : {250, 300}) {
+    const std::string stream = d::matter_stream_id(id(n));
+    faulty.push_back("M" + stream.substr(1));
+    for (std::string_view table : {"pellarion_streams SET id", "pellarion_events SET stream_id"}) {
+      exec_events("UPDATE " + std::string(table) + " = '" + faulty.back() + "' WHERE " +
+                  std::string(table.substr(table.rfind(' ') + 1)) + " = '" + stream + "'");
+    }
+  }
+  auto listed = store::read_streams(*store_, store::StreamsReadFilter::id_prefix("matter-"));
+  ASSERT_TRUE(listed);
+  auto first_faulty = std::find_if(listed->begin(), listed->end(), [&](const auto& stream) {
+    return stream.id == faulty[0] || stream.id == faulty[1];
+  });
+  ASSERT_NE(first_faulty, listed->end());
+  EXPECT_EQ(error_of(rebuild()), "not a matter stream id: " + first_faulty->id);
 }
 
 TEST_F(Rebuild, DocumentStreamIdsAreNotChecked) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "readmodel_test_support.h"
 
 namespace pelr::readmodel::testing {
@@ -135,6 +137,78 @@ TEST_F(TableRows, DeletionRemovesEveryRowOfTheTableOrNone) {
   ASSERT_APPLIED(table(id(1), tabular::Deleted{}));
   EXPECT_EQ(table_rows(1), 0u);
   EXPECT_EQ(table_rows(2), 4u);
+}
+
+// The rebuild writes a table's whole stream at once, each cell once: the rows
+// must be those the events leave one at a time, whatever comes between a
+// cell's events.
+TEST_F(TableRows, AWholeStreamAtOnceLeavesTheRowsOfOneEventAtATime) {
+  using Events = std::vector<tabular::TableEvent>;
+  const tabular::TableEvent created = tabular::Created{id(2), "Leases"};
+  const auto column = [](int n) {
+    return tabular::ColumnAdded{TabularColumn{id(n), "Term", "How long?", ColumnFormat::kText}};
+  };
+  const d::citations::CitationRef citation{
+      .number = 1, .label = "[1]", .document_id = id(50), .span = "five years"};
+  const auto started = [](int document, int col) {
+    return tabular::CellStarted{id(document), id(col)};
+  };
+  const auto extracted = [&](int document, int col) {
+    return tabular::CellExtracted{id(document), id(col), "5 years", citation};
+  };
+  const auto failed = [](int document, int col) {
+    return tabular::CellFailed{id(document), id(col), "no answer"};
+  };
+  struct Case {
+    std::string name;
+    Events events;
+  };
+  const std::vector<Case> cases{
+      {"started then extracted, two documents and columns",
+       {created, column(10), column(11), started(50, 10), started(50, 11), started(51, 10),
+        extracted(50, 10), failed(50, 11), extracted(51, 10)}},
+      {"a cell run again",
+       {created, column(10), started(50, 10), failed(50, 10), started(50, 10), extracted(50, 10)}},
+      {"the last outcome is a new start",
+       {created, column(10), extracted(50, 10), started(50, 10)}},
+      {"the column removed between a cell's events",
+       {created, column(10), column(11), started(50, 10), tabular::ColumnRemoved{id(10)},
+        extracted(50, 10), started(51, 11)}},
+      {"the table deleted between a cell's events",
+       {created, column(10), started(50, 10), started(51, 10), tabular::Deleted{},
+        extracted(50, 10), created, started(52, 10), failed(52, 10)}},
+      {"cells without a start or a column", {extracted(50, 10), failed(51, 12), extracted(50, 10)}},
+  };
+  const std::string tabular_rows =
+      "SELECT 'table', * FROM tabular_tables UNION ALL "
+      "SELECT 'column', table_id, column_id, name || prompt || format, position, NULL "
+      "FROM tabular_columns UNION ALL "
+      "SELECT 'row', table_id, row_document_id, first_seen, NULL, NULL FROM tabular_rows";
+  const std::string cell_rows = "SELECT * FROM tabular_cells ORDER BY row_document_id, column_id";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    exec(
+        "DELETE FROM tabular_tables; DELETE FROM tabular_columns; DELETE FROM tabular_rows; "
+        "DELETE FROM tabular_cells");
+    std::vector<store::StoredEvent<tabular::TableEvent>> stored;
+    for (const tabular::TableEvent& event : c.events) {
+      stored.push_back(append<tabular::TableEventCodec>(d::table_stream_id(kTable), event));
+    }
+    for (const auto& event : stored) ASSERT_APPLIED(apply_table_event(writer(), kTable, event));
+    std::vector<std::string> one_by_one = rows(tabular_rows);
+    std::sort(one_by_one.begin(), one_by_one.end());
+    const std::vector<std::string> cells_one_by_one = rows(cell_rows);
+    ASSERT_FALSE(one_by_one.empty());
+
+    exec(
+        "DELETE FROM tabular_tables; DELETE FROM tabular_columns; DELETE FROM tabular_rows; "
+        "DELETE FROM tabular_cells");
+    ASSERT_APPLIED(apply_table_events(writer(), kTable, stored));
+    std::vector<std::string> at_once = rows(tabular_rows);
+    std::sort(at_once.begin(), at_once.end());
+    EXPECT_EQ(at_once, one_by_one);
+    EXPECT_EQ(rows(cell_rows), cells_one_by_one);
+  }
 }
 
 class DraftRows : public ReadModelTest {
