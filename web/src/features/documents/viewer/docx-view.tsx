@@ -1,8 +1,9 @@
 import { renderAsync } from "docx-preview";
 import "./viewer.css";
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { DisplayArea, type BytesRead } from "./display-area";
 import { FindBar } from "./find-bar";
+import { wholeDisplay } from "./find-target";
 import type { TextRun } from "./highlight";
 import { docxZoom } from "./layout";
 import { useFind } from "./use-find";
@@ -58,13 +59,15 @@ export function DocxView({ bytes, quote }: { bytes: BytesRead; quote: string | u
     if (width > 0) fit();
   }, [width, fit]);
 
-  const find = useFind({
-    contentRef,
-    scrollRef,
-    collectRuns: useCallback(() => textRuns(contentRef.current), []),
-    renderToken,
-    quote,
-  });
+  const target = useMemo(
+    () =>
+      wholeDisplay(
+        () => contentRef.current,
+        () => textRuns(contentRef.current),
+      ),
+    [],
+  );
+  const find = useFind({ scrollRef, target, renderToken, quote });
 
   return (
     <div className="flex min-h-0 flex-1 flex-col">

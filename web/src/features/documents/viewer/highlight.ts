@@ -71,6 +71,17 @@ export function highlightMatches(runs: readonly TextRun[], matches: readonly Spa
   return perMatch.map((slices) => slices.flatMap((slice) => (slice.mark ? [slice.mark] : [])));
 }
 
+// Tags a match's highlights with its place in the list of matches, so that
+// they can be found again however the display has changed since.
+export function markMatch(marks: readonly HTMLElement[], match: number): void {
+  for (const mark of marks) mark.dataset.match = String(match);
+}
+
+// The highlights of match `match` under `root`, in document order.
+export function marksOfMatch(root: HTMLElement, match: number): HTMLElement[] {
+  return Array.from(root.querySelectorAll<HTMLElement>(`${HIGHLIGHT_SELECTOR}[data-match="${match}"]`));
+}
+
 function wrapSlice(node: Text, codePointStart: number, codePointLength: number): HTMLElement | null {
   const text = node.data;
   const start = utf16Offset(text, codePointStart);

@@ -9,8 +9,11 @@ import {
 } from "pdfjs-dist";
 import type { TextContent } from "pdfjs-dist/types/src/display/api";
 import workerUrl from "pdfjs-dist/build/pdf.worker.min.mjs?url";
+import type { SpanMatch } from "../../../lib/ipc";
 import type { TextRun } from "./highlight";
 import { currentPage, pagesToDraw, type PageBand } from "./layout";
+import type { DocumentText } from "./page-texts";
+import { PagedHighlights } from "./paged-highlights";
 
 // The worker is a module of the app's own origin, so the renderer starts it
 // as a real worker (parsing never blocks the page).
@@ -37,48 +40,61 @@ export function openPdf(bytes: Uint8Array): Promise<PDFDocumentProxy> {
   }).promise;
 }
 
+// A page's text layer while the page is near the view; `runs` is null while
+// it is being laid out.
+interface ShownText {
+  layer: HTMLDivElement;
+  task: TextLayer | null;
+  runs: TextRun[] | null;
+}
+
 interface PageSlot {
   number: number;
   proxy: PDFPageProxy;
   viewport: PageViewport;
   box: HTMLDivElement;
-  textElements: HTMLElement[];
   canvas: HTMLCanvasElement | null;
   drawing: RenderTask | null;
+  text: ShownText | null;
   failed: boolean;
 }
 
 export interface PageSetEvents {
-  // The page boxes are in place: the page count is known.
+  // The page boxes are in place at the new scale: the page count is known.
   onLaid: (pageCount: number) => void;
-  // Every page's text is in place; searches may run.
-  onComplete: () => void;
   onCurrentPage: (page: number) => void;
 }
 
 // The pages of one open PDF at one scale. Every page gets a box of its exact
-// size and its text layer, so the scroll height, text selection and find
-// cover the whole document; only the pages near the view hold a drawn
-// bitmap, drawn one at a time, and a page that leaves that band gives its
-// bitmap back. Drawing every page at once holds gigabytes for a long file.
+// size, so the scroll height is the document's; only the pages near the view
+// hold a drawn bitmap and their text layer, made one page at a time, and a
+// page that leaves that band gives both back. Drawing every page, or laying
+// out every page's text, holds hundreds of megabytes for a long file and
+// makes scrolling crawl. The find searches the whole document through
+// `PageTexts`; its marks are put on each page as its text is shown.
 // Lives on the page's thread; `dispose` stops everything it started.
 export class PdfPageSet {
   private readonly slots: PageSlot[] = [];
+  private readonly highlights: PagedHighlights;
+  private readonly textWaiters = new Map<number, (() => void)[]>();
+  private scale = 1;
   private disposed = false;
   private drawLoop: Promise<void> | null = null;
   private redrawWanted = false;
 
   constructor(
     private readonly pdf: PDFDocumentProxy,
-    private readonly textCache: Map<number, TextContent>,
     private readonly container: HTMLElement,
     private readonly scrollArea: HTMLElement,
     private readonly events: PageSetEvents,
-  ) {}
+  ) {
+    this.highlights = new PagedHighlights(container);
+  }
 
   async lay(scale: number): Promise<void> {
     TextLayer.cleanup();
     this.container.replaceChildren();
+    this.scale = scale;
     const count = this.pdf.numPages;
     const proxies = await Promise.all(Array.from({ length: count }, (_, i) => this.pdf.getPage(i + 1)));
     if (this.disposed) return;
@@ -95,57 +111,47 @@ export class PdfPageSet {
         proxy,
         viewport,
         box,
-        textElements: [],
         canvas: null,
         drawing: null,
+        text: null,
         failed: false,
       });
     }
     this.events.onLaid(count);
     this.scrolled();
-    for (const slot of this.slots) {
-      if (this.disposed) return;
-      await this.layText(slot, scale);
-    }
-    if (!this.disposed) this.events.onComplete();
   }
 
-  private async layText(slot: PageSlot, scale: number): Promise<void> {
-    try {
-      let content = this.textCache.get(slot.number);
-      if (!content) {
-        content = await readTextContent(slot.proxy);
-        this.textCache.set(slot.number, content);
-      }
-      if (this.disposed || slot.failed) return;
-      const layer = document.createElement("div");
-      layer.className = "pn-pdf-text-layer";
-      layer.style.setProperty("--scale-factor", String(scale));
-      slot.box.appendChild(layer);
-      const textLayer = new TextLayer({ textContentSource: content, container: layer, viewport: slot.viewport });
-      await textLayer.render();
-      slot.textElements = textLayer.textDivs;
-    } catch {
-      // A page whose text cannot be read keeps its place without text.
-    }
+  // Replaces the find's matches in `text`, the whole document's runs.
+  highlight(matches: readonly SpanMatch[], text: DocumentText): void {
+    const shown: [number, TextRun[]][] = [];
+    for (const slot of this.slots) if (slot.text?.runs) shown.push([slot.number, slot.text.runs]);
+    this.highlights.set(matches, text, shown);
   }
 
-  // The runs of every page's text, in page order: the first text node of each
-  // text element, or a node that is not on the page when there is none.
-  runs(): TextRun[] {
-    const runs: TextRun[] = [];
-    for (const slot of this.slots) {
-      for (const element of slot.textElements) {
-        const first = element.firstChild;
-        if (first instanceof Text) runs.push({ node: first, text: first.data });
-        else runs.push({ node: document.createTextNode(""), text: element.textContent ?? "" });
+  // Brings the page of match `match` near the view when it is not, waits for
+  // its text, and gives the match's marks.
+  async reveal(match: number): Promise<HTMLElement[]> {
+    const slot = this.slots[this.highlights.pageOf(match) - 1];
+    if (!slot || slot.failed || this.disposed) return [];
+    if (!slot.text?.runs) {
+      const { scrollTop, clientHeight } = this.scrollArea;
+      const { offsetTop, offsetHeight } = slot.box;
+      if (offsetTop + offsetHeight <= scrollTop || offsetTop >= scrollTop + clientHeight) {
+        this.scrollArea.scrollTop = offsetTop + offsetHeight / 2 - clientHeight / 2;
       }
+      const shown = new Promise<void>((resolve) => {
+        const waiting = this.textWaiters.get(slot.number) ?? [];
+        waiting.push(resolve);
+        this.textWaiters.set(slot.number, waiting);
+      });
+      this.scrolled();
+      await shown;
     }
-    return runs;
+    return this.highlights.marksOf(match);
   }
 
   // Called on every scroll and size change: follows the current page and
-  // draws or frees bitmaps for the new view.
+  // draws or frees pages for the new view.
   scrolled(): void {
     if (this.disposed || this.slots.length === 0) return;
     const bands = this.bands();
@@ -161,8 +167,10 @@ export class PdfPageSet {
     return this.slots.map((slot) => ({ top: slot.box.offsetTop, height: slot.box.offsetHeight }));
   }
 
-  // One page at a time, never in parallel; after each page the view is read
-  // again, so a fast scroll does not draw pages it has already left.
+  // One step at a time, never in parallel: the nearest page without its
+  // bitmap is drawn, else the nearest without its text gets it. After each
+  // step the view is read again, so a fast scroll does not draw pages it has
+  // already left.
   private async drawNearView(): Promise<void> {
     while (this.redrawWanted && !this.disposed) {
       this.redrawWanted = false;
@@ -170,9 +178,10 @@ export class PdfPageSet {
       const wanted = pagesToDraw(this.bands(), scrollTop, clientHeight);
       const keep = new Set(wanted);
       for (const slot of this.slots) if (!keep.has(slot.number)) this.free(slot);
-      const next = wanted.map((n) => this.slots[n - 1]).find((slot) => !slot.canvas && !slot.failed);
+      const next = wanted.map((n) => this.slots[n - 1]).find((slot) => !slot.failed && (!slot.canvas || !slot.text));
       if (!next) continue;
-      await this.draw(next);
+      if (next.canvas) await this.showText(next);
+      else await this.draw(next);
       this.redrawWanted = true;
     }
   }
@@ -199,17 +208,50 @@ export class PdfPageSet {
         // A page that cannot be drawn keeps its place, without text.
         slot.failed = true;
         this.free(slot);
-        slot.box.querySelector(".pn-pdf-text-layer")?.remove();
-        slot.textElements = [];
       }
     } finally {
       if (slot.drawing === task) slot.drawing = null;
     }
   }
 
+  private async showText(slot: PageSlot): Promise<void> {
+    const layer = document.createElement("div");
+    layer.className = "pn-pdf-text-layer";
+    layer.style.setProperty("--scale-factor", String(this.scale));
+    const shown: ShownText = { layer, task: null, runs: null };
+    slot.text = shown;
+    try {
+      const content = await readTextContent(slot.proxy);
+      if (slot.text !== shown) return;
+      slot.box.appendChild(layer);
+      shown.task = new TextLayer({ textContentSource: content, container: layer, viewport: slot.viewport });
+      await shown.task.render();
+      if (slot.text !== shown) return;
+      shown.runs = runsOf(shown.task.textDivs);
+      this.highlights.pageShown(slot.number, shown.runs);
+    } catch {
+      // A page whose text cannot be read keeps its place without text.
+      shown.runs = [];
+    } finally {
+      this.textSettled(slot.number);
+    }
+  }
+
+  private textSettled(page: number): void {
+    const waiting = this.textWaiters.get(page);
+    this.textWaiters.delete(page);
+    for (const resolve of waiting ?? []) resolve();
+  }
+
   private free(slot: PageSlot): void {
     slot.drawing?.cancel();
     slot.drawing = null;
+    if (slot.text) {
+      slot.text.task?.cancel();
+      slot.text.layer.remove();
+      slot.text = null;
+    }
+    this.textSettled(slot.number);
     if (!slot.canvas) return;
     // Zero-sized first, so the bitmap goes at once and not when collected.
     slot.canvas.width = 0;
@@ -223,6 +265,22 @@ export class PdfPageSet {
     this.disposed = true;
     for (const slot of this.slots) this.free(slot);
   }
+}
+
+// The runs of one page's text layer, one per text element: its first text
+// node, or a node that is not on the page when it has none.
+function runsOf(elements: readonly HTMLElement[]): TextRun[] {
+  return elements.map((element) => {
+    const first = element.firstChild;
+    if (first instanceof Text) return { node: first, text: first.data };
+    return { node: document.createTextNode(""), text: element.textContent ?? "" };
+  });
+}
+
+// The strings of a page's text items, in the order its text layer lays them.
+export async function readPageStrings(pdf: PDFDocumentProxy, page: number): Promise<string[]> {
+  const content = await readTextContent(await pdf.getPage(page));
+  return content.items.flatMap((item) => ("str" in item ? [item.str] : []));
 }
 
 // The page's text, read from its stream with a reader: the webview's streams

@@ -1,12 +1,13 @@
 import type { PDFDocumentProxy } from "pdfjs-dist";
-import type { TextContent } from "pdfjs-dist/types/src/display/api";
 import { Minus, Plus } from "lucide-react";
 import "./viewer.css";
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { FindBar, IconButton } from "./find-bar";
 import { ZOOM_MAX, ZOOM_MIN, pdfScale, steppedZoom, zoomPercent } from "./layout";
-import { PdfPageSet, openPdf } from "./pdf-renderer";
+import type { FindTarget } from "./find-target";
+import { PageTexts, type DocumentText } from "./page-texts";
+import { PdfPageSet, openPdf, readPageStrings } from "./pdf-renderer";
 import { useFind } from "./use-find";
 import { useWidthSettled } from "./use-width-settled";
 import { DisplayArea, type BytesRead } from "./display-area";
@@ -51,20 +52,31 @@ export function PdfView({ bytes, quote }: { bytes: BytesRead; quote: string | un
     };
   }, [bytes.data]);
 
-  // The text of each page is read once per open document; a new zoom or
-  // width lays it out again at the new scale.
-  const textCache = useRef(new Map<number, TextContent>());
-  useEffect(() => {
-    textCache.current = new Map();
-  }, [pdf]);
+  // The document's text, read only when a search first asks for it, then
+  // kept as plain strings while the document is open.
+  const pageTexts = useMemo(() => pdf && new PageTexts(pdf.numPages, (n) => readPageStrings(pdf, n)), [pdf]);
+  const target = useMemo((): FindTarget => {
+    let text: DocumentText = { runs: [], pageStarts: [] };
+    return {
+      texts: async () => {
+        if (!pageTexts) return [];
+        text = await pageTexts.read();
+        return text.runs;
+      },
+      show: (matches) => pageSet.current?.highlight(matches, text),
+      reveal: (match) => pageSet.current?.reveal(match) ?? Promise.resolve([]),
+    };
+  }, [pageTexts]);
 
   useEffect(() => {
     const container = pagesRef.current;
     const area = scrollRef.current;
     if (!pdf || !container || !area || width === 0) return;
-    const set = new PdfPageSet(pdf, textCache.current, container, area, {
-      onLaid: setPageCount,
-      onComplete: () => setRenderToken((token) => token + 1),
+    const set = new PdfPageSet(pdf, container, area, {
+      onLaid: (count) => {
+        setPageCount(count);
+        setRenderToken((token) => token + 1);
+      },
       onCurrentPage: setPage,
     });
     pageSet.current = set;
@@ -80,13 +92,7 @@ export function PdfView({ bytes, quote }: { bytes: BytesRead; quote: string | un
     };
   }, [pdf, width, zoom]);
 
-  const find = useFind({
-    contentRef: pagesRef,
-    scrollRef,
-    collectRuns: useCallback(() => pageSet.current?.runs() ?? [], []),
-    renderToken,
-    quote,
-  });
+  const find = useFind({ scrollRef, target, renderToken, quote });
 
   const changeZoom = (direction: 1 | -1) => {
     const next = steppedZoom(zoom, direction);

@@ -1,12 +1,13 @@
 import { act, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { useCallback, useRef } from "react";
+import { useMemo, useRef } from "react";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import "../../../i18n";
 import { setBridge } from "../../../lib/ipc/bridge";
 import type { SpanMatch } from "../../../lib/ipc";
 import { FakeBridge } from "../../../test/fake-bridge";
 import { FindBar } from "./find-bar";
+import { wholeDisplay } from "./find-target";
 import type { TextRun } from "./highlight";
 import { useFind } from "./use-find";
 
@@ -15,15 +16,19 @@ import { useFind } from "./use-find";
 function Harness({ runs, quote, token = 0 }: { runs: string[]; quote?: string; token?: number }) {
   const contentRef = useRef<HTMLDivElement>(null);
   const scrollRef = useRef<HTMLDivElement>(null);
-  const collectRuns = useCallback(
-    (): TextRun[] =>
-      Array.from(contentRef.current?.querySelectorAll("span") ?? []).map((span) => ({
-        node: span.firstChild as Text,
-        text: span.textContent ?? "",
-      })),
+  const target = useMemo(
+    () =>
+      wholeDisplay(
+        () => contentRef.current,
+        (): TextRun[] =>
+          Array.from(contentRef.current?.querySelectorAll("span") ?? []).map((span) => ({
+            node: span.firstChild as Text,
+            text: span.textContent ?? "",
+          })),
+      ),
     [],
   );
-  const find = useFind({ contentRef, scrollRef, collectRuns, renderToken: token, quote });
+  const find = useFind({ scrollRef, target, renderToken: token, quote });
   return (
     <>
       <FindBar find={find} />

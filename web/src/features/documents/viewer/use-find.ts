@@ -1,15 +1,13 @@
 import { useCallback, useEffect, useRef, useState, type RefObject } from "react";
 import { documentsApi, type SpanMatch } from "../../../lib/ipc";
-import { clearHighlights, highlightMatches, type TextRun } from "./highlight";
+import type { FindTarget } from "./find-target";
 import { FIND_DELAY_MS, FLASH_MS, centredScrollTop } from "./layout";
 
 export interface FindOptions {
-  // The element that holds the displayed text (highlights are made and removed
-  // inside it) and the element that scrolls it.
-  contentRef: RefObject<HTMLElement | null>;
+  // The element that scrolls the displayed document.
   scrollRef: RefObject<HTMLElement | null>;
-  // The runs of what is displayed now, in document order.
-  collectRuns: () => TextRun[];
+  // What is searched and marked; read afresh at each search.
+  target: FindTarget;
   // Grows after every complete rendering; each change searches again.
   renderToken: number;
   // The route's quote: applied once as the find text whenever it changes.
@@ -28,15 +26,18 @@ export interface FindState {
 
 // The find bar's behaviour, shared by the PDF and DOCX views: the text is
 // searched 250 ms after its last change and after every rendering, the
-// answer is highlighted, and the first match is brought into view.
-export function useFind({ contentRef, scrollRef, collectRuns, renderToken, quote }: FindOptions): FindState {
+// answer is marked, and the first match is brought into view.
+export function useFind({ scrollRef, target, renderToken, quote }: FindOptions): FindState {
   const [text, setText] = useState("");
   const [needle, setNeedle] = useState("");
-  const [matches, setMatches] = useState<HTMLElement[][]>([]);
+  const [total, setTotal] = useState(0);
   const [index, setIndex] = useState(-1);
   const appliedQuote = useRef<string | undefined>(undefined);
-  const collect = useRef(collectRuns);
-  collect.current = collectRuns;
+  const targetRef = useRef(target);
+  targetRef.current = target;
+  // Bringing a match into view may wait for its page; only the latest
+  // request flashes when its marks arrive.
+  const revealTurn = useRef(0);
 
   useEffect(() => {
     if (quote === undefined || quote === appliedQuote.current) return;
@@ -50,9 +51,9 @@ export function useFind({ contentRef, scrollRef, collectRuns, renderToken, quote
   }, [text]);
 
   const flash = useCallback(
-    (marks: HTMLElement[] | undefined) => {
+    (marks: HTMLElement[]) => {
       const area = scrollRef.current;
-      if (!marks || marks.length === 0 || !area) return;
+      if (marks.length === 0 || !area) return;
       const areaBox = area.getBoundingClientRect();
       const markBox = marks[0].getBoundingClientRect();
       area.scrollTo({
@@ -67,43 +68,56 @@ export function useFind({ contentRef, scrollRef, collectRuns, renderToken, quote
     [scrollRef],
   );
 
+  const reveal = useCallback(
+    (match: number) => {
+      const turn = ++revealTurn.current;
+      void targetRef.current.reveal(match).then((marks) => {
+        if (turn === revealTurn.current) flash(marks);
+      });
+    },
+    [flash],
+  );
+
   useEffect(() => {
-    const content = contentRef.current;
-    if (content) clearHighlights(content);
-    setMatches([]);
+    const target = targetRef.current;
+    target.show([]);
+    revealTurn.current++;
+    setTotal(0);
     setIndex(-1);
-    const runs = collect.current();
-    if (needle === "" || runs.length === 0 || !content) return;
+    if (needle === "") return;
     let current = true;
     const quoted = needle === appliedQuote.current?.trim() ? needle : undefined;
-    void searchRuns(runs, needle, quoted).then((found) => {
+    void (async () => {
+      const texts = await target.texts().catch((): string[] => []);
+      if (!current || texts.length === 0) return;
+      const found = await searchRuns(texts, needle, quoted);
       if (!current) return;
-      const grouped = highlightMatches(runs, found);
-      setMatches(grouped);
-      if (grouped.length === 0) return;
+      target.show(found);
+      setTotal(found.length);
+      if (found.length === 0) return;
       setIndex(0);
-      flash(grouped[0]);
-    });
+      reveal(0);
+    })();
     return () => {
       current = false;
     };
-  }, [needle, renderToken, contentRef, flash]);
+  }, [needle, renderToken, reveal]);
 
   const step = useCallback(
     (direction: 1 | -1) => {
-      if (matches.length === 0) return;
-      const nextIndex = (index + direction + matches.length) % matches.length;
+      if (total === 0) return;
+      const nextIndex = (index + direction + total) % total;
       setIndex(nextIndex);
-      flash(matches[nextIndex]);
+      reveal(nextIndex);
     },
-    [index, matches, flash],
+    [index, total, reveal],
   );
 
   return {
     text,
     setText,
     index,
-    total: matches.length,
+    total,
     next: () => step(1),
     previous: () => step(-1),
   };
@@ -113,8 +127,7 @@ export function useFind({ contentRef, scrollRef, collectRuns, renderToken, quote
 // citation may join fragments with an ellipsis, which a plain search only finds
 // where the text reads so; when it finds nothing, the quote is located by its
 // fragments instead, as the citation check located it, and shown as one match.
-async function searchRuns(runs: readonly TextRun[], needle: string, quote: string | undefined): Promise<SpanMatch[]> {
-  const texts = runs.map((run) => run.text);
+async function searchRuns(texts: string[], needle: string, quote: string | undefined): Promise<SpanMatch[]> {
   try {
     const found = await documentsApi.findInRuns(texts, needle);
     if (found.length > 0 || quote === undefined) return found;
