@@ -5,34 +5,20 @@
 // read. One app for the whole file.
 
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
-import { once } from "node:events";
 import { copyFile, mkdtemp, rm, unlink } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
-import { createInterface } from "node:readline";
 import { after, before, describe, test } from "node:test";
 import { fileURLToPath } from "node:url";
 
 import { By } from "selenium-webdriver";
 
 import { PRODUCT, launch } from "./lib/app.mjs";
+import { modelRouting, startFakeProvider } from "./lib/fake-provider.mjs";
 import { WAIT_MS, pageOf, withText } from "./lib/page.mjs";
 
 const HERE = dirname(fileURLToPath(import.meta.url));
 const FIXTURES = join(HERE, "..", "fixtures", "documents");
-const FAKE_PROVIDER = join(HERE, "..", "..", "tools", "fake-provider", "fake_provider.py");
-
-async function startFakeProvider() {
-  const child = spawn("python3", [FAKE_PROVIDER], {
-    stdio: ["ignore", "pipe", "inherit"],
-  });
-  const lines = createInterface({ input: child.stdout });
-  const [line] = await once(lines, "line");
-  const url = line.match(/listening on (http:\/\/\S+)/)?.[1];
-  assert.ok(url, `the fake provider said: ${line}`);
-  return { child, url };
-}
 
 // How many pixels of a canvas are dark: ink drawn on the white page. With a
 // box, only those inside it (in the canvas's CSS pixels).
@@ -73,30 +59,16 @@ describe("the document viewer through the real window", () => {
 
   before(async () => {
     fake = await startFakeProvider();
-    const scripted = await fetch(`${fake.url}/_fake/script`, {
-      method: "POST",
-      body: JSON.stringify({
-        routes: {
-          "POST /v1/chat/completions": [
-            {
-              repeat: true,
-              transcribe: {
-                "image/jpeg 600x800": "SHARE PURCHASE AGREEMENT",
-                "image/png 640x800": "3. Completion takes place in Paris.",
-                "image/png 680x800": "5. This agreement is governed by French law.",
-              },
-            },
-          ],
+    await fake.script("POST /v1/chat/completions", [
+      {
+        repeat: true,
+        transcribe: {
+          "image/jpeg 600x800": "SHARE PURCHASE AGREEMENT",
+          "image/png 640x800": "3. Completion takes place in Paris.",
+          "image/png 680x800": "5. This agreement is governed by French law.",
         },
-      }),
-    });
-    assert.equal(scripted.status, 200);
-    Object.assign(process.env, {
-      OPENAI_API_KEY: "key-openai",
-      SKEIN_OPENAI_BASE_URL: `${fake.url}/v1`,
-      PELLARION_PROVIDER: "openai",
-      PELLARION_MODEL: "eye",
-    });
+      },
+    ]);
     folder = await mkdtemp(join(tmpdir(), "pellarion-viewer-"));
     const files = {
       "Contract.pdf": "contract.pdf",
@@ -106,7 +78,7 @@ describe("the document viewer through the real window", () => {
       "Gone.pdf": "memo.pdf",
     };
     for (const [name, fixture] of Object.entries(files)) await copyFile(join(FIXTURES, fixture), join(folder, name));
-    app = await launch(PRODUCT);
+    app = await launch(PRODUCT, { env: modelRouting("openai", `${fake.url}/v1`, "eye") });
     matterId = await call("create_matter", {
       new: {
         title: "Acme supply",
@@ -124,7 +96,7 @@ describe("the document viewer through the real window", () => {
   });
   after(async () => {
     await app?.close();
-    fake?.child.kill();
+    fake?.stop();
     if (folder) await rm(folder, { recursive: true, force: true });
   });
 
@@ -185,8 +157,12 @@ describe("the document viewer through the real window", () => {
     const total = Number((await status.getText()).split(" of ")[1]);
     assert.ok(total >= 4, `${total} matches`);
     await statusIs(`1 of ${total}`);
-    const marks = await app.driver.findElements(By.css(".pn-pdf-page mark.pn-highlight"));
-    assert.equal(marks.length, total);
+    // Each page's marks come with its text layer, which may still be on its way.
+    await app.driver.wait(
+      async () => (await app.driver.findElements(By.css(".pn-pdf-page mark.pn-highlight"))).length === total,
+      WAIT_MS,
+      `${total} highlights`,
+    );
     await click(By.css("button[aria-label='Next match']"));
     await statusIs(`2 of ${total}`);
     await click(By.css("button[aria-label='Previous match']"));
