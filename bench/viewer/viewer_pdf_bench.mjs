@@ -9,12 +9,13 @@
 //
 // Goal: under 600 MB in the web process after scrolling through 300 pages.
 
-import { mkdtemp, readdir, readFile, rm, writeFile } from "node:fs/promises";
+import { mkdtemp, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 
 import { PRODUCT, invoke, launch } from "../../tests/e2e/lib/app.mjs";
+import { memoryMiB, webProcessOf } from "../../tests/e2e/lib/web-process.mjs";
 
 const PAGES = Number(process.argv[2] ?? 300);
 const RUNS = Number(process.argv[3] ?? 3);
@@ -56,27 +57,6 @@ function makePdf(pages) {
   out += offsets.map((offset) => `${String(offset).padStart(10, "0")} 00000 n \n`).join("");
   out += `trailer\n<< /Size ${objects.length + 1} /Root ${catalog} 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
   return Buffer.from(out, "latin1");
-}
-
-// The web process of this app: the one whose environment has its HOME.
-async function webProcess(home) {
-  for (const pid of await readdir("/proc")) {
-    if (!/^\d+$/.test(pid)) continue;
-    try {
-      // The kernel keeps 15 characters of the name.
-      if (!(await readFile(`/proc/${pid}/comm`, "utf8")).startsWith("WebKitWebProces")) continue;
-      if ((await readFile(`/proc/${pid}/environ`, "latin1")).split("\0").includes(`HOME=${home}`)) return pid;
-    } catch {
-      // gone, or not ours
-    }
-  }
-  throw new Error("no web process found");
-}
-
-async function memoryMiB(pid) {
-  const status = await readFile(`/proc/${pid}/status`, "utf8");
-  const kib = (field) => Number(status.match(new RegExp(`${field}:\\s+(\\d+)`))[1]);
-  return { rss: kib("VmRSS") / 1024, peak: kib("VmHWM") / 1024 };
 }
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -134,7 +114,7 @@ for (let run = 0; run < RUNS; run++) {
       await call("extract_document", { documentId });
       await app.driver.get(`pellarion://app/matters/${matterId}/documents`);
       await sleep(500);
-      const pid = await webProcess(app.home);
+      const pid = await webProcessOf(app.home);
       const first = await app.driver.executeAsyncScript(
         TIME_TO_FIRST_PAGE,
         `/matters/${matterId}/documents/${documentId}`,
