@@ -181,10 +181,10 @@ TEST_F(ToolListingTest, ToolValuesDescribeAndCallOnTheirSession) {
   auto tools = list_session_tools(*session);
   ASSERT_TRUE(tools);
   ASSERT_EQ(tools->size(), 1u);
-  providers::ToolSpec spec = tools->at(0)->describe();
-  EXPECT_EQ(spec.name, "firm-dms__search");
-  EXPECT_EQ(spec.description, "[via the 'firm-dms' connector] The search tool");
-  EXPECT_EQ(*spec.parameters.get("type").as_string(), "object");
+  providers::ToolSpec offered = tools->at(0)->describe();
+  EXPECT_EQ(offered.name, "firm-dms__search");
+  EXPECT_EQ(offered.description, "[via the 'firm-dms' connector] The search tool");
+  EXPECT_EQ(*offered.parameters.get("type").as_string(), "object");
   // This server runs no tools: the call fails with the server's own error.
   auto called = tools->at(0)->call(json::Object{{"q", "x"}});
   ASSERT_FALSE(called);

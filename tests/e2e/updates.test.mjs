@@ -22,6 +22,7 @@ import { By } from "selenium-webdriver";
 
 import { scanAccessibility } from "./lib/accessibility.mjs";
 import { PRODUCT, launch } from "./lib/app.mjs";
+import { makeCertificate } from "./lib/mcp-server.mjs";
 import { WAIT_MS, pageOf, withText } from "./lib/page.mjs";
 
 const ROOT = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
@@ -47,41 +48,16 @@ describe("updates", () => {
   let app;
   let installed;
   let marker;
+  let certificate;
   const page = pageOf(() => app);
 
   before(async () => {
     work = await mkdtemp(join(tmpdir(), "pellarion-updates-"));
     const served = join(work, "served");
     execFileSync("mkdir", ["-p", served, join(work, "bin")]);
-    execFileSync(
-      "openssl",
-      [
-        "req",
-        "-x509",
-        "-newkey",
-        "ec",
-        "-pkeyopt",
-        "ec_paramgen_curve:prime256v1",
-        "-nodes",
-        "-days",
-        "2",
-        "-subj",
-        "/CN=updates.test",
-        "-addext",
-        "subjectAltName=DNS:updates.test",
-        "-keyout",
-        join(work, "tls.key"),
-        "-out",
-        join(work, "tls.pem"),
-      ],
-      { stdio: "ignore" },
-    );
+    certificate = await makeCertificate("updates.test");
     execFileSync("python3", [TOOL, "keygen", join(work, "key")]);
-    server = await startReleaseServer(
-      served,
-      join(work, "tls.pem"),
-      join(work, "tls.key"),
-    );
+    server = await startReleaseServer(served, certificate.cert, certificate.key);
 
     // The new "release" only leaves a mark, so the restart into it shows.
     marker = join(work, "restarted");
@@ -107,7 +83,7 @@ describe("updates", () => {
     execFileSync("chmod", ["755", installed]);
     app = await launch(installed, {
       env: {
-        PELLARION_TEST_UPDATE_ROUTE: `updates.test:${server.port}:127.0.0.1:${join(work, "tls.pem")}`,
+        PELLARION_TEST_UPDATE_ROUTE: `updates.test:${server.port}:127.0.0.1:${certificate.cert}`,
         PELLARION_TEST_UPDATE_KEY: (
           await readFile(join(work, "key", "public.key"), "utf8")
         ).trim(),
@@ -118,6 +94,7 @@ describe("updates", () => {
     await app?.close();
     server?.stop();
     if (work) await rm(work, { recursive: true, force: true });
+    await certificate?.remove();
   });
 
   test("the fallback check answers the download address", async () => {

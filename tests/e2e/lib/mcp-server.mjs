@@ -23,8 +23,9 @@ const SCRIPT = join(
 );
 export const MCP_HOST = "mcp.pellarion.test";
 
-// A certificate for MCP_HOST, shared by the servers of one test file.
-export async function makeCertificate() {
+// A self-signed certificate for `host` (MCP_HOST unless named), in a folder
+// of its own: shared by the servers of one test file.
+export async function makeCertificate(host = MCP_HOST) {
   const folder = await mkdtemp(join(tmpdir(), "pellarion-mcp-"));
   const cert = join(folder, "cert.pem");
   const key = join(folder, "key.pem");
@@ -39,9 +40,9 @@ export async function makeCertificate() {
     "-days",
     "1",
     "-subj",
-    `/CN=${MCP_HOST}`,
+    `/CN=${host}`,
     "-addext",
-    `subjectAltName=DNS:${MCP_HOST}`,
+    `subjectAltName=DNS:${host}`,
     "-keyout",
     key,
     "-out",
