@@ -9,125 +9,79 @@
 // decoded or written, which is what any answer must at least cost.
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <cstdlib>
-#include <filesystem>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
-#include <system_error>
 
-#include "base/sqlite/pool.h"
 #include "documents/matters/matter_summaries.h"
 #include "domain/stream_ids.h"
-#include "host/command_answer.h"
-#include "readmodel/database.h"
+#include "read_model_seed.h"
 #include "readmodel/matter_document_rows.h"
-#include "readmodel/schema.h"
 
 namespace {
 
 namespace d = pelr::domain;
 using pelr::UtcTime;
 using pelr::Uuid;
+using pelr::bench::stored;
 
-std::string words(int count) {
-  std::string text;
-  for (int i = 0; i < count; ++i) text += i % 7 == 0 ? "Lessee " : "shall ";
-  return text;
-}
-
-template <class Event>
-pelr::store::StoredEvent<Event> stored(std::string stream, Event data) {
-  return {.id = Uuid::new_v4(),
-          .stream_id = std::move(stream),
-          .version = 1,
-          .name = "bench",
-          .data = std::move(data),
-          .created_utc = *UtcTime::parse_rfc3339_strict("2025-03-01T09:15:00.250Z")};
-}
-
-// A read-model database in a folder of its own, holding `matters` matters and
-// 1.2 documents per matter, removed with the object.
-class Roster {
- public:
-  explicit Roster(int matters) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "pelr-bench-XXXXXX").string();
-    dir_ = ::mkdtemp(pattern.data());
-    auto pool = pelr::readmodel::open_read_model_pool((dir_ / "pellarion.sqlite3").string());
-    if (!pool || !pelr::readmodel::prepare_read_tables(*pool)) std::abort();
-    pool_ = std::make_unique<pelr::base::sqlite::Pool>(std::move(*pool));
-    auto db = pool_->acquire();
-    if (!db) std::abort();
-    pelr::readmodel::RowWriter rows(**db);
-    const UtcTime opened = *UtcTime::parse_rfc3339_strict("2025-03-01T09:15:00.250Z");
-    d::documents::TextOutcome text;
-    for (std::uint32_t p = 0; p < 20; ++p)
-      text.paragraphs.push_back({p / 4 + 1, p, "1.1", words(60)});
-    const bool filled = static_cast<bool>(rows.atomically([&]() -> pelr::Result<void> {
-      for (int m = 0; m < matters; ++m) {
-        const Uuid matter = Uuid::new_v4();
-        auto made = pelr::readmodel::apply_matter_event(
-            rows, matter,
-            stored<d::matters::MatterEvent>(
-                d::matter_stream_id(matter),
-                d::matters::MatterCreated{
-                    matter,
-                    "MAT-2025-" + std::to_string(m),
-                    "Acquisition of Northwind Logistics, tranche " + std::to_string(m),
-                    "Northwind Logistics Holdings Ltd",
-                    d::matters::Jurisdiction::kIndia,
-                    {d::matters::Jurisdiction::kIndia},
-                    UtcTime::from_unix(opened.unix_seconds() + m, 0)}));
-        if (!made) return made;
-        // Six documents for every five matters.
-        for (int k = 0; k < (m % 5 == 0 ? 2 : 1); ++k) {
-          const Uuid document = Uuid::new_v4();
-          const std::string stream = d::document_stream_id(document);
-          auto attached = pelr::readmodel::apply_document_event(
-              rows, stored<d::documents::DocumentEvent>(
-                        stream, d::documents::Attached{document, matter, "Lease",
-                                                       d::documents::DocumentKind::kPdf,
-                                                       "Lease.pdf", 123456, opened}));
-          if (!attached) return attached;
-          auto extracted = pelr::readmodel::apply_document_event(
-              rows, stored<d::documents::DocumentEvent>(
-                        stream, d::documents::Extracted{document, {5, text, opened}, opened}));
-          if (!extracted) return extracted;
+// `matters` matters and 1.2 documents per matter.
+std::unique_ptr<pelr::bench::SeededReadModel> seeded_roster(int matters) {
+  return std::make_unique<pelr::bench::SeededReadModel>(
+      [matters](pelr::readmodel::RowWriter& rows) -> pelr::Result<void> {
+        const UtcTime opened = pelr::bench::seed_time();
+        d::documents::TextOutcome text;
+        for (std::uint32_t p = 0; p < 20; ++p)
+          text.paragraphs.push_back({p / 4 + 1, p, "1.1", pelr::bench::words(60)});
+        for (int m = 0; m < matters; ++m) {
+          const Uuid matter = Uuid::new_v4();
+          auto made = pelr::readmodel::apply_matter_event(
+              rows, matter,
+              stored<d::matters::MatterEvent>(
+                  d::matter_stream_id(matter),
+                  d::matters::MatterCreated{
+                      matter,
+                      "MAT-2025-" + std::to_string(m),
+                      "Acquisition of Northwind Logistics, tranche " + std::to_string(m),
+                      "Northwind Logistics Holdings Ltd",
+                      d::matters::Jurisdiction::kIndia,
+                      {d::matters::Jurisdiction::kIndia},
+                      UtcTime::from_unix(opened.unix_seconds() + m, 0)}));
+          if (!made) return made;
+          // Six documents for every five matters.
+          for (int k = 0; k < (m % 5 == 0 ? 2 : 1); ++k) {
+            const Uuid document = Uuid::new_v4();
+            const std::string stream = d::document_stream_id(document);
+            auto attached = pelr::readmodel::apply_document_event(
+                rows, stored<d::documents::DocumentEvent>(
+                          stream, d::documents::Attached{document, matter, "Lease",
+                                                         d::documents::DocumentKind::kPdf,
+                                                         "Lease.pdf", 123456, opened}));
+            if (!attached) return attached;
+            auto extracted = pelr::readmodel::apply_document_event(
+                rows, stored<d::documents::DocumentEvent>(
+                          stream, d::documents::Extracted{document, {5, text, opened}, opened}));
+            if (!extracted) return extracted;
+          }
         }
-      }
-      return {};
-    }));
-    if (!filled) std::abort();
-  }
-  Roster(const Roster&) = delete;
-  Roster& operator=(const Roster&) = delete;
-  ~Roster() {
-    pool_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
+        return {};
+      });
+}
 
-  const pelr::base::sqlite::Pool& pool() const { return *pool_; }
-
- private:
-  std::filesystem::path dir_;
-  std::unique_ptr<pelr::base::sqlite::Pool> pool_;
-};
-
-const Roster& roster(int matters) {
-  static std::map<int, std::unique_ptr<Roster>> made;
+const pelr::bench::SeededReadModel& roster(int matters) {
+  static std::map<int, std::unique_ptr<pelr::bench::SeededReadModel>> made;
   auto& slot = made[matters];
-  if (!slot) slot = std::make_unique<Roster>(matters);
+  if (!slot) slot = seeded_roster(matters);
   return *slot;
 }
 
 void BM_ListMatters(benchmark::State& state) {
-  const Roster& seeded = roster(static_cast<int>(state.range(0)));
+  const pelr::bench::SeededReadModel& seeded = roster(static_cast<int>(state.range(0)));
   std::size_t bytes = 0;
   for (auto _ : state) {
-    auto answer = pelr::host::as_json(pelr::documents::list_matter_summaries(seeded.pool()));
+    auto answer = pelr::documents::list_matter_summaries_json(seeded.pool());
     if (!answer) {
       state.SkipWithError(answer.error().message().c_str());
       return;
@@ -141,7 +95,7 @@ void BM_ListMatters(benchmark::State& state) {
 BENCHMARK(BM_ListMatters)->Arg(1'000)->Arg(5'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BareMatterRows(benchmark::State& state) {
-  const Roster& seeded = roster(static_cast<int>(state.range(0)));
+  const pelr::bench::SeededReadModel& seeded = roster(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     auto db = seeded.pool().acquire();
     if (!db) std::abort();

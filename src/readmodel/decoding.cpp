@@ -76,15 +76,16 @@ Result<Matter> decode_matter_row(const Statement& row) {
   return m;
 }
 
-Result<Document> decode_document_row(const Statement& row) {
+Result<StoredDocument> decode_stored_document_row(const Statement& row) {
   Steps s;
   std::string id = s.take(text(row, "id"));
   std::string matter_id = s.take(text(row, "matter_id"));
   std::string kind = s.take(text(row, "kind"));
   std::int64_t size_bytes = s.take(store::integer_column(row, "size_bytes"));
   std::string attached_at = s.take(text(row, "attached_at"));
-  std::optional<std::string> extraction = s.take(optional_text(row, "extraction_json"));
-  Document d;
+  StoredDocument stored;
+  stored.extraction_json = s.take(optional_text(row, "extraction_json"));
+  Document& d = stored.document;
   d.id = s.take(Uuid::parse(id));
   d.matter_id = s.take(Uuid::parse(matter_id));
   d.title = s.take(text(row, "title"));
@@ -92,9 +93,17 @@ Result<Document> decode_document_row(const Statement& row) {
   d.source_path = s.take(text(row, "source_path"));
   d.size_bytes = s.take(unsigned_size(size_bytes));
   d.attached_at = s.take(instant(attached_at));
-  d.extraction = s.take(optional_extraction(extraction));
   if (s.failed()) return std::move(s).error();
-  return d;
+  return stored;
+}
+
+Result<Document> decode_document_row(const Statement& row) {
+  Result<StoredDocument> stored = decode_stored_document_row(row);
+  if (!stored) return fail(std::move(stored.error()));
+  auto extraction = optional_extraction(stored->extraction_json);
+  if (!extraction) return fail(std::move(extraction.error()));
+  stored->document.extraction = std::move(*extraction);
+  return std::move(stored->document);
 }
 
 Result<chat::ChatMessage> decode_chat_message_row(const Statement& row) {

@@ -50,6 +50,9 @@ Result<Matter> decode_matter_row(const base::sqlite::Statement& row);
 // fails with kIntegerConversion), the time, the extraction (NULL is none; any
 // text, empty and "null" included, must be an extraction).
 Result<Document> decode_document_row(const base::sqlite::Statement& row);
+// The same row with the same checks in the same order, except that the
+// extraction column is kept as its stored text (NULL as none), unread.
+Result<StoredDocument> decode_stored_document_row(const base::sqlite::Statement& row);
 
 // chat_messages: id, matter_id, role, status, citations, created_at; then the
 // ids, role, content, status, provider, model, error, citations (an array of

@@ -1,5 +1,8 @@
 #include "readmodel/document_queries.h"
 
+#include <string_view>
+#include <utility>
+
 #include "readmodel/query.h"
 
 namespace pelr::readmodel {
@@ -10,11 +13,31 @@ Result<std::optional<Document>> find_document(const base::sqlite::Pool& pool,
                    decode_document_row);
 }
 
+namespace {
+
+constexpr std::string_view kMatterDocuments =
+    "SELECT * FROM documents WHERE matter_id = ? ORDER BY attached_at ASC, id ASC";
+
+}  // namespace
+
 Result<std::vector<Document>> list_documents_by_matter(const base::sqlite::Pool& pool,
                                                        const Uuid& matter_id) {
-  return query_all(pool,
-                   "SELECT * FROM documents WHERE matter_id = ? ORDER BY attached_at ASC, id ASC",
-                   {matter_id.to_string()}, decode_document_row);
+  return query_all(pool, kMatterDocuments, {matter_id.to_string()}, decode_document_row);
+}
+
+Result<void> each_stored_document_by_matter(const base::sqlite::Pool& pool, const Uuid& matter_id,
+                                            const std::function<void(StoredDocument&&)>& each) {
+  return with_query(pool, kMatterDocuments, {matter_id.to_string()},
+                    [&](base::sqlite::Statement& rows) -> Result<void> {
+                      for (;;) {
+                        Result<bool> more = rows.step();
+                        if (!more) return std::unexpected(std::move(more.error()));
+                        if (!*more) return {};
+                        Result<StoredDocument> stored = decode_stored_document_row(rows);
+                        if (!stored) return std::unexpected(std::move(stored.error()));
+                        each(std::move(*stored));
+                      }
+                    });
 }
 
 Result<bool> is_attached_from(const base::sqlite::Pool& pool, const Uuid& matter_id,

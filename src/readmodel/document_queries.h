@@ -9,6 +9,10 @@
 //                             documents, oldest attachment first, ties by id
 //                             text; empty for a matter without documents or
 //                             without a row
+//   each_stored_document_by_matter
+//                             the same rows in the same order, each with its
+//                             extraction kept as the stored text, handed to
+//                             `each` one at a time as they are read
 //   is_attached_from          "SELECT 1 FROM documents WHERE matter_id = ?
 //                             AND source_path = ? LIMIT 1": whether the matter
 //                             has a document attached from that exact path
@@ -19,6 +23,7 @@
 // A failure is one error value with the failing layer's message unchanged.
 // Thread-safe: each call takes a pooled connection of its own.
 
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -34,6 +39,8 @@ Result<std::optional<Document>> find_document(const base::sqlite::Pool& pool,
                                               const Uuid& document_id);
 Result<std::vector<Document>> list_documents_by_matter(const base::sqlite::Pool& pool,
                                                        const Uuid& matter_id);
+Result<void> each_stored_document_by_matter(const base::sqlite::Pool& pool, const Uuid& matter_id,
+                                            const std::function<void(StoredDocument&&)>& each);
 Result<bool> is_attached_from(const base::sqlite::Pool& pool, const Uuid& matter_id,
                               std::string_view source_path);
 

@@ -53,6 +53,14 @@ struct Document {
   friend bool operator==(const Document&, const Document&) = default;
 };
 
+// A documents row as stored: the document without its extraction, and the
+// extraction's JSON text as the column holds it, for answers that pass it on
+// unread.
+struct StoredDocument {
+  Document document;  // extraction always absent
+  std::optional<std::string> extraction_json;
+};
+
 struct Workflow {
   Uuid id;
   std::string name;

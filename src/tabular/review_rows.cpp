@@ -1,9 +1,13 @@
 #include "tabular/review_rows.h"
 
+#include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "domain/citations/citation_ref_json.h"
 #include "domain/citations/quote_verification.h"
+#include "domain/documents/extraction_json.h"
 #include "readmodel/document_queries.h"
 #include "readmodel/table_queries.h"
 
@@ -18,7 +22,27 @@ constexpr Uuid kReviewRowNamespace{Uuid::Bytes{0x33, 0x33, 0x33, 0x33, 0x33, 0x3
                                                0x33, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}};
 constexpr std::string_view kDetached = "(document no longer attached)";
 
-using Extractions = std::unordered_map<Uuid, const domain::documents::Extraction*>;
+using Extractions = std::unordered_map<Uuid, domain::documents::Extraction>;
+
+// The extractions of the documents the rows' quotes cite, read from their
+// stored texts. A data room holds thousands of documents and their
+// paragraphs, and a review usually cites a few of them: the others are never
+// read.
+Result<Extractions> cited_extractions(const std::vector<ReviewRow>& rows,
+                                      const std::unordered_map<Uuid, std::string>& stored) {
+  Extractions extractions;
+  for (const ReviewRow& row : rows) {
+    if (!row.citation || !row.citation->document_id) continue;
+    const Uuid& id = *row.citation->document_id;
+    if (extractions.contains(id)) continue;
+    auto text = stored.find(id);
+    if (text == stored.end()) continue;
+    auto extraction = domain::documents::parse_extraction(text->second);
+    if (!extraction) return fail(std::move(extraction.error()));
+    extractions.emplace(id, std::move(*extraction));
+  }
+  return extractions;
+}
 
 // Each row's verdict on its quote, every cited document normalised once for
 // the whole list. A row without a citation, or whose document has no
@@ -34,7 +58,7 @@ void verify_rows(std::vector<ReviewRow>& rows, const Extractions& extractions) {
   }
   const auto outcome_of = [&](const Uuid& id) -> const domain::documents::ExtractionOutcome* {
     auto found = extractions.find(id);
-    return found == extractions.end() ? nullptr : &found->second->outcome;
+    return found == extractions.end() ? nullptr : &found->second.outcome;
   };
   const std::vector<VerificationStatus> verdicts =
       domain::citations::verify_cited_quotes(cited, outcome_of);
@@ -54,14 +78,18 @@ Uuid review_row_id(const Uuid& table_id, const Uuid& row_document_id, const Uuid
 
 Result<std::vector<ReviewRow>> list_review_rows(const host::AppState& state,
                                                 const Uuid& matter_id) {
-  auto documents = readmodel::list_documents_by_matter(state.read_pool, matter_id);
-  if (!documents) return fail(std::move(documents.error()));
+  // Every document's title; the extractions are kept as their stored texts,
+  // which the read model writes only as extractions, until a quote cites one.
   std::unordered_map<Uuid, std::string> titles;
-  Extractions extractions;
-  for (const readmodel::Document& document : *documents) {
-    titles.emplace(document.id, document.title);
-    if (document.extraction) extractions.emplace(document.id, &*document.extraction);
-  }
+  std::unordered_map<Uuid, std::string> stored_extractions;
+  auto listed = readmodel::each_stored_document_by_matter(
+      state.read_pool, matter_id, [&](readmodel::StoredDocument&& stored) {
+        if (stored.extraction_json) {
+          stored_extractions.emplace(stored.document.id, std::move(*stored.extraction_json));
+        }
+        titles.emplace(stored.document.id, std::move(stored.document.title));
+      });
+  if (!listed) return fail(std::move(listed.error()));
   auto tables = readmodel::list_tables_by_matter(state.read_pool, matter_id);
   if (!tables) return fail(std::move(tables.error()));
 
@@ -88,7 +116,9 @@ Result<std::vector<ReviewRow>> list_review_rows(const host::AppState& state,
                     .citation = cell.citation});
     }
   }
-  verify_rows(rows, extractions);
+  auto extractions = cited_extractions(rows, stored_extractions);
+  if (!extractions) return fail(std::move(extractions.error()));
+  verify_rows(rows, *extractions);
   return rows;
 }
 

@@ -22,3 +22,24 @@ const Record<Document>& Codec<Document>::shape() {
 }
 
 }  // namespace pelr::json
+
+namespace pelr::documents {
+
+void DocumentsJson::add(const readmodel::StoredDocument& stored) {
+  if (out_.size() > 1) out_ += ',';
+  // The record without its extraction ends with the "}" that the extraction,
+  // written last, would otherwise stand before.
+  out_ += json::write(stored.document);
+  if (!stored.extraction_json) return;
+  out_.pop_back();
+  out_ += R"(,"extraction":)";
+  out_ += *stored.extraction_json;
+  out_ += '}';
+}
+
+std::string DocumentsJson::take() && {
+  out_ += ']';
+  return std::move(out_);
+}
+
+}  // namespace pelr::documents

@@ -4,14 +4,19 @@
 
 #include "documents/document_commands/document_command_errors.h"
 #include "documents/document_commands/document_file.h"
+#include "documents/document_commands/document_json.h"
 #include "documents/extract.h"
 #include "readmodel/document_queries.h"
 
 namespace pelr::documents {
 
-Result<std::vector<readmodel::Document>> list_documents(const base::sqlite::Pool& read_pool,
-                                                        const Uuid& matter_id) {
-  return readmodel::list_documents_by_matter(read_pool, matter_id);
+Result<std::string> list_documents_json(const base::sqlite::Pool& read_pool,
+                                        const Uuid& matter_id) {
+  DocumentsJson answer;
+  auto listed = readmodel::each_stored_document_by_matter(
+      read_pool, matter_id, [&](readmodel::StoredDocument&& stored) { answer.add(stored); });
+  if (!listed) return fail(std::move(listed.error()));
+  return std::move(answer).take();
 }
 
 Result<readmodel::Document> get_document(const base::sqlite::Pool& read_pool,

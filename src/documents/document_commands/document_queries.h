@@ -17,11 +17,11 @@
 
 namespace pelr::documents {
 
-// The matter's documents, oldest attachment first, ties by id text. The
-// matter is not looked up: an id that names no matter gives an empty list.
-// Fails only with the query's own error.
-Result<std::vector<readmodel::Document>> list_documents(const base::sqlite::Pool& read_pool,
-                                                        const Uuid& matter_id);
+// The matter's documents, oldest attachment first, ties by id text, as their
+// JSON answer (DocumentsJson in document_json.h). The matter is not looked
+// up: an id that names no matter gives an empty list. Fails only with the
+// query's own error.
+Result<std::string> list_documents_json(const base::sqlite::Pool& read_pool, const Uuid& matter_id);
 
 // One attached document; "document not found: {}" for an id without a row.
 Result<readmodel::Document> get_document(const base::sqlite::Pool& read_pool,

@@ -14,7 +14,7 @@ namespace pelr::documents {
 namespace {
 
 Result<std::string> list_matters_body(const json::Arguments&, const host::AppState& state) {
-  return host::as_json(list_matter_summaries(state.read_pool));
+  return list_matter_summaries_json(state.read_pool);
 }
 
 Result<std::string> get_matter_body(const json::Arguments& args, const host::AppState& state) {

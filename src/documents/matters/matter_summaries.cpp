@@ -2,11 +2,21 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
+#include "base/json/codec.h"
+#include "base/utc_time.h"
+#include "domain/matters/jurisdiction.h"
 #include "domain/matters/matter_decisions.h"
+#include "domain/matters/matter_status.h"
+#include "readmodel/decoding.h"
 #include "readmodel/matter_queries.h"
+#include "readmodel/row_steps.h"
 #include "readmodel/sql_values.h"
 
 namespace pelr::documents {
@@ -49,21 +59,165 @@ Result<std::unordered_map<std::string, std::uint32_t>> count_documents_per_matte
   return counts;
 }
 
+// Every matter, newest opening first; the columns in the order SummaryWriter
+// reads them.
+constexpr std::string_view kListMatters =
+    "SELECT id, matter_number, title, client, governing_law, jurisdictions, status, opened_on, "
+    "last_activity, trusted_root FROM matters ORDER BY opened_on DESC";
+enum Column {
+  kId,
+  kMatterNumber,
+  kTitle,
+  kClient,
+  kGoverningLaw,
+  kJurisdictions,
+  kStatus,
+  kOpenedOn,
+  kLastActivity,
+  kTrustedRoot
+};
+
+// A text column's value, or none for another type (NULL included).
+std::optional<std::string> text_of(const base::sqlite::Statement& row, int column) {
+  if (row.column_type(column) != base::sqlite::ColumnType::kText) return std::nullopt;
+  return row.column_text(column);
+}
+
+// The 36-character lower-case hyphenated form, which Uuid::to_string gives
+// back unchanged.
+bool is_canonical_id(std::string_view text) {
+  if (text.size() != 36) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const bool hyphen_place = i == 8 || i == 13 || i == 18 || i == 23;
+    if (hyphen_place ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The JSON text that each distinct stored value of a JSON column is written
+// as, read once per listing: a roster of thousands holds a handful of
+// governing laws, jurisdiction lists and statuses.
+template <class T>
+class Rewritten {
+ public:
+  // None when the stored text does not read as a T.
+  const std::string* of(const std::string& stored) {
+    auto known = written_.find(stored);
+    if (known != written_.end()) return &known->second;
+    auto value = readmodel::from_json<T>(stored);
+    if (!value) return nullptr;
+    return &written_.emplace(stored, json::write(*value)).first->second;
+  }
+
+ private:
+  std::unordered_map<std::string, std::string> written_;
+};
+
+// Writes the listing as the codec of a MatterSummary list would, byte for
+// byte, straight from the rows: a row whose columns hold what the read model
+// writes is copied through with only the times reformatted, and any other
+// row is decoded whole as before, so it gives the decoder's value or error.
+class SummaryWriter {
+ public:
+  explicit SummaryWriter(const std::unordered_map<std::string, std::uint32_t>& counts)
+      : counts_(counts) {}
+
+  Result<void> row(const base::sqlite::Statement& row) {
+    out_ += out_.size() > 1 ? ',' : '[';
+    if (copied(row)) return {};
+    auto matter = readmodel::decode_matter_row(row);
+    if (!matter) return fail(std::move(matter.error()));
+    const std::uint32_t documents = count_of(matter->id.to_string());
+    out_ += json::write(MatterSummary{std::move(*matter), documents, 0});
+    return {};
+  }
+
+  std::string take() && {
+    out_ += out_.empty() ? "[]" : "]";
+    return std::move(out_);
+  }
+
+ private:
+  std::uint32_t count_of(const std::string& id) const {
+    auto count = counts_.find(id);
+    return count == counts_.end() ? 0 : count->second;
+  }
+
+  // Appends the row's summary if every column holds what the read model
+  // writes; appends nothing otherwise.
+  bool copied(const base::sqlite::Statement& row) {
+    std::optional<std::string> text[kTrustedRoot + 1];
+    for (int column = kId; column <= kTrustedRoot; ++column) {
+      text[column] = text_of(row, column);
+      if (!text[column] && column != kTrustedRoot) return false;
+    }
+    if (!text[kTrustedRoot] && row.column_type(kTrustedRoot) != base::sqlite::ColumnType::kNull) {
+      return false;
+    }
+    const std::string* governing_law = laws_.of(*text[kGoverningLaw]);
+    const std::string* jurisdictions = jurisdiction_lists_.of(*text[kJurisdictions]);
+    const std::string* status = statuses_.of(*text[kStatus]);
+    auto opened_on = UtcTime::parse_rfc3339_strict(*text[kOpenedOn]);
+    auto last_activity = UtcTime::parse_rfc3339_strict(*text[kLastActivity]);
+    if (!is_canonical_id(*text[kId]) || !governing_law || !jurisdictions || !status || !opened_on ||
+        !last_activity) {
+      return false;
+    }
+    out_ += R"({"matter":{"id":")";
+    out_ += *text[kId];
+    out_ += R"(","matterNumber":)";
+    json::append_quoted(out_, *text[kMatterNumber]);
+    out_ += R"(,"title":)";
+    json::append_quoted(out_, *text[kTitle]);
+    out_ += R"(,"client":)";
+    json::append_quoted(out_, *text[kClient]);
+    out_ += R"(,"governingLaw":)";
+    out_ += *governing_law;
+    out_ += R"(,"jurisdictions":)";
+    out_ += *jurisdictions;
+    out_ += R"(,"status":)";
+    out_ += *status;
+    out_ += R"(,"openedOn":")";
+    out_ += opened_on->to_rfc3339();
+    out_ += R"(","lastActivity":")";
+    out_ += last_activity->to_rfc3339();
+    out_ += '"';
+    if (text[kTrustedRoot]) {
+      out_ += R"(,"trustedRoot":)";
+      json::append_quoted(out_, *text[kTrustedRoot]);
+    }
+    out_ += R"(},"documentCount":)";
+    out_ += std::to_string(count_of(*text[kId]));
+    out_ += R"(,"flaggedCitationCount":0})";
+    return true;
+  }
+
+  const std::unordered_map<std::string, std::uint32_t>& counts_;
+  Rewritten<domain::matters::Jurisdiction> laws_;
+  Rewritten<std::vector<domain::matters::Jurisdiction>> jurisdiction_lists_;
+  Rewritten<domain::matters::MatterStatus> statuses_;
+  std::string out_;
+};
 }  // namespace
 
-Result<std::vector<MatterSummary>> list_matter_summaries(const base::sqlite::Pool& pool) {
-  auto matters = readmodel::list_matters(pool);
-  if (!matters) return fail(matters.error());
+Result<std::string> list_matter_summaries_json(const base::sqlite::Pool& pool) {
   auto counts = count_documents_per_matter(pool);
   if (!counts) return fail(counts.error());
-  std::vector<MatterSummary> summaries;
-  summaries.reserve(matters->size());
-  for (readmodel::Matter& matter : *matters) {
-    auto count = counts->find(matter.id.to_string());
-    const std::uint32_t documents = count == counts->end() ? 0 : count->second;
-    summaries.push_back(MatterSummary{std::move(matter), documents, 0});
+  auto db = pool.acquire();
+  if (!db) return fail(db.error());
+  auto rows = readmodel::prepare_bound(**db, kListMatters, {});
+  if (!rows) return fail(rows.error());
+  SummaryWriter writer(*counts);
+  for (;;) {
+    auto row = rows->step();
+    if (!row) return fail(row.error());
+    if (!*row) break;
+    if (auto written = writer.row(*rows); !written) return fail(written.error());
   }
-  return summaries;
+  return std::move(writer).take();
 }
 
 Result<MatterSummary> get_matter_summary(const base::sqlite::Pool& pool, const Uuid& matter_id) {

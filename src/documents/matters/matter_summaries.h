@@ -2,8 +2,10 @@
 
 // The two matter reads, on the read-model pool, without a transaction:
 //
-//   list_matter_summaries  every matter, newest opening first (ties in
-//                          database order), each with its document count
+//   list_matter_summaries_json
+//                          every matter, newest opening first (ties in
+//                          database order), each with its document count,
+//                          as the JSON text of the MatterSummary list
 //   get_matter_summary     one matter with its count; "matter not found: {}"
 //                          (the hyphenated id) when no row has it, and then
 //                          no document query runs
@@ -16,7 +18,7 @@
 //
 // Thread-safe; each query takes a pooled connection of its own.
 
-#include <vector>
+#include <string>
 
 #include "base/result.h"
 #include "base/sqlite/pool.h"
@@ -25,7 +27,7 @@
 
 namespace pelr::documents {
 
-Result<std::vector<MatterSummary>> list_matter_summaries(const base::sqlite::Pool& pool);
+Result<std::string> list_matter_summaries_json(const base::sqlite::Pool& pool);
 Result<MatterSummary> get_matter_summary(const base::sqlite::Pool& pool, const Uuid& matter_id);
 
 }  // namespace pelr::documents
