@@ -2,6 +2,7 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { App } from "./app/app";
 import { showChangeFailure } from "./app/change-failure";
+import { releaseWhileKept } from "./app/kept-page";
 import { createAppRouter } from "./app/router";
 import "./i18n";
 import { createWebkitBridge, setBridge, type WebkitWindow } from "./lib/ipc";
@@ -14,8 +15,16 @@ setBridge(createWebkitBridge(window as WebkitWindow));
 const queryClient = createQueryClient(showChangeFailure);
 const router = createAppRouter();
 
-createRoot(document.getElementById("root")!).render(
-  <StrictMode>
-    <App queryClient={queryClient} router={router} />
-  </StrictMode>,
+releaseWhileKept(
+  window,
+  () => {
+    const root = createRoot(document.getElementById("root")!);
+    root.render(
+      <StrictMode>
+        <App queryClient={queryClient} router={router} />
+      </StrictMode>,
+    );
+    return () => root.unmount();
+  },
+  () => queryClient.clear(),
 );
