@@ -14,7 +14,6 @@ import { copyFile, mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { By } from "selenium-webdriver";
 import { PRODUCT, launch } from "./lib/app.mjs";
 import { memoryMiB, webProcessOf } from "./lib/web-process.mjs";
 
@@ -79,20 +78,24 @@ async function once(app, cmd, args) {
 const mean = (xs) =>
   xs.length ? xs.reduce((a, b) => a + b, 0) / xs.length : 0;
 
-// Opens `path` and waits for `selector`; the milliseconds from the load to
-// the first match, and the number of elements in the page then.
+// Opens `path` and waits for `selector`; the milliseconds from the start of
+// the page's load to the first match, and the number of elements in the page
+// then. The page watches for the match itself at each frame: WebDriver's own
+// wait looks only every 200 ms.
 async function screen(app, path, selector) {
   await app.driver.get(`pellarion://app${path}`);
-  const start = Date.now();
-  await app.driver.wait(
-    async () => (await app.driver.findElements(By.css(selector))).length > 0,
-    120_000,
+  return app.driver.executeAsyncScript(
+    `const [selector, done] = arguments;
+    const check = () => {
+      if (document.querySelector(selector) === null) return requestAnimationFrame(check);
+      done({
+        ms: Math.round(performance.now()),
+        elements: document.getElementsByTagName("*").length,
+      });
+    };
+    check();`,
+    selector,
   );
-  const ms = Date.now() - start;
-  const elements = await app.driver.executeScript(
-    "return document.getElementsByTagName('*').length",
-  );
-  return { ms, elements };
 }
 
 // Types `text` into the roster's filter at once and waits until the rows
@@ -280,6 +283,11 @@ try {
       size,
       figure: "list_matter_files, median of five (ms)",
       value: await fiveCalls(app, "list_matter_files", { matterId: roomId }),
+    });
+    report({
+      size,
+      figure: "list_review_rows, median of five (ms)",
+      value: await fiveCalls(app, "list_review_rows", { matterId: roomId }),
     });
     report({
       size,
