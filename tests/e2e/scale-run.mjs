@@ -8,14 +8,21 @@
 //
 // Sizes are given as arguments (1000 and 5000 when none is); each size is
 // reached from the one before in the same window, so the figures of the
-// larger size include everything the smaller one made.
+// larger size include everything the smaller one made. The web process's
+// memory with a screen is read with the page settled before and after: the
+// engine hands back what the page let go of only after some idle seconds.
 
 import { copyFile, mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { PRODUCT, launch } from "./lib/app.mjs";
-import { memoryMiB, webProcessOf } from "./lib/web-process.mjs";
+import {
+  memoryMiB,
+  resetPeak,
+  settledMiB,
+  webProcessOf,
+} from "./lib/web-process.mjs";
 
 const FIXTURES = join(
   dirname(fileURLToPath(import.meta.url)),
@@ -96,6 +103,20 @@ async function screen(app, path, selector) {
     check();`,
     selector,
   );
+}
+
+// Opens a screen as screen() does, with the page settled first so that the
+// figures carry none of the garbage the run's own calls left in the page: the
+// first row; then the web process's resident set before the screen was
+// opened, when its first row showed, at its peak meanwhile and once settled
+// again (MiB).
+async function screenWithMemory(app, webProcess, path, selector) {
+  const before = await settledMiB(webProcess);
+  await resetPeak(webProcess);
+  const shown = await screen(app, path, selector);
+  const { rss, peak } = await memoryMiB(webProcess);
+  const settled = await settledMiB(webProcess);
+  return { shown, memory: { before, rss, peak, settled } };
 }
 
 // Types `text` into the roster's filter at once and waits until the rows
@@ -225,15 +246,21 @@ try {
       figure: "list_matters, median of five (ms)",
       value: await fiveCalls(app, "list_matters"),
     });
+    const roster = await screenWithMemory(
+      app,
+      webProcess,
+      "/matters",
+      "[data-testid=matter-row]",
+    );
     report({
       size,
       figure: "roster, first row (ms) and elements",
-      value: await screen(app, "/matters", "[data-testid=matter-row]"),
+      value: roster.shown,
     });
     report({
       size,
-      figure: "web process with the roster, resident and peak (MiB)",
-      value: await memoryMiB(webProcess),
+      figure: "web process with the roster (MiB)",
+      value: roster.memory,
     });
     report({
       size,
@@ -272,7 +299,10 @@ try {
     report({
       size,
       figure: "web process after the texts were read, resident and peak (MiB)",
-      value: await memoryMiB(webProcess),
+      value: {
+        ...(await memoryMiB(webProcess)),
+        settled: await settledMiB(webProcess),
+      },
     });
     report({
       size,
@@ -294,19 +324,21 @@ try {
       figure: "list_matters with documents, median of five (ms)",
       value: await fiveCalls(app, "list_matters"),
     });
+    const tab = await screenWithMemory(
+      app,
+      webProcess,
+      `/matters/${roomId}/documents`,
+      "[data-testid=document-row]",
+    );
     report({
       size,
       figure: "documents tab, first row (ms) and elements",
-      value: await screen(
-        app,
-        `/matters/${roomId}/documents`,
-        "[data-testid=document-row]",
-      ),
+      value: tab.shown,
     });
     report({
       size,
-      figure: "web process with the documents tab, resident and peak (MiB)",
-      value: await memoryMiB(webProcess),
+      figure: "web process with the documents tab (MiB)",
+      value: tab.memory,
     });
   }
 } finally {

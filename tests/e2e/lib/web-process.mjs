@@ -1,7 +1,8 @@
 // The memory of an app's web process (the one that runs its page), read from
 // the kernel's view of it: the resident set now and its peak so far.
 
-import { readFile, readdir } from "node:fs/promises";
+import { readFile, readdir, writeFile } from "node:fs/promises";
+import { setTimeout as sleep } from "node:timers/promises";
 
 // The web process of the app launched with `home` (app.home): the one whose
 // environment names that folder.
@@ -36,4 +37,25 @@ export async function memoryMiB(pid) {
     rss: Math.round(kib("VmRSS") / 1024),
     peak: Math.round(kib("VmHWM") / 1024),
   };
+}
+
+// Starts the peak of `pid` afresh from its resident set now.
+export async function resetPeak(pid) {
+  await writeFile(`/proc/${pid}/clear_refs`, "5");
+}
+
+// The resident set of `pid` once the engine has collected what the page let
+// go of: the page's garbage (the parsed answers of calls, say) is collected and
+// its memory handed back only after some idle seconds. Waits until the
+// resident set has not fallen for three seconds, twenty at most; the resident
+// set then, in MiB.
+export async function settledMiB(pid) {
+  const samples = [];
+  for (let waited = 0; waited <= 20_000; waited += 500) {
+    samples.push((await memoryMiB(pid)).rss);
+    const window = samples.slice(-7);
+    if (window.length === 7 && Math.min(...window) >= window[0] - 1) break;
+    await sleep(500);
+  }
+  return samples.at(-1);
 }
