@@ -88,17 +88,23 @@ const TIME_TO_FIRST_PAGE = `
   };
   look();`;
 
-// Scrolls a screen at a time from the top to the end, letting each view draw.
-const SCROLL_THROUGH = `
-  const done = arguments[0];
+// Starts scrolling a screen at a time from the top to the end, letting each
+// view draw; SCROLLED tells when it has ended. Polled rather than awaited in
+// one long script, which the driver sometimes fails to answer.
+const START_SCROLL = `
   const area = document.querySelector(".pn-viewer-scroll");
+  window.benchScrolled = false;
   area.scrollTop = 0;
   const step = () => {
-    if (area.scrollTop + area.clientHeight >= area.scrollHeight - 1) return setTimeout(() => done(area.scrollTop), 500);
+    if (area.scrollTop + area.clientHeight >= area.scrollHeight - 1) {
+      setTimeout(() => (window.benchScrolled = true), 500);
+      return;
+    }
     area.scrollTop += area.clientHeight;
     setTimeout(step, 40);
   };
   step();`;
+const SCROLLED = "return window.benchScrolled === true";
 
 const folder = await mkdtemp(join(tmpdir(), "pellarion-viewer-bench-"));
 await writeFile(join(folder, "long.pdf"), makePdf(PAGES));
@@ -136,10 +142,10 @@ for (let run = 0; run < RUNS; run++) {
           continue;
         }
         result.afterFirst.push((await memoryMiB(pid)).rss);
-        await app.driver.manage().setTimeouts({ script: 600_000 });
         const passes = [];
         for (let pass = 0; pass < PASSES; pass++) {
-          await app.driver.executeAsyncScript(SCROLL_THROUGH);
+          await app.driver.executeScript(START_SCROLL);
+          await app.driver.wait(() => app.driver.executeScript(SCROLLED), 600_000, "scrolled to the end");
           passes.push((await memoryMiB(pid)).rss);
         }
         result.passes.push(passes);
