@@ -173,7 +173,7 @@ for (const [index, program] of PROGRAMS.entries()) {
     `  ${PAGES} pages: first page ${fixed(median(long.first))} ms, ` +
       `RSS after first page ${fixed(median(long.afterFirst))} MiB, ` +
       `after scrolling to the end ${fixed(afterPass(0))} MiB, ` +
-      `${SETTLE_MS / 1000} s later ${fixed(median(long.settled))} MiB (peak ${fixed(median(long.peak))} MiB)`,
+      `${SETTLE_MS / 1000} s after the last pass ${fixed(median(long.settled))} MiB (peak ${fixed(median(long.peak))} MiB)`,
   );
   if (PASSES > 1) {
     const growth = long.passes.map((passes) => (passes[PASSES - 1] - passes[0]) / (PASSES - 1));
