@@ -5,9 +5,14 @@
 //
 //   cd tests/e2e && (test -d node_modules || npm ci)
 //   PELLARION_BUILD_DIR=$PWD/../../build xvfb-run -a -s "-screen 0 1280x1024x24" \
-//     node ../../bench/viewer/viewer_pdf_bench.mjs [pages] [runs]
+//     node ../../bench/viewer/viewer_pdf_bench.mjs [pages] [runs] [passes] [other build's program...]
 //
 // Goal: under 600 MB in the web process after scrolling through 300 pages.
+// The figure that counts is read as soon as the first pass ends; later passes
+// (scroll back to the top, then through again) show how much each one adds,
+// and a figure after a few quiet seconds shows what the engine gives back on
+// its own. Programs named after the passes are measured in the same runs,
+// interleaved with this build's, to compare two builds on a busy machine.
 
 import { mkdtemp, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
@@ -19,7 +24,10 @@ import { memoryMiB, webProcessOf } from "../../tests/e2e/lib/web-process.mjs";
 
 const PAGES = Number(process.argv[2] ?? 300);
 const RUNS = Number(process.argv[3] ?? 3);
+const PASSES = Number(process.argv[4] ?? 1);
+const PROGRAMS = [PRODUCT, ...process.argv.slice(5)];
 const GOAL_MIB = 600;
+const SETTLE_MS = 5_000;
 
 // A text PDF of `pages` A4 pages, each with 45 lines in a standard font, so
 // every page has a text layer to build and ink to draw.
@@ -80,58 +88,75 @@ const TIME_TO_FIRST_PAGE = `
   };
   look();`;
 
-// Scrolls a screen at a time to the end, letting each view draw.
-const SCROLL_THROUGH = `
-  const done = arguments[0];
+// Starts scrolling a screen at a time from the top to the end, letting each
+// view draw; SCROLLED tells when it has ended. Polled rather than awaited in
+// one long script, which the driver sometimes fails to answer.
+const START_SCROLL = `
   const area = document.querySelector(".pn-viewer-scroll");
+  window.benchScrolled = false;
+  area.scrollTop = 0;
   const step = () => {
-    if (area.scrollTop + area.clientHeight >= area.scrollHeight - 1) return setTimeout(() => done(area.scrollTop), 500);
+    if (area.scrollTop + area.clientHeight >= area.scrollHeight - 1) {
+      setTimeout(() => (window.benchScrolled = true), 500);
+      return;
+    }
     area.scrollTop += area.clientHeight;
     setTimeout(step, 40);
   };
   step();`;
+const SCROLLED = "return window.benchScrolled === true";
 
 const folder = await mkdtemp(join(tmpdir(), "pellarion-viewer-bench-"));
 await writeFile(join(folder, "long.pdf"), makePdf(PAGES));
 await writeFile(join(folder, "one.pdf"), makePdf(1));
 
-const results = { one: { first: [], rss: [] }, long: { first: [], rss: [], peak: [], afterFirst: [] } };
+const fresh = () => ({ one: { first: [], rss: [] }, long: { first: [], afterFirst: [], passes: [], peak: [], settled: [] } });
+const results = PROGRAMS.map(fresh);
 for (let run = 0; run < RUNS; run++) {
-  // Interleaved, a fresh app per document, so neither inherits the other's memory.
-  for (const name of ["one", "long"]) {
-    const app = await launch(PRODUCT);
-    try {
-      const call = async (cmd, args) => {
-        const answer = await invoke(app, cmd, args);
-        if (!answer.ok) throw new Error(`${cmd}: ${answer.error}`);
-        return answer.value;
-      };
-      const matterId = await call("create_matter", {
-        new: { title: "Bench", client: "Bench", governingLaw: "IN", jurisdictions: ["IN"] },
-      });
-      await call("trust_matter_directory", { matterId, path: folder });
-      const documentId = await call("attach_document", { matterId, sourcePath: `${name}.pdf` });
-      await call("extract_document", { documentId });
-      await app.driver.get(`pellarion://app/matters/${matterId}/documents`);
-      await sleep(500);
-      const pid = await webProcessOf(app.home);
-      const first = await app.driver.executeAsyncScript(
-        TIME_TO_FIRST_PAGE,
-        `/matters/${matterId}/documents/${documentId}`,
-      );
-      results[name].first.push(first);
-      if (name === "long") {
-        results.long.afterFirst.push((await memoryMiB(pid)).rss);
-        await app.driver.manage().setTimeouts({ script: 600_000 });
-        await app.driver.executeAsyncScript(SCROLL_THROUGH);
+  // Interleaved, a fresh app per document and program, so that none inherits
+  // another's memory and a change in the machine's load falls on all alike.
+  for (const [index, program] of PROGRAMS.entries()) {
+    for (const name of ["one", "long"]) {
+      const app = await launch(program);
+      const result = results[index][name];
+      try {
+        const call = async (cmd, args) => {
+          const answer = await invoke(app, cmd, args);
+          if (!answer.ok) throw new Error(`${cmd}: ${answer.error}`);
+          return answer.value;
+        };
+        const matterId = await call("create_matter", {
+          new: { title: "Bench", client: "Bench", governingLaw: "IN", jurisdictions: ["IN"] },
+        });
+        await call("trust_matter_directory", { matterId, path: folder });
+        const documentId = await call("attach_document", { matterId, sourcePath: `${name}.pdf` });
+        await call("extract_document", { documentId });
+        await app.driver.get(`pellarion://app/matters/${matterId}/documents`);
+        await sleep(500);
+        const pid = await webProcessOf(app.home);
+        result.first.push(
+          await app.driver.executeAsyncScript(TIME_TO_FIRST_PAGE, `/matters/${matterId}/documents/${documentId}`),
+        );
+        if (name === "one") {
+          result.rss.push((await memoryMiB(pid)).rss);
+          continue;
+        }
+        result.afterFirst.push((await memoryMiB(pid)).rss);
+        const passes = [];
+        for (let pass = 0; pass < PASSES; pass++) {
+          await app.driver.executeScript(START_SCROLL);
+          await app.driver.wait(() => app.driver.executeScript(SCROLLED), 600_000, "scrolled to the end");
+          passes.push((await memoryMiB(pid)).rss);
+        }
+        result.passes.push(passes);
+        await sleep(SETTLE_MS);
         const memory = await memoryMiB(pid);
-        results.long.rss.push(memory.rss);
-        results.long.peak.push(memory.peak);
-      } else {
-        results.one.rss.push((await memoryMiB(pid)).rss);
+        result.settled.push(memory.rss);
+        result.peak.push(memory.peak);
+        console.log(`  run ${run + 1}, ${program}: after each pass ${passes.join(", ")} MiB, settled ${memory.rss} MiB`);
+      } finally {
+        await app.close();
       }
-    } finally {
-      await app.close();
     }
   }
 }
@@ -139,13 +164,24 @@ await rm(folder, { recursive: true, force: true });
 
 const fixed = (value) => value.toFixed(0);
 console.log(`PDF viewer, ${RUNS} interleaved runs, medians (web process, real time):`);
-console.log(
-  `  1 page (baseline): first page ${fixed(median(results.one.first))} ms, RSS ${fixed(median(results.one.rss))} MiB`,
-);
-console.log(
-  `  ${PAGES} pages: first page ${fixed(median(results.long.first))} ms, ` +
-    `RSS after first page ${fixed(median(results.long.afterFirst))} MiB, ` +
-    `after scrolling to the end ${fixed(median(results.long.rss))} MiB (peak ${fixed(median(results.long.peak))} MiB)`,
-);
-const rss = median(results.long.rss);
-console.log(`  goal: under ${GOAL_MIB} MiB after scrolling: ${rss < GOAL_MIB ? "met" : "NOT met"}`);
+for (const [index, program] of PROGRAMS.entries()) {
+  const { one, long } = results[index];
+  const afterPass = (pass) => median(long.passes.map((passes) => passes[pass]));
+  if (PROGRAMS.length > 1) console.log(` ${program}:`);
+  console.log(`  1 page (baseline): first page ${fixed(median(one.first))} ms, RSS ${fixed(median(one.rss))} MiB`);
+  console.log(
+    `  ${PAGES} pages: first page ${fixed(median(long.first))} ms, ` +
+      `RSS after first page ${fixed(median(long.afterFirst))} MiB, ` +
+      `after scrolling to the end ${fixed(afterPass(0))} MiB, ` +
+      `${SETTLE_MS / 1000} s after the last pass ${fixed(median(long.settled))} MiB (peak ${fixed(median(long.peak))} MiB)`,
+  );
+  if (PASSES > 1) {
+    const growth = long.passes.map((passes) => (passes[PASSES - 1] - passes[0]) / (PASSES - 1));
+    console.log(
+      `  after each of ${PASSES} passes ${long.passes[0].map((_, pass) => fixed(afterPass(pass))).join(", ")} MiB; ` +
+        `growth per later pass ${fixed(median(growth))} MiB`,
+    );
+  }
+  const rss = afterPass(0);
+  console.log(`  goal: under ${GOAL_MIB} MiB after scrolling: ${rss < GOAL_MIB ? "met" : "NOT met"}`);
+}

@@ -5,6 +5,8 @@
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -114,12 +116,45 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_web_view), view);
 }
 
+// The page stays open for a whole working day and its long documents pass
+// through the viewer one after another. The engine only starts giving memory
+// back (caches, collected garbage, freed heap) at a share of its limit, and
+// its default limit is the machine's memory up to 3 GiB: the page then holds
+// a gigabyte before it tries. The page rests at about 250 MiB of its own, so
+// a 1 GiB limit (never more than the machine has) with the engine's default
+// shares starts the mild release at about 340 MiB and the thorough one at
+// about 510 MiB. The engine checks every few seconds instead of every half
+// minute, so a document scrolled through is released while the lawyer
+// reads. No process is ever ended for its memory: that would lose the work
+// on the page.
+constexpr unsigned kWebMemoryLimitMiB = 1024;
+constexpr double kWebMemoryPollSeconds = 5;
+
+WebKitMemoryPressureSettings* make_memory_pressure_settings() {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long page_size = sysconf(_SC_PAGE_SIZE);
+  const std::uint64_t machine_mib =
+      pages > 0 && page_size > 0
+          ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size) >> 20
+          : kWebMemoryLimitMiB;
+  WebKitMemoryPressureSettings* settings = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(
+      settings, static_cast<guint>(std::min<std::uint64_t>(kWebMemoryLimitMiB, machine_mib)));
+  webkit_memory_pressure_settings_set_poll_interval(settings, kWebMemoryPollSeconds);
+  webkit_memory_pressure_settings_set_kill_threshold(settings, 0);
+  return settings;
+}
+
 WebKitWebContext* make_web_context(bool automation) {
   const std::string data = webview_folder(g_get_user_data_dir());
   const std::string cache = webview_folder(g_get_user_cache_dir());
   WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
-  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
+  WebKitMemoryPressureSettings* memory = make_memory_pressure_settings();
+  auto* context =
+      WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager,
+                                      "memory-pressure-settings", memory, nullptr));
+  webkit_memory_pressure_settings_free(memory);
   g_object_unref(manager);
   const std::string scheme(kScheme);
   webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_scheme_request, nullptr,

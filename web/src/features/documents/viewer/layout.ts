@@ -14,6 +14,11 @@ export const FLASH_MS = 1200;
 // finds them ready; everything further away gives its bitmap back.
 export const DRAWN_MARGIN_PAGES = 2;
 
+// Quiet time after the last scroll before the pages near the view get their text
+// layer. A fast scroll passes many pages; laying out the text of each costs
+// time and leaves memory behind in the web engine that it does not give back.
+export const TEXT_DELAY_MS = 150;
+
 // Fit to the scroll area's width, never below the smallest fit scale, then the
 // zoom on top.
 export function pdfScale(areaInnerWidth: number, naturalWidth: number, zoom: number): number {

@@ -11,7 +11,7 @@ import type { TextContent } from "pdfjs-dist/types/src/display/api";
 import workerUrl from "pdfjs-dist/build/pdf.worker.min.mjs?url";
 import type { SpanMatch } from "../../../lib/ipc";
 import type { TextRun } from "./highlight";
-import { currentPage, pagesToDraw, type PageBand } from "./layout";
+import { TEXT_DELAY_MS, currentPage, pagesToDraw, type PageBand } from "./layout";
 import type { DocumentText } from "./page-texts";
 import { PagedHighlights } from "./paged-highlights";
 
@@ -81,6 +81,8 @@ export class PdfPageSet {
   private disposed = false;
   private drawLoop: Promise<void> | null = null;
   private redrawWanted = false;
+  private lastScroll = -Infinity;
+  private textTimer: number | undefined;
 
   constructor(
     private readonly pdf: PDFDocumentProxy,
@@ -118,7 +120,7 @@ export class PdfPageSet {
       });
     }
     this.events.onLaid(count);
-    this.scrolled();
+    this.update();
   }
 
   // Replaces the find's matches in `text`, the whole document's runs.
@@ -144,15 +146,21 @@ export class PdfPageSet {
         waiting.push(resolve);
         this.textWaiters.set(slot.number, waiting);
       });
-      this.scrolled();
+      this.update();
       await shown;
     }
     return this.highlights.marksOf(match);
   }
 
-  // Called on every scroll and size change: follows the current page and
-  // draws or frees pages for the new view.
+  // Called on every scroll: follows the current page and draws or frees pages
+  // for the new view; text waits until the scrolling pauses.
   scrolled(): void {
+    this.lastScroll = performance.now();
+    this.update();
+  }
+
+  // Called on a size change and whenever the view may need other pages.
+  update(): void {
     if (this.disposed || this.slots.length === 0) return;
     const bands = this.bands();
     const { scrollTop, clientHeight } = this.scrollArea;
@@ -168,9 +176,9 @@ export class PdfPageSet {
   }
 
   // One step at a time, never in parallel: the nearest page without its
-  // bitmap is drawn, else the nearest without its text gets it. After each
-  // step the view is read again, so a fast scroll does not draw pages it has
-  // already left.
+  // bitmap is drawn, else, once the scrolling has paused, the nearest page
+  // without its text gets it. After each step the view is read again,
+  // so a fast scroll does not draw pages it has already left.
   private async drawNearView(): Promise<void> {
     while (this.redrawWanted && !this.disposed) {
       this.redrawWanted = false;
@@ -178,10 +186,22 @@ export class PdfPageSet {
       const wanted = pagesToDraw(this.bands(), scrollTop, clientHeight);
       const keep = new Set(wanted);
       for (const slot of this.slots) if (!keep.has(slot.number)) this.free(slot);
-      const next = wanted.map((n) => this.slots[n - 1]).find((slot) => !slot.failed && (!slot.canvas || !slot.text));
-      if (!next) continue;
-      if (next.canvas) await this.showText(next);
-      else await this.draw(next);
+      const pages = wanted.map((n) => this.slots[n - 1]).filter((slot) => !slot.failed);
+      const undrawn = pages.find((slot) => !slot.canvas);
+      if (undrawn) {
+        await this.draw(undrawn);
+        this.redrawWanted = true;
+        continue;
+      }
+      const textless = pages.find((slot) => !slot.text);
+      if (!textless) continue;
+      const quietFor = performance.now() - this.lastScroll;
+      if (quietFor < TEXT_DELAY_MS) {
+        window.clearTimeout(this.textTimer);
+        this.textTimer = window.setTimeout(() => this.update(), TEXT_DELAY_MS - quietFor);
+        continue;
+      }
+      await this.showText(textless);
       this.redrawWanted = true;
     }
   }
@@ -263,6 +283,7 @@ export class PdfPageSet {
 
   dispose(): void {
     this.disposed = true;
+    window.clearTimeout(this.textTimer);
     for (const slot of this.slots) this.free(slot);
   }
 }

@@ -27,7 +27,7 @@ export function PdfView({ bytes, quote }: { bytes: BytesRead; quote: string | un
   const [renderToken, setRenderToken] = useState(0);
   const width = useWidthSettled(
     scrollRef,
-    useCallback(() => pageSet.current?.scrolled(), []),
+    useCallback(() => pageSet.current?.update(), []),
   );
 
   useEffect(() => {
