@@ -208,8 +208,13 @@ describe("the document viewer through the real window", () => {
       "This agreement is made between Acme Holdings Limited (the Seller) and Brightwater Trading (the Buyer).";
     await open("Contract.pdf", quote);
     await statusIs("1 of 1");
+    // The match is counted before its page's text layer, and so its marks, is shown.
+    await app.driver.wait(
+      async () => (await app.driver.findElements(By.css("mark.pn-highlight"))).length >= 2,
+      WAIT_MS,
+      "the quote's marks",
+    );
     const pieces = await app.driver.findElements(By.css("mark.pn-highlight"));
-    assert.ok(pieces.length >= 2, `${pieces.length} pieces`);
     const text = (await Promise.all(pieces.map((piece) => piece.getAttribute("textContent")))).join(" ");
     // Punctuation is not matched, so the closing bracket and stop stay outside.
     assert.match(text.replace(/\s+/g, " "), /^This agreement is made .* \(the Buyer$/);
