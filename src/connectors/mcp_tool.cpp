@@ -10,10 +10,10 @@ namespace pelr::connectors {
 McpTool::McpTool(std::string connector, json::Value tool, std::shared_ptr<McpSession> session)
     : connector_(std::move(connector)), tool_(std::move(tool)), session_(std::move(session)) {}
 
-providers::ToolSpec McpTool::describe() const {
+providers::OfferedTool McpTool::describe() const {
   const std::string* own_name = tool_.get("name").as_string();
   const std::string* description = tool_.get("description").as_string();
-  return providers::ToolSpec{
+  return providers::OfferedTool{
       fmt::format("{}__{}", connector_, own_name ? *own_name : std::string()),
       fmt::format("[via the '{}' connector] {}", connector_,
                   description ? *description : std::string("no description")),

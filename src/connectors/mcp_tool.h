@@ -21,7 +21,7 @@ class McpTool final : public providers::Tool {
   // Name: connector + "__" + the tool's own name, unchanged. Description:
   // "[via the '<connector>' connector] " + the tool's description, or "no
   // description" when it has none. Parameters: its inputSchema.
-  providers::ToolSpec describe() const override;
+  providers::OfferedTool describe() const override;
   bool is_remote() const override { return true; }
   // Runs tools/call under the tool's own name; the result becomes one text
   // block (see render_tool_result). A failure is ToolError kOther "the '{}'

@@ -47,7 +47,7 @@ json::Value content_of(const Message& message) {
 
 }  // namespace
 
-json::Value anthropic_body(const ModelRequest& request, std::span<const ToolSpec> tools,
+json::Value anthropic_body(const ModelRequest& request, std::span<const OfferedTool> tools,
                            std::string_view model, std::uint32_t max_tokens, bool prompt_cache) {
   json::Array messages;
   json::Array system;
@@ -71,7 +71,7 @@ json::Value anthropic_body(const ModelRequest& request, std::span<const ToolSpec
   }
   if (!tools.empty()) {
     json::Array declarations;
-    for (const ToolSpec& tool : tools) {
+    for (const OfferedTool& tool : tools) {
       declarations.push_back(json::Object{{"name", tool.name},
                                           {"description", tool.description},
                                           {"input_schema", tool.parameters}});

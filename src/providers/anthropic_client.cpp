@@ -34,7 +34,7 @@ AnthropicClient::AnthropicClient(std::string api_key, std::string model, std::st
       max_tokens_(max_tokens),
       prompt_cache_(prompt_cache) {}
 
-Result<StopReason> AnthropicClient::stream(ModelRequest request, std::span<const ToolSpec> tools,
+Result<StopReason> AnthropicClient::stream(ModelRequest request, std::span<const OfferedTool> tools,
                                            const EventSink& on_event) const {
   if (auto refusal = check_resource_media(request.messages, anthropic_accepts_media)) {
     return fail(tool_error(ToolError::kUnsupportedContent, "anthropic: " + *refusal));

@@ -19,7 +19,7 @@ class AnthropicClient final : public ModelClient {
                   std::uint32_t max_tokens, bool prompt_cache);
 
   std::string_view name() const override { return "anthropic"; }
-  Result<StopReason> stream(ModelRequest request, std::span<const ToolSpec> tools,
+  Result<StopReason> stream(ModelRequest request, std::span<const OfferedTool> tools,
                             const EventSink& on_event) const override;
 
  private:

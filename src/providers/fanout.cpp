@@ -22,7 +22,7 @@ EventSink reply_text_sink(std::shared_ptr<ReplyText> buffer) {
 }
 
 Result<std::string> collect_reply(const ModelClient& client, ModelRequest request,
-                                  std::span<const ToolSpec> tools) {
+                                  std::span<const OfferedTool> tools) {
   auto buffer = std::make_shared<ReplyText>();
   auto stopped = client.stream(std::move(request), tools, reply_text_sink(buffer));
   if (!stopped) return fail(stopped.error());

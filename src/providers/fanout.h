@@ -83,6 +83,6 @@ EventSink reply_text_sink(std::shared_ptr<ReplyText> buffer);
 // call gives the client's ToolError unchanged and drops the partial text.
 // Blocks the calling thread; many may run at once.
 Result<std::string> collect_reply(const ModelClient& client, ModelRequest request,
-                                  std::span<const ToolSpec> tools);
+                                  std::span<const OfferedTool> tools);
 
 }  // namespace pelr::providers

@@ -61,7 +61,7 @@ json::Value parts_of(const Message& message, const Message* previous) {
 
 }  // namespace
 
-json::Value gemini_body(const ModelRequest& request, std::span<const ToolSpec> tools,
+json::Value gemini_body(const ModelRequest& request, std::span<const OfferedTool> tools,
                         std::uint32_t max_tokens) {
   json::Array contents;
   json::Array system;
@@ -80,7 +80,7 @@ json::Value gemini_body(const ModelRequest& request, std::span<const ToolSpec> t
   if (!system.empty()) body.push_back({"systemInstruction", json::Object{{"parts", system}}});
   if (!tools.empty()) {
     json::Array declarations;
-    for (const ToolSpec& tool : tools) {
+    for (const OfferedTool& tool : tools) {
       declarations.push_back(json::Object{
           {"name", tool.name}, {"description", tool.description}, {"parameters", tool.parameters}});
     }

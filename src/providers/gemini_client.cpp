@@ -42,7 +42,7 @@ GeminiClient::GeminiClient(std::string api_key, std::string model, std::string b
       http_(std::move(http)),
       max_tokens_(max_tokens) {}
 
-Result<StopReason> GeminiClient::stream(ModelRequest request, std::span<const ToolSpec> tools,
+Result<StopReason> GeminiClient::stream(ModelRequest request, std::span<const OfferedTool> tools,
                                         const EventSink& on_event) const {
   if (auto refusal = check_resource_media(request.messages, gemini_accepts_media)) {
     return fail(tool_error(ToolError::kUnsupportedContent, "gemini: " + *refusal));

@@ -19,7 +19,7 @@ class GeminiClient final : public ModelClient {
                std::uint32_t max_tokens);
 
   std::string_view name() const override { return "gemini"; }
-  Result<StopReason> stream(ModelRequest request, std::span<const ToolSpec> tools,
+  Result<StopReason> stream(ModelRequest request, std::span<const OfferedTool> tools,
                             const EventSink& on_event) const override;
 
  private:

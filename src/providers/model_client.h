@@ -5,8 +5,8 @@
 
 #include "base/result.h"
 #include "providers/model_request.h"
+#include "providers/offered_tool.h"
 #include "providers/stream_event.h"
-#include "providers/tool_spec.h"
 
 namespace pelr::providers {
 
@@ -29,7 +29,7 @@ class ModelClient {
   // ToolError that ended the call (events already delivered stay delivered;
   // no Stop follows a failure). The reply's text reaches the caller only
   // through `on_event`.
-  virtual Result<StopReason> stream(ModelRequest request, std::span<const ToolSpec> tools,
+  virtual Result<StopReason> stream(ModelRequest request, std::span<const OfferedTool> tools,
                                     const EventSink& on_event) const = 0;
 };
 

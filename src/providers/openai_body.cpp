@@ -82,7 +82,7 @@ void append_entries(const Message& message, json::Array& entries) {
 
 }  // namespace
 
-json::Value openai_body(const ModelRequest& request, std::span<const ToolSpec> tools,
+json::Value openai_body(const ModelRequest& request, std::span<const OfferedTool> tools,
                         std::string_view model, std::string_view name, std::uint32_t max_tokens) {
   json::Array messages;
   for (const Message& message : request.messages) {
@@ -97,7 +97,7 @@ json::Value openai_body(const ModelRequest& request, std::span<const ToolSpec> t
                     {"messages", std::move(messages)}};
   if (!tools.empty()) {
     json::Array declarations;
-    for (const ToolSpec& tool : tools) {
+    for (const OfferedTool& tool : tools) {
       declarations.push_back(
           json::Object{{"type", "function"},
                        {"function", json::Object{{"name", tool.name},

@@ -16,7 +16,7 @@ OpenAiClient::OpenAiClient(std::string_view name, std::string api_key, std::stri
       http_(std::move(http)),
       max_tokens_(max_tokens) {}
 
-Result<StopReason> OpenAiClient::stream(ModelRequest request, std::span<const ToolSpec> tools,
+Result<StopReason> OpenAiClient::stream(ModelRequest request, std::span<const OfferedTool> tools,
                                         const EventSink& on_event) const {
   if (auto refusal = check_resource_media(request.messages, openai_accepts_media)) {
     return fail(tool_error(ToolError::kUnsupportedContent,

@@ -20,7 +20,7 @@ class OpenAiClient final : public ModelClient {
                HttpConfig http, std::uint32_t max_tokens);
 
   std::string_view name() const override { return name_; }
-  Result<StopReason> stream(ModelRequest request, std::span<const ToolSpec> tools,
+  Result<StopReason> stream(ModelRequest request, std::span<const OfferedTool> tools,
                             const EventSink& on_event) const override;
 
  private:

@@ -14,7 +14,7 @@
 
 #include "base/json/value.h"
 #include "providers/model_request.h"
-#include "providers/tool_spec.h"
+#include "providers/offered_tool.h"
 
 namespace pelr::providers {
 
@@ -40,12 +40,12 @@ std::string message_text(const Message& message);
 
 // POST {base}/messages. `prompt_cache` marks the last system block for the
 // provider's prompt cache.
-json::Value anthropic_body(const ModelRequest& request, std::span<const ToolSpec> tools,
+json::Value anthropic_body(const ModelRequest& request, std::span<const OfferedTool> tools,
                            std::string_view model, std::uint32_t max_tokens, bool prompt_cache);
 
 // POST {base}/models/{model}:streamGenerateContent?alt=sse; the model is in
 // the address (see gemini_stream_url), not in the body.
-json::Value gemini_body(const ModelRequest& request, std::span<const ToolSpec> tools,
+json::Value gemini_body(const ModelRequest& request, std::span<const OfferedTool> tools,
                         std::uint32_t max_tokens);
 
 // The Gemini streaming address, the model id percent-encoded as one path
@@ -54,7 +54,7 @@ std::string gemini_stream_url(std::string_view base_url, std::string_view model)
 
 // POST {base}/chat/completions. System messages go first; the token cap is
 // "max_completion_tokens" for the client named "openai", else "max_tokens".
-json::Value openai_body(const ModelRequest& request, std::span<const ToolSpec> tools,
+json::Value openai_body(const ModelRequest& request, std::span<const OfferedTool> tools,
                         std::string_view model, std::string_view name, std::uint32_t max_tokens);
 
 }  // namespace pelr::providers

@@ -5,8 +5,8 @@
 #include "base/json/value.h"
 #include "base/result.h"
 #include "providers/content.h"
+#include "providers/offered_tool.h"
 #include "providers/tool_call_content.h"
-#include "providers/tool_spec.h"
 
 namespace pelr::providers {
 
@@ -18,7 +18,7 @@ class Tool {
   virtual ~Tool() = default;
 
   // What the model is told about the tool.
-  virtual ToolSpec describe() const = 0;
+  virtual OfferedTool describe() const = 0;
 
   // Whether the tool runs outside this program (connector tools: yes).
   virtual bool is_remote() const = 0;

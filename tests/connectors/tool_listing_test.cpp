@@ -181,7 +181,7 @@ TEST_F(ToolListingTest, ToolValuesDescribeAndCallOnTheirSession) {
   auto tools = list_session_tools(*session);
   ASSERT_TRUE(tools);
   ASSERT_EQ(tools->size(), 1u);
-  providers::ToolSpec offered = tools->at(0)->describe();
+  providers::OfferedTool offered = tools->at(0)->describe();
   EXPECT_EQ(offered.name, "firm-dms__search");
   EXPECT_EQ(offered.description, "[via the 'firm-dms' connector] The search tool");
   EXPECT_EQ(*offered.parameters.get("type").as_string(), "object");

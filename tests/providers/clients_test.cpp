@@ -54,7 +54,7 @@ class ClientTest : public ::testing::Test {
     Result<StopReason> result;
   };
   Run stream(const ModelClient& client, ModelRequest request = simple_request(),
-             std::span<const ToolSpec> tools = {}) {
+             std::span<const OfferedTool> tools = {}) {
     EventLog log;
     auto result = client.stream(std::move(request), tools, log.sink());
     return {log.lines, std::move(result)};
@@ -86,7 +86,7 @@ TEST_F(ClientTest, AnthropicStreamsTextToolCallsUsageAndStop) {
                payload(
                    R"({"type":"message_delta","delta":{"stop_reason":"max_tokens"},"usage":{"output_tokens":30}})"),
                payload(R"({"type":"message_stop"})")}}}});
-  const std::vector<ToolSpec> tools{{"cite", "Cites a page", json::Object{{"type", "object"}}}};
+  const std::vector<OfferedTool> tools{{"cite", "Cites a page", json::Object{{"type", "object"}}}};
   auto run = stream(*anthropic(), simple_request(), tools);
   ASSERT_TRUE(run.result) << run.result.error().message();
   EXPECT_EQ(*run.result, StopReason::kOutputLimit);

@@ -98,7 +98,7 @@ class ScriptedClient final : public ModelClient {
   ScriptedClient(std::vector<StreamEvent> events, std::optional<Error> failure = std::nullopt)
       : events_(std::move(events)), failure_(std::move(failure)) {}
   std::string_view name() const override { return "scripted"; }
-  Result<StopReason> stream(ModelRequest, std::span<const ToolSpec>,
+  Result<StopReason> stream(ModelRequest, std::span<const OfferedTool>,
                             const EventSink& on_event) const override {
     for (const StreamEvent& event : events_) {
       if (auto delivered = on_event(event); !delivered) return fail(delivered.error());

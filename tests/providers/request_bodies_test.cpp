@@ -52,16 +52,17 @@ ModelRequest request(std::vector<Message> messages) {
   return ModelRequest{"draft-section-42", std::move(messages)};
 }
 
-const std::vector<ToolSpec> kTools{{"lookup", "Finds a clause", json::Object{{"type", "object"}}}};
+const std::vector<OfferedTool> kTools{
+    {"lookup", "Finds a clause", json::Object{{"type", "object"}}}};
 
-std::string anthropic(const ModelRequest& r, std::span<const ToolSpec> tools = {},
+std::string anthropic(const ModelRequest& r, std::span<const OfferedTool> tools = {},
                       bool cache = true) {
   return json::write(anthropic_body(r, tools, "claude-x", 8192, cache));
 }
-std::string gemini(const ModelRequest& r, std::span<const ToolSpec> tools = {}) {
+std::string gemini(const ModelRequest& r, std::span<const OfferedTool> tools = {}) {
   return json::write(gemini_body(r, tools, 8192));
 }
-std::string openai(const ModelRequest& r, std::span<const ToolSpec> tools = {},
+std::string openai(const ModelRequest& r, std::span<const OfferedTool> tools = {},
                    std::string_view name = "openai") {
   return json::write(openai_body(r, tools, "gpt-x", name, 8192));
 }
