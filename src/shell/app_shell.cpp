@@ -9,9 +9,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "base/log.h"
 #include "shell/asset_server.h"
+#include "shell/gl_renderer.h"
 #include "shell/ipc_bridge.h"
 #include "shell/manifest.h"
 #include "shell/origin.h"
@@ -224,6 +228,12 @@ int run_app(int argc, char** argv, SetupHook setup, std::function<void()> before
   WebKitUserContentManager* content = make_content_manager(key);
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_developer_extras(settings, FALSE);
+  const std::optional<std::string> gl_renderer = probe_gl_renderer();
+  const bool software_gl = gl_renderer && is_software_rasteriser(*gl_renderer);
+  if (software_gl) {
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
   // Page console output reaches the test logs when tests drive the window.
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, automation);
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
@@ -265,6 +275,12 @@ int run_app(int argc, char** argv, SetupHook setup, std::function<void()> before
     return 1;
   }
   bridge.set_invoker(std::move(*invoker));
+  // Logged only now: the log has no sink before the set-up installs it.
+  base::log_info(base::kLogTargetAppShell,
+                 software_gl
+                     ? "drawing the page without GL: the GL renderer is a software rasteriser"
+                     : "drawing the page with the engine's default use of GL",
+                 {{"gl_renderer", gl_renderer.value_or("none")}});
   webkit_web_view_load_uri(view, std::string(kEntryUrl).c_str());
   gtk_main();
 

@@ -31,6 +31,17 @@ describe("the product's start-up and dispatcher", () => {
       text,
       /^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{6}Z  INFO pelr_lib: read model rebuilt from the event log at launch events_applied=0$/m,
     );
+    // How the page is drawn follows the display's GL: without GL when that is
+    // a software rasteriser, as on the bare X server the tests run on.
+    const drawing = text.match(/INFO app_shell: drawing the page (.*) gl_renderer=(.*)$/m);
+    assert.ok(drawing, "the log does not say how the page is drawn");
+    const software = /llvmpipe|softpipe|swrast|software rasterizer/i.test(drawing[2]);
+    assert.equal(
+      drawing[1],
+      software
+        ? "without GL: the GL renderer is a software rasteriser"
+        : "with the engine's default use of GL",
+    );
   });
 
   test("a registered command answers through the real app", async () => {
