@@ -31,6 +31,7 @@
 #include "host/notification.h"
 #include "providers/key_store.h"
 #include "providers/model_list.h"
+#include "readmodel/read_cache.h"
 #include "store/sql_event_store.h"
 
 namespace pelr::host {
@@ -44,6 +45,9 @@ struct AppState {
   actors::CommandActor commands;
   actors::ProjectionActor projection;
   base::sqlite::Pool read_pool;
+  // The large listings' last answers, kept while nothing is written through
+  // read_pool; one per application, so every command call shares it.
+  std::shared_ptr<readmodel::ReadCache> read_cache = std::make_shared<readmodel::ReadCache>();
   actors::ChatMemory chat_memory;
   actors::SettingsActor settings;
   std::shared_ptr<const store::SqlEventStore> event_store;

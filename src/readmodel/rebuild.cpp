@@ -227,10 +227,10 @@ Result<std::uint64_t> rebuild_projections(const store::SqlEventStore& store,
   // Every group's commit would otherwise copy the log into the database file
   // as it passes the automatic checkpoint's size: one checkpoint after the run
   // copies each page once and leaves the next launch a short log.
-  if (Result<void> off = db.execute("PRAGMA wal_autocheckpoint=0"); !off) return fail(off.error());
+  db.set_auto_checkpoint(false);
   Result<std::uint64_t> applied = rebuild_groups(store, db);
-  Result<void> checkpointed =
-      db.execute("PRAGMA wal_autocheckpoint=1000; PRAGMA wal_checkpoint(PASSIVE)");
+  db.set_auto_checkpoint(true);
+  Result<void> checkpointed = db.execute("PRAGMA wal_checkpoint(PASSIVE)");
   if (!applied) return applied;
   if (!checkpointed) return fail(checkpointed.error());
   return applied;

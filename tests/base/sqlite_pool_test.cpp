@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -179,6 +181,60 @@ TEST_F(SqlitePool, ConcurrentWritersThroughTheRealClockLoseNothing) {
   EXPECT_LE(pool.size(), 4u);
   PooledConnection connection = acquire(pool);
   EXPECT_EQ(count_rows(*connection), kThreads * kEach);
+}
+
+// The count a cached read is checked against: every commit of any of the
+// pool's connections counts once, and nothing else does.
+TEST_F(SqlitePool, CountsEachCommitOfEveryConnection) {
+  Pool pool = open();
+  PooledConnection first = acquire(pool);
+  PooledConnection second = acquire(pool);
+  ASSERT_TRUE(first->execute("CREATE TABLE t (x)"));
+  struct Step {
+    const char* what;
+    Connection* on;
+    const char* sql;
+    std::uint64_t counted;
+  };
+  for (const Step& step : std::vector<Step>{
+           {"a statement on its own", &*first, "INSERT INTO t VALUES (1)", 1},
+           {"another connection's", &*second, "INSERT INTO t VALUES (2)", 1},
+           {"one transaction of two writes", &*first,
+            "BEGIN; INSERT INTO t VALUES (3); INSERT INTO t VALUES (4); COMMIT", 1},
+           {"a rolled-back transaction", &*second, "BEGIN; INSERT INTO t VALUES (5); ROLLBACK", 0},
+           {"a read", &*first, "SELECT count(*) FROM t", 0},
+           {"a read in a transaction", &*second, "BEGIN; SELECT * FROM t; COMMIT", 0},
+       }) {
+    const std::uint64_t before = pool.commits();
+    ASSERT_TRUE(step.on->execute(step.sql)) << step.what;
+    EXPECT_EQ(pool.commits() - before, step.counted) << step.what;
+  }
+  // With its checkpoints paused, as a long run of writes does, and after.
+  for (bool checkpoint : {false, true}) {
+    first->set_auto_checkpoint(checkpoint);
+    const std::uint64_t before = pool.commits();
+    ASSERT_TRUE(first->execute("INSERT INTO t VALUES (6)"));
+    EXPECT_EQ(pool.commits() - before, 1u) << "checkpoints " << checkpoint;
+  }
+}
+
+// Counting commits takes SQLite's own commit hook, which also checkpoints the
+// write-ahead log: the log must still be checkpointed, or it grows with every
+// write for as long as the application runs.
+TEST_F(SqlitePool, TheWriteAheadLogIsStillCheckpointed) {
+  Pool pool = open();
+  PooledConnection connection = acquire(pool);
+  ASSERT_TRUE(connection->execute("CREATE TABLE t (x)"));
+  const std::string page_of_text(4000, 'x');
+  for (int i = 0; i < 3000; ++i) {
+    Result<Statement> insert = connection->prepare("INSERT INTO t VALUES (?)");
+    ASSERT_TRUE(insert);
+    ASSERT_TRUE(insert->bind_text(1, page_of_text));
+    ASSERT_TRUE(insert->step());
+  }
+  // About 3,000 pages were written; a checkpoint every 1,000 keeps the log
+  // at about 1,000 pages of 4 KiB.
+  EXPECT_LT(std::filesystem::file_size(dir_.file("pool.sqlite3-wal")), 6u << 20);
 }
 
 }  // namespace

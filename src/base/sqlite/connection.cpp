@@ -36,6 +36,28 @@ Result<int> text_length(std::string_view sql) {
   return static_cast<int>(sql.size());
 }
 
+// SQLite's own hook checkpoints a write-ahead log of this many pages; a hook
+// of ours replaces it, so it checkpoints as that one does.
+constexpr int kAutoCheckpointPages = 1000;
+
+}  // namespace
+
+struct Connection::CommitHook {
+  std::shared_ptr<std::atomic<std::uint64_t>> commits;
+  bool checkpoint = true;
+
+  // Called after each commit, once its write lock is released: from then on
+  // every other connection reads what it wrote.
+  static int after_commit(void* self, sqlite3* db, const char* name, int log_pages) {
+    auto* hook = static_cast<CommitHook*>(self);
+    hook->commits->fetch_add(1, std::memory_order_acq_rel);
+    if (hook->checkpoint && log_pages >= kAutoCheckpointPages) sqlite3_wal_checkpoint(db, name);
+    return SQLITE_OK;
+  }
+};
+
+namespace {
+
 Result<void> set_up(Connection& connection, sqlite3* db, const ConnectionOptions& options) {
   sqlite3_extended_result_codes(db, 1);
   int code = sqlite3_busy_timeout(db, static_cast<int>(options.busy_timeout.count()));
@@ -67,17 +89,23 @@ Result<Connection> Connection::open(const std::string& path, const ConnectionOpt
   if (code != SQLITE_OK) return fail(as_open_failure(sqlite_error(db, code)));
   Result<void> ready = set_up(connection, db, options);
   if (!ready) return fail(as_open_failure(ready.error()));
+  if (options.commits) {
+    connection.hook_ = std::make_unique<CommitHook>(CommitHook{.commits = options.commits});
+    sqlite3_wal_hook(db, &CommitHook::after_commit, connection.hook_.get());
+  }
   return connection;
 }
 
 Connection::Connection(sqlite3* db) : db_(db) {}
 
-Connection::Connection(Connection&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+Connection::Connection(Connection&& other) noexcept
+    : db_(std::exchange(other.db_, nullptr)), hook_(std::move(other.hook_)) {}
 
 Connection& Connection::operator=(Connection&& other) noexcept {
   if (this != &other) {
     sqlite3_close_v2(db_);
     db_ = std::exchange(other.db_, nullptr);
+    hook_ = std::move(other.hook_);
   }
   return *this;
 }
@@ -129,6 +157,14 @@ Result<Statement> Connection::prepare_with_flags(std::string_view sql, unsigned 
                 SqliteCode{0});
   }
   return statement;
+}
+
+void Connection::set_auto_checkpoint(bool on) {
+  if (hook_) {
+    hook_->checkpoint = on;
+  } else {
+    sqlite3_wal_autocheckpoint(db_, on ? kAutoCheckpointPages : 0);
+  }
 }
 
 bool Connection::in_transaction() const {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -26,6 +28,11 @@ struct ConnectionOptions {
   // How long a statement waits for another connection's lock before failing
   // with kBusy.
   std::chrono::milliseconds busy_timeout = std::chrono::seconds(5);
+  // When set, counts every transaction this connection commits, each once the
+  // commit is visible to the other connections. The connection keeps the
+  // counter alive. Its checkpoints are SQLite's automatic ones either way
+  // (see set_auto_checkpoint).
+  std::shared_ptr<std::atomic<std::uint64_t>> commits;
 };
 
 // One open SQLite database connection in WAL journal mode. Owns its handle and
@@ -52,6 +59,11 @@ class Connection {
   // prepared statements): SQLite then places it outside its short-lived memory.
   Result<Statement> prepare_persistent(std::string_view sql);
 
+  // Whether a commit that leaves the write-ahead log at SQLite's automatic
+  // size (1,000 pages) checkpoints it; on when opened. Use this, never the
+  // wal_autocheckpoint pragma, which would also end the count of commits.
+  void set_auto_checkpoint(bool on);
+
   // True while a transaction is open (BEGIN without COMMIT or ROLLBACK yet).
   bool in_transaction() const;
 
@@ -62,7 +74,12 @@ class Connection {
  private:
   explicit Connection(sqlite3* db);
   Result<Statement> prepare_with_flags(std::string_view sql, unsigned flags);
+  struct CommitHook;
+
   sqlite3* db_;
+  // Where the commit hook counts (none without a counter); on the heap, so the
+  // address SQLite holds stays put when the connection moves.
+  std::unique_ptr<CommitHook> hook_;
 };
 
 }  // namespace pelr::base::sqlite

@@ -1,5 +1,6 @@
 #include "base/sqlite/pool.h"
 
+#include <memory>
 #include <utility>
 
 namespace pelr::base::sqlite {
@@ -14,6 +15,8 @@ Result<Pool> Pool::open(PoolOptions options, Clock& clock) {
     return fail(SqliteError::kCannotOpen, "a connection pool needs room for one connection",
                 SqliteCode{0});
   }
+  auto commits = std::make_shared<std::atomic<std::uint64_t>>(0);
+  options.connection.commits = commits;
   PoolSetup<Connection> setup{
       .open = [path = options.path,
                connection = options.connection] { return Connection::open(path, connection); },
@@ -25,7 +28,7 @@ Result<Pool> Pool::open(PoolOptions options, Clock& clock) {
   Result<ConnectionPool<Connection>> pool =
       ConnectionPool<Connection>::open(std::move(setup), clock);
   if (!pool) return fail(pool.error());
-  return Pool(std::move(*pool));
+  return Pool(std::move(*pool), std::move(commits));
 }
 
 }  // namespace pelr::base::sqlite

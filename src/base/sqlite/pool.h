@@ -1,7 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "base/clock.h"
@@ -13,7 +16,7 @@ namespace pelr::base::sqlite {
 
 struct PoolOptions {
   std::string path;              // the database file
-  ConnectionOptions connection;  // how each connection is opened
+  ConnectionOptions connection;  // how each connection is opened (the pool counts their commits)
   std::size_t max_connections = 10;
   // How long acquire() waits for a free connection before failing with kTimedOut.
   Clock::Duration acquire_timeout = std::chrono::seconds(30);
@@ -43,8 +46,17 @@ class Pool : public ConnectionPool<Connection> {
  public:
   static Result<Pool> open(PoolOptions options, Clock& clock = real_clock());
 
+  // How many transactions the pool's connections have committed so far, each
+  // counted once the other connections see it. A read that starts after this
+  // gave n sees every change counted in n; so when it still gives n later,
+  // nothing was written through this pool in between.
+  std::uint64_t commits() const { return commits_->load(std::memory_order_acquire); }
+
  private:
-  explicit Pool(ConnectionPool<Connection> pool) : ConnectionPool<Connection>(std::move(pool)) {}
+  Pool(ConnectionPool<Connection> pool, std::shared_ptr<std::atomic<std::uint64_t>> commits)
+      : ConnectionPool<Connection>(std::move(pool)), commits_(std::move(commits)) {}
+
+  std::shared_ptr<std::atomic<std::uint64_t>> commits_;
 };
 
 }  // namespace pelr::base::sqlite

@@ -14,7 +14,8 @@ namespace pelr::documents {
 namespace {
 
 Result<std::string> list_matters_body(const json::Arguments&, const host::AppState& state) {
-  return list_matter_summaries_json(state.read_pool);
+  return state.read_cache->answer(state.read_pool, "list_matters",
+                                  [&] { return list_matter_summaries_json(state.read_pool); });
 }
 
 Result<std::string> get_matter_body(const json::Arguments& args, const host::AppState& state) {
