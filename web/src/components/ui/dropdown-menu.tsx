@@ -43,21 +43,32 @@ function place(menu: HTMLElement, button: HTMLElement, align: "start" | "end"): 
 // moves on from the button). Arrow keys, Home and End move between its items;
 // opening it from the keyboard or by a click puts focus on the first item
 // (ArrowUp on the button: the last). Each item receives `close`, which shuts
-// the menu and puts focus back on the button.
+// the menu and puts focus back on the button. `subject` names what the items
+// act on where one menu is reused for another thing (a list row kept by its
+// position): a menu open for one subject is shut before it could show
+// another's items.
 export function DropdownMenu({
   label,
   ariaLabel,
   buttonVariant = "ghost",
   align = "end",
+  subject,
   children,
 }: {
   label: ReactNode;
   ariaLabel?: string;
   buttonVariant?: ButtonVariant;
   align?: "start" | "end";
+  subject?: string;
   children: (close: () => void) => ReactNode;
 }) {
   const [open, setOpen] = useState<false | "first" | "last">(false);
+  const [openSubject, setOpenSubject] = useState(subject);
+  if (subject !== openSubject) {
+    // Set while rendering, so the render with the new subject never commits open.
+    setOpenSubject(subject);
+    setOpen(false);
+  }
   const root = useRef<HTMLDivElement>(null);
   const button = useRef<HTMLButtonElement>(null);
   const menu = useRef<HTMLDivElement>(null);

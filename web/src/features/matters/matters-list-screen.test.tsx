@@ -149,6 +149,26 @@ describe("matters roster", () => {
     await waitFor(() => expect(table().queryByText("Meridian share purchase")).toBeNull());
   });
 
+  // Rows are kept by position; an open menu must not pass to the matter that
+  // takes its row when the list changes, or its Delete would act on that one.
+  test("a row's open menu shuts when another matter takes its row", async () => {
+    const bridge = new FakeBridge();
+    const store = withMatterStore(emptyNative(bridge), [summaryOf("m1", { title: "Meridian share purchase" })]);
+    const { queryClient } = renderApp("/matters", bridge);
+    await userEvent.click(await screen.findByRole("button", { name: "Actions for Meridian share purchase" }));
+    screen.getByRole("menuitem", { name: "Delete matter…" });
+
+    store.matters.unshift(summaryOf("m2", { title: "Harbour lease review" }));
+    await queryClient.invalidateQueries({ queryKey: ["matters"] });
+    await screen.findByRole("button", { name: "Actions for Harbour lease review" });
+    expect(screen.queryByRole("menu")).toBeNull();
+
+    // The menus now follow the rows' new matters.
+    await userEvent.click(screen.getByRole("button", { name: "Actions for Harbour lease review" }));
+    await userEvent.click(screen.getByRole("menuitem", { name: "Close matter" }));
+    expect(bridge.callsOf("close_matter")).toEqual([{ matterId: "m2" }]);
+  });
+
   test("a failed delete leaves the dialog open", async () => {
     const bridge = new FakeBridge();
     withMatterStore(emptyNative(bridge), [summaryOf("m1", { title: "Meridian" })]);

@@ -144,9 +144,12 @@ const RosterTable = memo(function RosterTable({
       </thead>
       <tbody ref={rows.list}>
         {rows.before > 0 && <Spacer height={rows.before} />}
+        {/* Rows are kept by position: a keystroke in the filter then rewrites
+            the text of the rows in view instead of building them afresh,
+            which took most of the keystroke's time at thousands of matters. */}
         {rows.items.map((item) => (
           <RosterRow
-            key={shown[item.index].matter.id}
+            key={item.index}
             index={item.index}
             measure={rows.measure}
             summary={shown[item.index]}
@@ -213,6 +216,7 @@ const RosterRow = memo(function RosterRow({
       </td>
       <td className="text-right">
         <DropdownMenu
+          subject={matter.id}
           label={<MoreHorizontal size={16} aria-hidden="true" />}
           ariaLabel={t("list.actions.menuAriaLabel", { title: matter.title })}
         >
