@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
+#include <string>
 
 #include "base/json/writer.h"
 #include "shell/ipc_message.h"
+#include "shell/narrow_json.h"
 #include "shell/origin.h"
 #include "shell/page_scripts.h"
 #include "shell/permissions.h"
@@ -34,7 +37,8 @@ void finish_reply(ReplyHandles handles, const std::string& envelope) {
       envelope.find('\0') == std::string::npos;
   const std::string refused =
       valid ? std::string() : error_envelope("the command's result is not valid JSON");
-  const std::string& text = valid ? envelope : refused;
+  const std::optional<std::string> narrowed = valid ? narrow_json(envelope) : std::nullopt;
+  const std::string& text = narrowed ? *narrowed : valid ? envelope : refused;
   GBytes* bytes = g_bytes_new_static(text.data(), text.size());
   JSCValue* value = jsc_value_new_string_from_bytes(handles.context, bytes);
   g_bytes_unref(bytes);
