@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <iterator>
 
+#include "base/unicode.h"
+
 namespace pelr::shell {
 
 namespace {
@@ -35,12 +37,9 @@ std::optional<std::string> narrow_json(std::string_view json) {
       out += json[i++];
       continue;
     }
-    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-    std::uint32_t code = lead & (length == 4 ? 0x07 : length == 3 ? 0x0F : 0x1F);
-    for (std::size_t k = 1; k < length && i + k < json.size(); ++k) {
-      code = (code << 6) | (static_cast<unsigned char>(json[i + k]) & 0x3F);
-    }
-    i += length;
+    const base::DecodedChar decoded = base::decode_utf8_at(json, i);
+    i += decoded.size;
+    auto code = static_cast<std::uint32_t>(decoded.value);
     if (code > 0xFFFF) {
       code -= 0x10000;
       append_escape(out, 0xD800 + (code >> 10));
