@@ -38,10 +38,8 @@ function(pelr_test_suite folder)
   target_include_directories(test_${folder} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(test_${folder} PRIVATE pelr_${folder} ${PELR_TEST_LIBS_${folder}}
                                                GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(
-    test_${folder} PRIVATE PELR_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
-                           PELR_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-                           PELR_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  # No path of the checkout is compiled in (tests/support/source_dir.h finds it
+  # at run time), so a compiler cache serves a clone in any folder.
   # A folder may add test properties (a fixture its tests need, say) in
   # PELR_TEST_PROPERTIES_<folder>, and test-support libraries its tests link
   # in PELR_TEST_LIBS_<folder>, before its suite is declared.
@@ -59,7 +57,6 @@ function(pelr_benchmarks)
     target_link_libraries(bench_${name} PRIVATE pelr_${folder} ${PELR_TEST_LIBS_${folder}}
                                                 benchmark::benchmark benchmark::benchmark_main)
     target_include_directories(bench_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-    target_compile_definitions(bench_${name} PRIVATE PELR_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   endforeach()
 endfunction()
 

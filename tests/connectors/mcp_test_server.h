@@ -16,6 +16,7 @@
 
 #include "providers/http/http_client.h"
 #include "support/private_keyring.h"
+#include "support/source_dir.h"
 
 namespace pelr::connectors::testing {
 
@@ -50,10 +51,11 @@ class McpTestServer {
   // `options`: the server's own options (see server.mjs), e.g. {"--json"}.
   McpTestServer(const TestCertificate& certificate, std::vector<std::string> options = {})
       : log_(certificate.folder() / ("requests-" + std::to_string(++count()) + ".log")) {
-    std::vector<std::string> args{"node",   PELR_SOURCE_DIR "/tools/mcp-test-server/server.mjs",
-                                  "--cert", certificate.cert().string(),
-                                  "--key",  certificate.key().string(),
-                                  "--log",  log_.string()};
+    std::vector<std::string> args{
+        "node",   (test_support::source_dir() / "tools/mcp-test-server/server.mjs").string(),
+        "--cert", certificate.cert().string(),
+        "--key",  certificate.key().string(),
+        "--log",  log_.string()};
     args.insert(args.end(), options.begin(), options.end());
     child_ = test_support::Child::spawn(args, false, true);
     std::string line = child_.read_line(std::chrono::seconds(20));

@@ -4,11 +4,13 @@
 #include <sstream>
 #include <string>
 
+#include "support/source_dir.h"
+
 namespace pelr::documents::testing {
 
 // The bytes of tests/fixtures/documents/<name>.
 inline std::string fixture(const std::string& name) {
-  std::ifstream file(std::string(PELR_FIXTURES_DIR) + "/documents/" + name, std::ios::binary);
+  std::ifstream file(test_support::fixtures_dir() / "documents" / name, std::ios::binary);
   std::stringstream bytes;
   bytes << file.rdbuf();
   return bytes.str();

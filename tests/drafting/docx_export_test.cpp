@@ -13,6 +13,7 @@
 #include "documents/docx/text.h"
 #include "draft_workspace.h"
 #include "drafting/docx_writer.h"
+#include "support/source_dir.h"
 
 namespace pelr::drafting {
 namespace {
@@ -36,8 +37,9 @@ void write_file(const fs::path& path, const std::string& bytes) {
 // python-docx's reading of the file at `path` (read_docx.py).
 json::Value python_docx_reading(const fs::path& path) {
   // Debian's own interpreter, which has the python3-docx package.
-  std::string command = "/usr/bin/python3 " PELR_SOURCE_DIR "/tests/drafting/read_docx.py '" +
-                        path.string() + "' 2>&1";
+  std::string command = "/usr/bin/python3 '" +
+                        (test_support::source_dir() / "tests/drafting/read_docx.py").string() +
+                        "' '" + path.string() + "' 2>&1";
   std::string output;
   if (FILE* pipe = ::popen(command.c_str(), "r")) {
     char chunk[4096];

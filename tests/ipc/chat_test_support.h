@@ -35,6 +35,7 @@
 #include "host/notification.h"
 #include "support/command_caller.h"
 #include "support/fake_provider.h"
+#include "support/source_dir.h"
 #include "support/started_app.h"
 
 namespace pelr::chat::testing {
@@ -71,7 +72,7 @@ class EnvOverride {
 };
 
 inline std::string fixture_bytes(const std::string& name) {
-  std::ifstream file(std::string(PELR_FIXTURES_DIR) + "/documents/" + name, std::ios::binary);
+  std::ifstream file(test_support::fixtures_dir() / "documents" / name, std::ios::binary);
   std::stringstream bytes;
   bytes << file.rdbuf();
   return bytes.str();

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "support/source_dir.h"
+
 namespace pelr::ipc {
 namespace {
 
 TEST(CommandNames, TheFrontEndsListInOrder) {
-  std::ifstream in(PELR_SOURCE_DIR "/web/command-names.txt");
+  std::ifstream in(test_support::source_dir() / "web/command-names.txt");
   ASSERT_TRUE(in);
   std::vector<std::string> front_end;
   for (std::string line; std::getline(in, line);) {

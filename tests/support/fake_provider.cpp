@@ -14,6 +14,7 @@
 
 #include "base/json/reader.h"
 #include "base/json/writer.h"
+#include "support/source_dir.h"
 
 extern char** environ;
 
@@ -65,7 +66,8 @@ FakeProvider::FakeProvider() {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  std::string script = PELR_SOURCE_DIR "/tools/fake-provider/fake_provider.py";
+  std::string script =
+      (test_support::source_dir() / "tools/fake-provider/fake_provider.py").string();
   // The system interpreter starts in milliseconds; a version manager's shim
   // on PATH may take a second.
   const char* python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";

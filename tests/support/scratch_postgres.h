@@ -10,7 +10,6 @@
 //
 // Where no server can be had, the error says why (the script's own output),
 // so that the tests that need it fail loudly instead of passing unseen.
-// Needs PELR_SOURCE_DIR defined to the checkout.
 
 #include <fmt/format.h>
 #include <stdio.h>
@@ -27,6 +26,7 @@
 
 #include "base/postgres/connection.h"
 #include "base/result.h"
+#include "support/source_dir.h"
 
 namespace pelr::test_support {
 
@@ -75,7 +75,7 @@ class ScratchPostgres {
 
   static bool run(const std::string& arguments, std::string& output) {
     std::string command = fmt::format("'{}/tools/scratch-postgres/scratch-postgres'{} 2>&1",
-                                      PELR_SOURCE_DIR, arguments);
+                                      source_dir().string(), arguments);
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) return false;
     char buffer[512];

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/source_dir.h"
+
 namespace pelr::updates::testing {
 
 namespace fs = std::filesystem;
@@ -20,8 +22,8 @@ int ReleaseServer::pid_ = 0;
 
 namespace {
 
-const fs::path kTool = fs::path(PELR_SOURCE_DIR) / "tools/update-release/make_release.py";
-const fs::path kServer = fs::path(PELR_SOURCE_DIR) / "tests/updates/release_server.py";
+const fs::path kTool = test_support::source_dir() / "tools/update-release/make_release.py";
+const fs::path kServer = test_support::source_dir() / "tests/updates/release_server.py";
 
 std::string run(const std::string& command) {
   std::string out;
