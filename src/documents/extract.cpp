@@ -16,7 +16,8 @@ using domain::documents::TextOutcome;
 
 constexpr std::uint64_t kMebibyte = 1024 * 1024;
 
-Extraction read_text(const std::string& bytes, DocumentKind kind, UtcTime extracted_at) {
+Extraction read_text(const std::string& bytes, DocumentKind kind, UtcTime extracted_at,
+                     const pdf::ReadingLimits& limits) {
   if (bytes.size() > kMaxDocumentBytes) {
     return {0, FailedOutcome{too_large_reason(bytes.size())}, extracted_at};
   }
@@ -25,7 +26,7 @@ Extraction read_text(const std::string& bytes, DocumentKind kind, UtcTime extrac
     if (!paragraphs) return {0, FailedOutcome{paragraphs.error().message()}, extracted_at};
     return {0, TextOutcome{std::move(*paragraphs), std::nullopt, std::nullopt}, extracted_at};
   }
-  pdf::PdfText text = pdf::extract_pdf_text(bytes);
+  pdf::PdfText text = pdf::extract_pdf_text(bytes, limits);
   return {text.page_count, std::move(text.outcome), extracted_at};
 }
 
@@ -37,9 +38,10 @@ std::string too_large_reason(std::uint64_t size) {
                      kMaxDocumentBytes / kMebibyte);
 }
 
-Extraction extract_document_text(std::string bytes, DocumentKind kind, UtcTime extracted_at) {
+Extraction extract_document_text(std::string bytes, DocumentKind kind, UtcTime extracted_at,
+                                 const pdf::ReadingLimits& limits) {
   try {
-    Extraction extraction = read_text(bytes, kind, extracted_at);
+    Extraction extraction = read_text(bytes, kind, extracted_at, limits);
     std::string().swap(bytes);
     return extraction;
   } catch (...) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/utc_time.h"
+#include "documents/pdf/reading_limits.h"
 #include "domain/documents/document_kind.h"
 #include "domain/documents/extraction.h"
 
@@ -22,10 +23,12 @@ std::string too_large_reason(std::uint64_t size);
 // or a DOCX (page count 0, no running lines). Always returns an Extraction
 // stamped `extracted_at`: every problem of the file, an exception escaping a
 // reader included ("the file could not be read — it appears to be corrupt or
-// malformed"), becomes a `failed` outcome. No input or output of its own; the
-// bytes are released before it returns. Any thread may call it.
+// malformed"), becomes a `failed` outcome. A PDF is read within `limits`. No
+// input or output of its own; the bytes are released before it returns. Any
+// thread may call it.
 domain::documents::Extraction extract_document_text(std::string bytes,
                                                     domain::documents::DocumentKind kind,
-                                                    UtcTime extracted_at);
+                                                    UtcTime extracted_at,
+                                                    const pdf::ReadingLimits& limits = {});
 
 }  // namespace pelr::documents

@@ -2,6 +2,7 @@
 // gives its recorded outcome, files that left the folder, the size limit told
 // from the size alone, and a document detached while its text was read.
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "documents/document_commands/extract_command.h"
 #include "domain/documents/document_event.h"
 #include "domain/stream_ids.h"
+#include "pdf_builder.h"
 #include "store/read.h"
 
 namespace pelr::documents::testing {
@@ -288,6 +290,32 @@ TEST_F(ExtractDocument, DetachedWhileItsTextWasRead) {
   ASSERT_FALSE(done);
   EXPECT_EQ(done.error().message(), "document was detached; a removed document is not extracted");
   EXPECT_EQ(extracted_events(document), 0u);
+}
+
+// A reading that passes its time bound is recorded as failed with the
+// bound's reason, and while it goes on the other commands answer as before,
+// another extraction included.
+TEST_F(ExtractDocument, AReadingPastItsTimeIsRecordedAsFailedAndOthersGoOn) {
+  put("drawing.pdf", nested_forms_pdf(4, 100));  // 10^8 drawing operations
+  put_fixture("memo.pdf");
+  Uuid drawing = attach("drawing.pdf");
+  Uuid memo = attach("memo.pdf");
+  const pdf::ReadingLimits limits{.time = std::chrono::seconds(1)};
+  base::TaskPool blocking;
+  std::jthread reading([&] {
+    EXPECT_TRUE(
+        extract_document(state().read_pool, state().commands, blocking, drawing, clock_, limits));
+  });
+  while (blocking.workers() == 0 || blocking.idle_workers() != 0) std::this_thread::yield();
+
+  EXPECT_EQ(listed("sourcePath"), (std::vector<std::string>{"drawing.pdf", "memo.pdf"}));
+  EXPECT_EQ(ok("extract_document", with_id("documentId", memo)), "null");
+  EXPECT_EQ(summary(extraction_of(memo)), "text:4 pages 1");
+  EXPECT_TRUE(extraction_of(drawing).is_null()) << "the reading ended before the others answered";
+
+  reading.join();
+  EXPECT_EQ(summary(extraction_of(drawing)),
+            "failed:this PDF takes too long to read; the limit is 1 second pages 1");
 }
 
 // extractedAt lies after the file was read and before the record reached the

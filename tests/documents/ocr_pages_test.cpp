@@ -4,7 +4,6 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <optional>
 #include <string>
@@ -23,17 +22,9 @@ namespace {
 
 using pdf::MupdfDocument;
 using pdf::PageImage;
+using testing::deflate;
 using testing::fixture;
 using testing::PdfBuilder;
-
-std::string deflate(std::string_view data) {
-  uLongf size = compressBound(data.size());
-  std::string out(size, '\0');
-  compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-           data.size());
-  out.resize(size);
-  return out;
-}
 
 // The small JPEG that every page of the long scan shows (60x80), as stored.
 std::string small_jpeg() {

@@ -6,6 +6,7 @@
 // trees, pages of exactly known lines.
 
 #include <fmt/format.h>
+#include <zlib.h>
 
 #include <string>
 #include <string_view>
@@ -54,6 +55,43 @@ class PdfBuilder {
   std::vector<std::string> bodies_;
 };
 
+// `data` compressed as a FlateDecode stream stores it.
+inline std::string deflate(std::string_view data) {
+  uLongf size = compressBound(data.size());
+  std::string out(size, '\0');
+  compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+           data.size());
+  out.resize(size);
+  return out;
+}
+
+// A one-page PDF whose tiny content draws a form `levels` deep, each form
+// drawing the one below it `fanout` times: fanout^levels "q Q" pairs in all.
+inline std::string nested_forms_pdf(int levels, int fanout) {
+  PdfBuilder pdf;
+  int catalog = pdf.reserve();
+  int tree = pdf.reserve();
+  std::string draw;
+  for (int i = 0; i < fanout; ++i) draw += "q Q ";
+  int form = pdf.add_stream("/Type /XObject /Subtype /Form /BBox [0 0 1 1]", draw);
+  draw.clear();
+  for (int i = 0; i < fanout; ++i) draw += "/X Do ";
+  for (int level = 1; level < levels; ++level) {
+    form = pdf.add_stream(fmt::format("/Type /XObject /Subtype /Form /BBox [0 0 1 1] "
+                                      "/Resources << /XObject << /X {} 0 R >> >>",
+                                      form),
+                          draw);
+  }
+  int content = pdf.add_stream("", draw);
+  int page =
+      pdf.add(fmt::format("<< /Type /Page /Parent {} 0 R /MediaBox [0 0 10 10] /Contents {} 0 R "
+                          "/Resources << /XObject << /X {} 0 R >> >> >>",
+                          tree, content, form));
+  pdf.set(catalog, fmt::format("<< /Type /Catalog /Pages {} 0 R >>", tree));
+  pdf.set(tree, fmt::format("<< /Type /Pages /Kids [{} 0 R] /Count 1 >>", page));
+  return pdf.finish(catalog);
+}
+
 // A content stream that writes `blocks` top-down in Helvetica: the lines of a
 // block close together, a wide gap between blocks.
 inline std::string text_content(const std::vector<std::vector<std::string>>& blocks) {
@@ -69,15 +107,17 @@ inline std::string text_content(const std::vector<std::vector<std::string>>& blo
   return content;
 }
 
-// A PDF whose pages show these blocks of lines (one entry per page).
-inline std::string text_pdf(const std::vector<std::vector<std::vector<std::string>>>& pages) {
+// A PDF whose pages draw, with Helvetica as /F1, the content streams that
+// `add_contents(pdf)` adds to it: the numbers it returns, one per page.
+template <class AddContents>
+std::string helvetica_pdf(AddContents add_contents) {
   PdfBuilder pdf;
   int catalog = pdf.reserve();
   int tree = pdf.reserve();
   int font = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  std::vector<int> contents = add_contents(pdf);
   std::string kids;
-  for (const auto& blocks : pages) {
-    int content = pdf.add_stream("", text_content(blocks));
+  for (int content : contents) {
     int page = pdf.add(
         fmt::format("<< /Type /Page /Parent {} 0 R /MediaBox [0 0 612 792] /Contents {} 0 R "
                     "/Resources << /Font << /F1 {} 0 R >> >> >>",
@@ -85,8 +125,26 @@ inline std::string text_pdf(const std::vector<std::vector<std::vector<std::strin
     kids += fmt::format("{} 0 R ", page);
   }
   pdf.set(catalog, fmt::format("<< /Type /Catalog /Pages {} 0 R >>", tree));
-  pdf.set(tree, fmt::format("<< /Type /Pages /Kids [{}] /Count {} >>", kids, pages.size()));
+  pdf.set(tree, fmt::format("<< /Type /Pages /Kids [{}] /Count {} >>", kids, contents.size()));
   return pdf.finish(catalog);
+}
+
+// A PDF whose pages show these blocks of lines (one entry per page).
+inline std::string text_pdf(const std::vector<std::vector<std::vector<std::string>>>& pages) {
+  return helvetica_pdf([&](PdfBuilder& pdf) {
+    std::vector<int> contents;
+    for (const auto& blocks : pages) contents.push_back(pdf.add_stream("", text_content(blocks)));
+    return contents;
+  });
+}
+
+// A PDF of `pages` pages that all draw one Flate-compressed content stream
+// `content`: a small file that costs a reader as much as its content unfolds
+// to, once per page.
+inline std::string shared_content_pdf(std::string_view content, int pages) {
+  return helvetica_pdf([&](PdfBuilder& pdf) {
+    return std::vector<int>(pages, pdf.add_stream("/Filter /FlateDecode", deflate(content)));
+  });
 }
 
 }  // namespace pelr::documents::testing

@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -237,6 +238,68 @@ TEST(PdfExtract, EachPageSearchesWithItsOwnVisitedForms) {
       {"a page's inherited resources share the forms it has met", form_met_too_deep_pdf(true),
        TextOutcome{}, 1},
   });
+}
+
+// A content stream that shows `characters` letters on one line.
+std::string long_line(std::size_t characters) {
+  return "BT /F1 12 Tf 72 700 Td (" + std::string(characters, 'A') + ") Tj ET";
+}
+
+TEST(PdfReadingLimits, ReasonsNameTheBound) {
+  using namespace std::chrono_literals;
+  struct Case {
+    ReadingLimits limits;
+    std::string memory;
+    std::string time;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{},
+            "this PDF needs too much memory to read; the limit is 1024 MB",
+            "this PDF takes too long to read; the limit is 5 minutes"},
+           {{64ull << 20, 1min},
+            "this PDF needs too much memory to read; the limit is 64 MB",
+            "this PDF takes too long to read; the limit is 1 minute"},
+           {{{}, 90s}, "", "this PDF takes too long to read; the limit is 90 seconds"},
+           {{{}, 200ms}, "", "this PDF takes too long to read; the limit is 1 second"},
+       }) {
+    if (!c.memory.empty()) EXPECT_EQ(too_much_memory_reason(c.limits), c.memory);
+    EXPECT_EQ(too_long_reason(c.limits), c.time);
+  }
+}
+
+// Small files that unfold into far more work than their size: each stops at
+// its bound and is recorded as failed with the bound's reason, the pages
+// listed. The bounds are small here; the real ones are measured in
+// bench/documents_pdf_bounds.cpp.
+TEST(PdfReadingLimits, AReadingStopsAtItsBound) {
+  using namespace std::chrono_literals;
+  const ReadingLimits small_memory{.memory_bytes = 8ull << 20};
+  const ReadingLimits short_time{.time = 100ms};
+  struct Case {
+    std::string name;
+    std::string bytes;
+    ReadingLimits limits;
+    std::string reason;
+    std::uint32_t page_count;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"1 MB of characters on one page", testing::shared_content_pdf(long_line(1 << 20), 1),
+            small_memory, too_much_memory_reason(small_memory), 1},
+           {"10 kB of text kept from each of 2,000 pages",
+            testing::shared_content_pdf(
+                testing::text_content({std::vector<std::string>(100, std::string(100, 'A'))}),
+                2000),
+            small_memory, too_much_memory_reason(small_memory), 2000},
+           {"10^8 drawing operations on one page", testing::nested_forms_pdf(4, 100), short_time,
+            too_long_reason(short_time), 1},
+           {"2,000 pages of 10^6 operations each",
+            testing::shared_content_pdf(std::string(4'000'000, ' ') + "q Q", 2000), short_time,
+            too_long_reason(short_time), 2000},
+       }) {
+    PdfText pdf = extract_pdf_text(c.bytes, c.limits);
+    EXPECT_EQ(pdf.outcome, ExtractionOutcome(FailedOutcome{c.reason})) << c.name;
+    EXPECT_EQ(pdf.page_count, c.page_count) << c.name;
+  }
 }
 
 TEST(PdfExtract, ExtractionsOnSeveralThreadsAtOnce) {

@@ -21,13 +21,13 @@ using domain::documents::FailedOutcome;
 // delivers (the pool could not start it) gives the cancelled outcome; a
 // reader's own failure is already an outcome of extract_document_text.
 Extraction extract_on_pool(base::TaskPool& blocking, std::string bytes, DocumentKind kind,
-                           UtcTime extracted_at) {
+                           UtcTime extracted_at, const pdf::ReadingLimits& limits) {
   auto [sender, receiver] = base::OneShot<Extraction>::open();
   try {
-    blocking.spawn(
-        [sender = std::move(sender), bytes = std::move(bytes), kind, extracted_at]() mutable {
-          sender.send(extract_document_text(std::move(bytes), kind, extracted_at));
-        });
+    blocking.spawn([sender = std::move(sender), bytes = std::move(bytes), kind, extracted_at,
+                    limits]() mutable {
+      sender.send(extract_document_text(std::move(bytes), kind, extracted_at, limits));
+    });
   } catch (...) {
     // The task, and with it the sender, is gone: received as no reply below.
   }
@@ -44,7 +44,8 @@ UtcTime now(const base::Clock& clock) {
 
 Result<void> extract_document(const base::sqlite::Pool& read_pool,
                               const actors::CommandActor& commands, base::TaskPool& blocking,
-                              const Uuid& document_id, const base::Clock& clock) {
+                              const Uuid& document_id, const base::Clock& clock,
+                              const pdf::ReadingLimits& limits) {
   Result<DocumentFile> found = open_document_file(read_pool, document_id);
   if (!found) return fail(std::move(found.error()));
 
@@ -56,7 +57,8 @@ Result<void> extract_document(const base::sqlite::Pool& read_pool,
     Result<std::string> bytes = found->file.read(kMaxDocumentBytes);
     if (!bytes) return fail(file_gone());
     UtcTime extracted_at = now(clock);
-    extraction = extract_on_pool(blocking, std::move(*bytes), found->document.kind, extracted_at);
+    extraction =
+        extract_on_pool(blocking, std::move(*bytes), found->document.kind, extracted_at, limits);
   }
   return actors::ask_command(
       commands,

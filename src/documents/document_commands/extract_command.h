@@ -8,10 +8,11 @@
 // again and records again.
 //
 // A problem of the file itself is not an error of the command: a file over
-// 64 MiB, a PDF that cannot be loaded or is encrypted, a broken DOCX and a
-// reader that fails are recorded as a `failed` outcome, and the command
-// succeeds. A file over the limit is recognised by its size before anything
-// is read, so at most 64 MiB + 1 bytes of any file are ever held in memory.
+// 64 MiB, a PDF that cannot be loaded or is encrypted, a PDF whose reading
+// passes a bound of `limits` (memory, time), a broken DOCX and a reader that
+// fails are recorded as a `failed` outcome, and the command succeeds. A file over the limit is
+// recognised by its size before anything is read, so at most 64 MiB + 1 bytes of any file are ever
+// held in memory.
 //
 // Errors, and then nothing is recorded: those of open_document_file
 // ("document not found: {}", "matter not found: {}", "the file is no longer
@@ -22,7 +23,8 @@
 //
 // Blocking on the caller's thread: the folder and the file are read here, the
 // parsing runs as a task on `blocking` and is waited for, then the actor's
-// reply. Several extractions may run at once, also of one document; the last
+// reply. Other commands go on meanwhile: the pool starts a worker for every
+// task that finds none idle. Several extractions may run at once, also of one document; the last
 // recorded is current.
 
 #include "actors/command_messages.h"
@@ -31,6 +33,7 @@
 #include "base/result.h"
 #include "base/sqlite/pool.h"
 #include "base/uuid.h"
+#include "documents/pdf/reading_limits.h"
 
 namespace pelr::documents {
 
@@ -39,6 +42,7 @@ namespace pelr::documents {
 Result<void> extract_document(const base::sqlite::Pool& read_pool,
                               const actors::CommandActor& commands, base::TaskPool& blocking,
                               const Uuid& document_id,
-                              const base::Clock& clock = base::real_clock());
+                              const base::Clock& clock = base::real_clock(),
+                              const pdf::ReadingLimits& limits = {});
 
 }  // namespace pelr::documents

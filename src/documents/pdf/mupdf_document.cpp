@@ -1,5 +1,7 @@
 #include "documents/pdf/mupdf_document.h"
 
+#include <algorithm>
+
 #include "base/unicode.h"
 #include "documents/pdf/mupdf_state.h"
 
@@ -11,8 +13,12 @@ namespace {
 // back to us as the caught error's message instead.
 void ignore_message(void*, const char*) {}
 
-fz_context* new_context() {
-  fz_context* context = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+// MuPDF keeps decoded objects in a store it empties only when an allocation
+// fails; a store of a quarter of the memory bound leaves the rest to the work
+// itself, so that the bound is met by what a reading needs, not by its cache.
+fz_context* new_context(const ReadingBudget& budget, const ReadingLimits& limits) {
+  std::size_t store = std::min<std::uint64_t>(FZ_STORE_DEFAULT, limits.memory_bytes / 4);
+  fz_context* context = fz_new_context(budget.allocator(), nullptr, store);
   if (context != nullptr) {
     fz_set_warning_callback(context, ignore_message, nullptr);
     fz_set_error_callback(context, ignore_message, nullptr);
@@ -48,19 +54,40 @@ void load(MupdfDocument::State& state, std::string_view bytes, std::string& erro
   state.page_count = document != nullptr && pages > 0 ? static_cast<std::size_t>(pages) : 0;
 }
 
-// The structured text of one page, or null with MuPDF's description in `error`.
-fz_stext_page* load_text(fz_context* context, pdf_document* document, int index,
+// Without the page map MuPDF finds page n by walking the tree from the root,
+// and a tree whose root holds every page as a kid (as several producers write
+// it) makes every lookup a scan of the kids: a long file then reads in
+// quadratic time. A tree MuPDF cannot map is still read, page by page.
+void load_page_map(MupdfDocument::State& state) {
+  fz_context* context = state.context;
+  pdf_document* document = state.document;
+  state.page_tree_loaded = guarded(context, false, [&] {
+    pdf_load_page_tree(context, document);
+    return true;
+  });
+}
+
+// The structured text of one page's contents (not its annotations), or null
+// with MuPDF's description in `error`. The page runs with `cookie`, so that a
+// reading past its time stops within the page.
+fz_stext_page* load_text(fz_context* context, pdf_document* document, int index, fz_cookie* cookie,
                          std::string& error) {
   fz_page* page = nullptr;
   fz_stext_page* text = nullptr;
+  fz_device* device = nullptr;
   fz_var(page);
   fz_var(text);
+  fz_var(device);
   fz_try(context) {
     page = fz_load_page(context, &document->super, index);
     fz_stext_options options{};
-    text = fz_new_stext_page_from_page(context, page, &options);
+    text = fz_new_stext_page(context, fz_bound_page(context, page));
+    device = fz_new_stext_device(context, text, &options);
+    fz_run_page_contents(context, page, device, fz_identity, cookie);
+    fz_close_device(context, device);
   }
   fz_always(context) {
+    fz_drop_device(context, device);
     fz_drop_page(context, page);
   }
   fz_catch(context) {
@@ -90,17 +117,25 @@ std::string text_of(const fz_stext_page& page) {
 
 MupdfDocument::State::~State() {
   if (context == nullptr) return;
+  if (page_tree_loaded) pdf_drop_page_tree(context, document);
   pdf_drop_document(context, document);
   fz_drop_context(context);
 }
 
-Result<MupdfDocument> MupdfDocument::open(std::string_view bytes) {
-  auto state = std::make_unique<State>();
-  state->context = new_context();
-  if (state->context == nullptr) return fail(PdfErrorKind::kLoad, "out of memory");
+Error MupdfDocument::State::failure(PdfErrorKind kind, std::string description) const {
+  if (std::optional<Error> passed = budget.exceeded()) return std::move(*passed);
+  return Error(kind, std::move(description));
+}
+
+Result<MupdfDocument> MupdfDocument::open(std::string_view bytes, ReadingLimits limits) {
+  auto state = std::make_unique<State>(limits);
+  state->context = new_context(state->budget, limits);
+  if (state->context == nullptr) return fail(state->failure(PdfErrorKind::kLoad, "out of memory"));
   std::string error;
   load(*state, bytes, error);
-  if (state->document == nullptr) return fail(PdfErrorKind::kLoad, std::move(error));
+  if (state->document == nullptr)
+    return fail(state->failure(PdfErrorKind::kLoad, std::move(error)));
+  load_page_map(*state);
   return MupdfDocument(std::move(state));
 }
 
@@ -111,6 +146,16 @@ MupdfDocument::~MupdfDocument() = default;
 
 std::size_t MupdfDocument::page_count() const {
   return state_->page_count;
+}
+
+Result<void> MupdfDocument::within_limits() const {
+  if (std::optional<Error> passed = state_->budget.exceeded()) return fail(std::move(*passed));
+  return {};
+}
+
+Result<void> MupdfDocument::hold(std::uint64_t bytes) const {
+  state_->budget.hold(bytes);
+  return within_limits();
 }
 
 bool MupdfDocument::is_encrypted() const {
@@ -124,11 +169,12 @@ bool MupdfDocument::is_encrypted() const {
 
 Result<std::string> MupdfDocument::page_text(std::size_t index) const {
   std::string error;
-  fz_stext_page* page =
-      load_text(state_->context, state_->document, static_cast<int>(index), error);
-  if (page == nullptr) return fail(PdfErrorKind::kText, std::move(error));
+  fz_stext_page* page = load_text(state_->context, state_->document, static_cast<int>(index),
+                                  state_->budget.cookie(), error);
+  if (page == nullptr) return fail(state_->failure(PdfErrorKind::kText, std::move(error)));
   std::string text = text_of(*page);
   fz_drop_stext_page(state_->context, page);
+  if (Result<void> within = within_limits(); !within) return fail(std::move(within.error()));
   return text;
 }
 

@@ -8,13 +8,16 @@
 #include <vector>
 
 #include "base/result.h"
+#include "documents/pdf/reading_limits.h"
 
 namespace pelr::documents::pdf {
 
 enum class PdfErrorKind {
-  kLoad,     // the bytes are not a PDF MuPDF can load
-  kText,     // a page's text could not be extracted
-  kPicture,  // a picture could not be decoded, or is too large to decode
+  kLoad,           // the bytes are not a PDF MuPDF can load
+  kText,           // a page's text could not be extracted
+  kPicture,        // a picture could not be decoded, or is too large to decode
+  kTooMuchMemory,  // the reading passed its memory bound (too_much_memory_reason)
+  kTooLong,        // the reading passed its time bound (too_long_reason)
 };
 
 // The most samples (width x height x components) a picture may have to be
@@ -39,11 +42,20 @@ struct PageImage {
 // is caught inside and comes back as a value whose message is MuPDF's own
 // description; nothing here throws or longjmps out.
 //
+// Everything MuPDF does for the document, from opening it to its last
+// picture, runs within `limits` (reading_limits.h), the time counted from
+// open. Once a bound is passed every call that can fail fails with kTooMuchMemory
+// or kTooLong and the bound's reason, and the others find nothing; a call
+// that MuPDF finished with less than it should (a part left out when memory
+// ran short) is told by within_limits(), which callers ask at the end.
+//
 // Views `bytes`, which must outlive it. Owned by one thread at a time.
 class MupdfDocument {
  public:
-  // Loads the document and its page list. kLoad when MuPDF cannot.
-  [[nodiscard]] static Result<MupdfDocument> open(std::string_view bytes);
+  // Loads the document and its page list (each page found in constant time
+  // afterwards, however the page tree is shaped). kLoad when MuPDF cannot.
+  [[nodiscard]] static Result<MupdfDocument> open(std::string_view bytes,
+                                                  ReadingLimits limits = {});
 
   MupdfDocument(MupdfDocument&&) noexcept;
   MupdfDocument& operator=(MupdfDocument&&) noexcept;
@@ -51,6 +63,13 @@ class MupdfDocument {
 
   // The number of pages in the page tree.
   std::size_t page_count() const;
+
+  // The first bound this document's reading passed, if any.
+  [[nodiscard]] Result<void> within_limits() const;
+
+  // Counts `bytes` the caller keeps from the reading against the memory
+  // bound, until the document closes. kTooMuchMemory when they do not fit.
+  [[nodiscard]] Result<void> hold(std::uint64_t bytes) const;
 
   // True when the trailer's "Encrypt" entry is an encryption dictionary, also
   // when no password is needed to open the file.

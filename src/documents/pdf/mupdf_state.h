@@ -6,19 +6,30 @@
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
 
+#include <memory>
+
 #include "documents/pdf/mupdf_document.h"
+#include "documents/pdf/reading_budget.h"
 
 namespace pelr::documents::pdf {
 
 struct MupdfDocument::State {
+  // First, so that it outlives the context that allocates through it.
+  ReadingBudget budget;
   fz_context* context = nullptr;
   pdf_document* document = nullptr;
   std::size_t page_count = 0;
+  bool page_tree_loaded = false;
 
-  State() = default;
+  explicit State(ReadingLimits limits) : budget(limits) {}
   State(const State&) = delete;
   State& operator=(const State&) = delete;
   ~State();
+
+  // The error of a MuPDF call that failed with `description`: the bound's
+  // when one has been passed (MuPDF's description then only tells where it
+  // noticed), else `kind` with MuPDF's description.
+  Error failure(PdfErrorKind kind, std::string description) const;
 };
 
 // Runs `call` (MuPDF calls only, and nothing whose destructor matters: a MuPDF

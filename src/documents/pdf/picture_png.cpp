@@ -47,7 +47,7 @@ fz_buffer* encode_png(fz_context* context, pdf_document* document, int object, s
 Result<std::string> MupdfDocument::picture_as_png(int object) const {
   std::string error;
   fz_buffer* buffer = encode_png(state_->context, state_->document, object, error);
-  if (buffer == nullptr) return fail(PdfErrorKind::kPicture, error);
+  if (buffer == nullptr) return fail(state_->failure(PdfErrorKind::kPicture, error));
   unsigned char* data = nullptr;
   std::size_t size = fz_buffer_storage(state_->context, buffer, &data);
   std::string png(reinterpret_cast<const char*>(data), size);
