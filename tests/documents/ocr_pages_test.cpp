@@ -5,8 +5,10 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -107,10 +109,18 @@ class PicturePdf {
   std::vector<int> kids_;
 };
 
+// The pages OCR sends, each picture made as the run makes it.
 std::vector<OcrPage> pages_of(const std::string& bytes) {
   auto document = MupdfDocument::open(bytes);
   EXPECT_TRUE(document) << document.error().message();
-  return document ? ocr_pages(*document) : std::vector<OcrPage>{};
+  if (!document) return {};
+  std::vector<PagePicture> chosen = choose_pictures(*document);
+  PagePictures pictures(std::move(*document), chosen);
+  std::vector<OcrPage> pages;
+  for (const PagePicture& picture : chosen) {
+    if (std::optional<OcrPage> page = pictures.make(picture)) pages.push_back(std::move(*page));
+  }
+  return pages;
 }
 
 TEST(OcrPictures, LargestDecidesAndLaterWinsATie) {
@@ -149,11 +159,11 @@ TEST(OcrPictures, EachPageOfTheScanIsSent) {
   ASSERT_EQ(pages.size(), 3u);
   EXPECT_EQ(pages[0].page, 1u);
   EXPECT_EQ(pages[0].media_type, "image/jpeg");
-  EXPECT_TRUE(pages[0].bytes.starts_with("\xff\xd8\xff"));
+  EXPECT_TRUE(pages[0].bytes->starts_with("\xff\xd8\xff"));
   for (std::size_t i : {1u, 2u}) {
     EXPECT_EQ(pages[i].page, i + 1);
     EXPECT_EQ(pages[i].media_type, "image/png");
-    EXPECT_EQ(png_size(pages[i].bytes), (std::pair{i == 1 ? 640 : 680, 800}));
+    EXPECT_EQ(png_size(*pages[i].bytes), (std::pair{i == 1 ? 640 : 680, 800}));
   }
 }
 
@@ -200,14 +210,52 @@ TEST(OcrPictures, PictureSearchAndChoice) {
   ASSERT_EQ(pages.size(), 5u);
   // The scan, not the logo, and decoded since it is no JPEG.
   EXPECT_EQ(pages[0].media_type, "image/png");
-  EXPECT_EQ(png_size(pages[0].bytes), (std::pair{300, 200}));
+  EXPECT_EQ(png_size(*pages[0].bytes), (std::pair{300, 200}));
   // A JPEG under Flate is no JPEG file as stored: it is decoded too.
   EXPECT_EQ(pages[1].media_type, "image/png");
-  EXPECT_EQ(png_size(pages[1].bytes), (std::pair{60, 80}));
+  EXPECT_EQ(png_size(*pages[1].bytes), (std::pair{60, 80}));
   for (std::size_t i : {2u, 3u, 4u}) {
     EXPECT_EQ(pages[i].media_type, "image/jpeg");
-    EXPECT_EQ(pages[i].bytes, jpeg);
+    EXPECT_EQ(*pages[i].bytes, jpeg);
   }
+}
+
+// A picture shown by several pages is decoded once for the run: every page
+// gets the same file, also when four workers make the pages at once.
+TEST(OcrPictures, APictureSharedByPagesIsDecodedOnce) {
+  PicturePdf pdf;
+  int shared = pdf.stream(grey_picture_entries(300, 200), grey_samples(300, 200));
+  int own = pdf.stream(grey_picture_entries(200, 100), grey_samples(200, 100));
+  for (std::size_t page = 1; page <= kMaxOcrPages; ++page) {
+    pdf.page(fmt::format("/Im {} 0 R", page == 2 ? own : shared));
+  }
+  std::string bytes = pdf.finish();
+
+  std::vector<OcrPage> pages = pages_of(bytes);
+  ASSERT_EQ(pages.size(), kMaxOcrPages);
+  EXPECT_EQ(png_size(*pages[0].bytes), (std::pair{300, 200}));
+  EXPECT_EQ(png_size(*pages[1].bytes), (std::pair{200, 100}));
+  for (std::size_t i = 2; i < pages.size(); ++i) EXPECT_EQ(pages[i].bytes, pages[0].bytes) << i;
+
+  auto document = MupdfDocument::open(bytes);
+  ASSERT_TRUE(document);
+  std::vector<PagePicture> chosen = choose_pictures(*document);
+  PagePictures pictures(std::move(*document), chosen);
+  std::vector<std::shared_ptr<const std::string>> made(chosen.size());
+  {
+    std::vector<std::jthread> workers;
+    for (std::size_t worker = 0; worker < 4; ++worker) {
+      workers.emplace_back([&, worker] {
+        for (std::size_t i = worker; i < chosen.size(); i += 4) {
+          std::optional<OcrPage> page = pictures.make(chosen[i]);
+          if (page) made[i] = page->bytes;
+        }
+      });
+    }
+  }
+  ASSERT_NE(made[0], nullptr);
+  EXPECT_EQ(*made[0], *pages[0].bytes);
+  for (std::size_t i = 2; i < made.size(); ++i) EXPECT_EQ(made[i], made[0]) << i;
 }
 
 TEST(OcrText, PromptIsItsFixedText) {

@@ -50,27 +50,35 @@ struct PageReading {
 };
 
 // The paragraphs of the pages' readings, in page order, indexes running on
-// from 0; a page whose request failed adds nothing.
+// from 0; a page whose picture cannot be made or whose request failed adds
+// nothing. Each worker makes its page's picture just before it sends it.
 Result<std::vector<Paragraph>> read_page_by_page(const ModelClient& client, const std::string& tag,
                                                  std::string_view bytes) {
-  Result<pdf::MupdfDocument> document = pdf::MupdfDocument::open(bytes);
+  // No time bound: the reading waits on model calls between its pictures.
+  Result<pdf::MupdfDocument> document =
+      pdf::MupdfDocument::open(bytes, pdf::ReadingLimits{.time = std::nullopt});
   if (!document) {
     return fail(OcrError::kPagesUnreadable,
                 "this file could not be opened to read its pages: " + document.error().message());
   }
-  std::vector<OcrPage> pages = ocr_pages(*document);
-  std::vector<PageReading> readings =
-      providers::run_bounded(std::move(pages), kMaxPageRequests, [&](OcrPage page) {
-        providers::ImageContent picture{.data = base64_encode(page.bytes),
-                                        .mime_type = std::move(page.media_type)};
-        return PageReading{page.page,
+  std::vector<PagePicture> chosen = choose_pictures(*document);
+  PagePictures pictures(std::move(*document), chosen);
+  std::vector<std::optional<PageReading>> readings = providers::run_bounded(
+      std::move(chosen), kMaxPageRequests,
+      [&](const PagePicture& choice) -> std::optional<PageReading> {
+        std::optional<OcrPage> page = pictures.make(choice);
+        if (!page) return std::nullopt;
+        providers::ImageContent picture{.data = base64_encode(*page->bytes),
+                                        .mime_type = std::move(page->media_type)};
+        page.reset();
+        return PageReading{choice.page,
                            providers::collect_reply(
                                client, {tag, transcription_messages(std::move(picture))}, {})};
       });
   std::vector<Paragraph> paragraphs;
-  for (const PageReading& reading : readings) {
-    if (!reading.text) continue;
-    for (Paragraph& paragraph : ocr_paragraphs(*reading.text, reading.page,
+  for (const std::optional<PageReading>& reading : readings) {
+    if (!reading || !reading->text) continue;
+    for (Paragraph& paragraph : ocr_paragraphs(*reading->text, reading->page,
                                                static_cast<std::uint32_t>(paragraphs.size()))) {
       paragraphs.push_back(std::move(paragraph));
     }

@@ -6,7 +6,9 @@
 // scanned documents first gets the whole PDF in one request; when its
 // provider takes no PDF (the call ends in unsupported content), the pictures
 // of the first 40 pages go one request per page (page_pictures.h), at most 4
-// at a time. The transcription becomes the document's `ocr` outcome
+// at a time, each picture made by the worker that sends it; MuPDF reads them
+// within a document's memory bound (pdf/reading_limits.h), and a picture past
+// it is not sent. The transcription becomes the document's `ocr` outcome
 // (paragraph indexes from 0 and running on across pages; a whole-PDF reading
 // puts every paragraph on page 1), recorded through the command actor like a
 // text extraction, with the page count of the scan's extraction and engine

@@ -9,8 +9,15 @@
 // other is decoded and sent as a PNG file, so that black-and-white scans
 // (fax-coded, JBIG2) and losslessly compressed pages are read too. A page
 // with no picture, or whose picture cannot be decoded, is not sent.
+//
+// The pages are chosen first (choose_pictures, keeping no picture), then each
+// picture is made by the worker that sends its page (PagePictures), so that a
+// run holds the pictures in flight rather than all of them.
 
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,10 +30,22 @@ namespace pelr::documents::ocr {
 // No page after this one is read.
 inline constexpr std::size_t kMaxOcrPages = 40;
 
+// Pictures shared by pages are kept for their later pages up to this many
+// bytes in all; past it a shared picture is made again for each page.
+inline constexpr std::uint64_t kMaxKeptPictureBytes = 256ull * 1024 * 1024;
+
+// The picture that decides a page.
+struct PagePicture {
+  std::uint32_t page = 0;  // from 1, in page order
+  int object = 0;          // the picture's object number
+  bool as_stored = false;  // a JPEG file, sent as stored; else decoded to PNG
+};
+
 // One page to transcribe.
 struct OcrPage {
   std::uint32_t page = 0;  // from 1, in page order
-  std::string bytes;       // a JPEG or PNG file
+  // A JPEG or PNG file, shared with the other pages that show the same picture.
+  std::shared_ptr<const std::string> bytes;
   std::string media_type;  // "image/jpeg" or "image/png"
 };
 
@@ -37,8 +56,41 @@ std::optional<std::size_t> largest_picture(std::span<const pdf::PageImage> image
 // True when `image` is sent as stored: a JPEG file. Pure.
 bool sent_as_stored(const pdf::PageImage& image);
 
-// The pages of `document` to transcribe, among its first kMaxOcrPages, in
-// page order. Owned by the calling thread like the document.
-std::vector<OcrPage> ocr_pages(const pdf::MupdfDocument& document);
+// The pictures that decide the pages of `document` among its first
+// kMaxOcrPages, in page order; a page without a picture has none. Keeps none
+// of the pictures' bytes. Owned by the calling thread like the document.
+std::vector<PagePicture> choose_pictures(const pdf::MupdfDocument& document);
+
+// The files of one run's chosen pictures, made on the threads that send them.
+// MuPDF runs under one lock for the run, so the pictures are made one at a
+// time while the pages already made are sent. A picture chosen by several
+// pages is read or decoded once and kept until its last page takes it (while
+// the pictures kept stay within kMaxKeptPictureBytes); any other is kept by
+// no one but the page's sender.
+//
+// make() may be called from any thread, once for each of `chosen`.
+class PagePictures {
+ public:
+  PagePictures(pdf::MupdfDocument document, std::span<const PagePicture> chosen);
+
+  // The page's picture as a file; none when it cannot be read or decoded
+  // (then no later page of the picture tries it again).
+  std::optional<OcrPage> make(const PagePicture& picture);
+
+ private:
+  struct Kept {
+    std::size_t pages_left = 0;  // pages that have yet to take it
+    std::shared_ptr<const std::string> bytes;
+    bool unreadable = false;
+  };
+
+  // The picture's file, read or decoded by MuPDF. Called with mutex_ held.
+  std::shared_ptr<const std::string> read(const PagePicture& picture) const;
+
+  std::mutex mutex_;  // guards document_ (MuPDF's context), kept_ and kept_bytes_
+  pdf::MupdfDocument document_;
+  std::map<int, Kept> kept_;  // by object number, for pictures of several pages
+  std::uint64_t kept_bytes_ = 0;
+};
 
 }  // namespace pelr::documents::ocr

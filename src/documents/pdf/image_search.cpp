@@ -129,11 +129,7 @@ class ImageSearch {
     fz_buffer* buffer = guarded<fz_buffer*>(
         context_, nullptr, [&] { return pdf_load_raw_stream(context_, reference); });
     if (buffer == nullptr) return std::nullopt;
-    unsigned char* data = nullptr;
-    std::size_t size = fz_buffer_storage(context_, buffer, &data);
-    std::string bytes(reinterpret_cast<const char*>(data), size);
-    fz_drop_buffer(context_, buffer);
-    return bytes;
+    return take_bytes(context_, buffer);
   }
 
  private:

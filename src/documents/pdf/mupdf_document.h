@@ -99,6 +99,10 @@ class MupdfDocument {
   // cannot decode it or it has more than kMaxPictureSamples samples.
   [[nodiscard]] Result<std::string> picture_as_png(int object) const;
 
+  // The stream `object` (an Image XObject's object number) exactly as stored,
+  // as PageImage::bytes. kPicture when MuPDF cannot read it.
+  [[nodiscard]] Result<std::string> stored_picture(int object) const;
+
   // MuPDF's context and document, defined with the implementation.
   struct State;
 

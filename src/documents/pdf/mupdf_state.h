@@ -7,6 +7,7 @@
 #include <mupdf/pdf.h>
 
 #include <memory>
+#include <string>
 
 #include "documents/pdf/mupdf_document.h"
 #include "documents/pdf/reading_budget.h"
@@ -46,6 +47,15 @@ T guarded(fz_context* context, T fallback, Call&& call) {
     result = fallback;
   }
   return result;
+}
+
+// The bytes of `buffer`, which is dropped.
+inline std::string take_bytes(fz_context* context, fz_buffer* buffer) {
+  unsigned char* data = nullptr;
+  std::size_t size = fz_buffer_storage(context, buffer, &data);
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  fz_drop_buffer(context, buffer);
+  return bytes;
 }
 
 }  // namespace pelr::documents::pdf

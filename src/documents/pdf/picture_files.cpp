@@ -42,17 +42,35 @@ fz_buffer* encode_png(fz_context* context, pdf_document* document, int object, s
   return buffer;
 }
 
+// The stream's content as stored, or null with MuPDF's description in `error`.
+fz_buffer* load_stored(fz_context* context, pdf_document* document, int object,
+                       std::string& error) {
+  fz_buffer* buffer = nullptr;
+  fz_var(buffer);
+  fz_try(context) {
+    buffer = pdf_load_raw_stream_number(context, document, object);
+  }
+  fz_catch(context) {
+    buffer = nullptr;
+    error = fz_caught_message(context);
+  }
+  return buffer;
+}
+
 }  // namespace
 
 Result<std::string> MupdfDocument::picture_as_png(int object) const {
   std::string error;
   fz_buffer* buffer = encode_png(state_->context, state_->document, object, error);
   if (buffer == nullptr) return fail(state_->failure(PdfErrorKind::kPicture, error));
-  unsigned char* data = nullptr;
-  std::size_t size = fz_buffer_storage(state_->context, buffer, &data);
-  std::string png(reinterpret_cast<const char*>(data), size);
-  fz_drop_buffer(state_->context, buffer);
-  return png;
+  return take_bytes(state_->context, buffer);
+}
+
+Result<std::string> MupdfDocument::stored_picture(int object) const {
+  std::string error;
+  fz_buffer* buffer = load_stored(state_->context, state_->document, object, error);
+  if (buffer == nullptr) return fail(state_->failure(PdfErrorKind::kPicture, error));
+  return take_bytes(state_->context, buffer);
 }
 
 }  // namespace pelr::documents::pdf
