@@ -258,6 +258,26 @@ TEST(OcrPictures, APictureSharedByPagesIsDecodedOnce) {
   for (std::size_t i = 2; i < made.size(); ++i) EXPECT_EQ(made[i], made[0]) << i;
 }
 
+// MuPDF makes the pictures within the document's memory bound: a picture
+// that needs more is not sent, and the page is left out like one whose
+// picture cannot be decoded.
+TEST(OcrPictures, APicturePastTheMemoryBoundIsNotSent) {
+  PicturePdf pdf;
+  // 9 MB of samples, stored in a few kilobytes.
+  int scan = pdf.stream(grey_picture_entries(3000, 3000), deflate(std::string(3000 * 3000, 'x')));
+  pdf.page(fmt::format("/Im {} 0 R", scan));
+  const std::string bytes = pdf.finish();
+  for (std::uint64_t bound : {std::uint64_t{8} << 20, pdf::kMaxReadingMemory}) {
+    auto document = MupdfDocument::open(bytes, {.memory_bytes = bound});
+    ASSERT_TRUE(document) << document.error().message();
+    std::vector<PagePicture> chosen = choose_pictures(*document);
+    ASSERT_EQ(chosen.size(), 1u);
+    PagePictures pictures(std::move(*document), chosen);
+    std::optional<OcrPage> page = pictures.make(chosen[0]);
+    EXPECT_EQ(page.has_value(), bound == pdf::kMaxReadingMemory) << bound;
+  }
+}
+
 TEST(OcrText, PromptIsItsFixedText) {
   EXPECT_EQ(kOcrPrompt.size(), 510u);
   EXPECT_TRUE(

@@ -23,7 +23,11 @@ namespace pelr::documents::pdf {
 // memory bound, and every request once the time bound has passed: MuPDF then
 // raises its own out-of-memory error, which unwinds the call in progress.
 // MuPDF may catch such an error and go on with less (a picture left out), so
-// callers ask exceeded() when a call ends, whatever it returned.
+// the first refusal passes the bound for good, and callers ask exceeded()
+// when a call ends, whatever it returned. (MuPDF also empties its cache of
+// decoded objects and tries again when a request is refused; the cache is
+// kept to a quarter of the bound, so a reading that fails needed at least
+// three quarters for its work.)
 //
 // The allocator and the counters may be used from any thread; the budget must
 // outlive the MuPDF context that uses its allocator. The watch thread (only
