@@ -2,6 +2,7 @@
 // gives its recorded outcome, files that left the folder, the size limit told
 // from the size alone, and a document detached while its text was read.
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -302,11 +303,16 @@ TEST_F(ExtractDocument, AReadingPastItsTimeIsRecordedAsFailedAndOthersGoOn) {
   Uuid memo = attach("memo.pdf");
   const pdf::ReadingLimits limits{.time = std::chrono::seconds(1)};
   base::TaskPool blocking;
+  std::atomic<bool> read{false};
   std::jthread reading([&] {
     EXPECT_TRUE(
         extract_document(state().read_pool, state().commands, blocking, drawing, clock_, limits));
+    read = true;
   });
-  while (blocking.workers() == 0 || blocking.idle_workers() != 0) std::this_thread::yield();
+  // Until the parsing task has started.
+  while (!read && (blocking.workers() == 0 || blocking.idle_workers() != 0)) {
+    std::this_thread::yield();
+  }
 
   EXPECT_EQ(listed("sourcePath"), (std::vector<std::string>{"drawing.pdf", "memo.pdf"}));
   EXPECT_EQ(ok("extract_document", with_id("documentId", memo)), "null");
