@@ -1,16 +1,35 @@
 #pragma once
 
-// Replaces a file's content so that a crash, a kill or a full disk at any
-// moment leaves either the old file or the new one whole, never a mix: the
-// bytes go to a fresh hidden file beside the target (created exclusively, so
-// two writers never share one), are flushed to the disk, and the file is
-// renamed over the target; the folder is flushed last so the rename itself
-// survives a power cut. On any failure the temporary file is removed and the
-// target is untouched.
+// Replaces a file's content the way a careful save does: a crash, a kill or a
+// full disk at any moment leaves either the old file or the new one whole,
+// never a mix, and never a stray copy beside it.
+//
+// The bytes go to a file that has no name yet (O_TMPFILE in the target's
+// folder), are flushed to the disk, and only then get a name: the target's
+// own when there was no file, else a short hidden name that is at once
+// renamed over the target. The folder is flushed last so the rename itself
+// survives a power cut. Where the file system cannot make a file without a
+// name, a short hidden temporary name is used from the start (see
+// replace_file_through_named_temporary). On any failure the temporary is
+// removed and the target is untouched.
+//
+// Otherwise it acts as a write in place would:
+//   - the path must be absolute and hold no NUL (refused as Step::kPath,
+//     before anything touches the disk);
+//   - a symbolic link at the target is followed, link after link, and the
+//     file it finally names is replaced; the links stay. A link that names
+//     nothing yet (dangling) gets that file created, as opening it for
+//     writing would; its folder must exist;
+//   - an existing file keeps its permission bits; a new one gets `mode` less
+//     the process umask, as a plain create would;
+//   - every name the file system accepts works: no temporary name is derived
+//     from the target's, so a name at the length limit fits.
+// A hard-linked target is replaced at this path only: the file's other
+// names keep the earlier content.
 //
 // Callers put the failure into their own words; the step tells whether the
-// folder refused a new file (often: not writable) or the write or the
-// rename failed.
+// path was refused, the folder refused a new file (often: not writable), or
+// the write or the rename failed.
 //
 // Thread-safe; blocks on the disk.
 
@@ -24,18 +43,32 @@
 namespace pelr::base {
 
 struct ReplaceFileFailure {
-  enum class Step { kCreate, kWrite, kRename };
+  enum class Step { kPath, kCreate, kWrite, kRename };
   Step step;
-  int error;  // the errno of the failed call
+  int error;            // the errno of the failed call; 0 for kPath
+  std::string refusal;  // kPath only: why the path cannot be used
 
-  // The system's wording of `error`, e.g. "No space left on device".
+  // The system's wording of `error`, e.g. "No space left on device", or the
+  // refusal of a path ("the path is not absolute").
   std::string reason() const;
 };
 
-// `mode` is the new file's permission bits before the process umask, as a
-// plain create would give them; with `exact_mode` the umask is ignored.
+// With `exact_mode` the file gets exactly `mode`, whether it existed or not
+// and whatever the umask (for files only this program reads or runs).
 std::expected<void, ReplaceFileFailure> replace_file(const std::filesystem::path& target,
                                                      std::string_view bytes, mode_t mode,
                                                      bool exact_mode = false);
+
+// replace_file's way where the file system lacks O_TMPFILE: the bytes go to a
+// new file under a short hidden name beside the target (created exclusively,
+// is_replace_file_temporary), which is renamed over it. A crash between the
+// create and the rename leaves that name behind. Same contract otherwise.
+std::expected<void, ReplaceFileFailure> replace_file_through_named_temporary(
+    const std::filesystem::path& target, std::string_view bytes, mode_t mode,
+    bool exact_mode = false);
+
+// True for the names replace_file gives its temporaries, so that a folder the
+// program owns can be swept of any a crash left behind.
+bool is_replace_file_temporary(std::string_view file_name);
 
 }  // namespace pelr::base

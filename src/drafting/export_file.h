@@ -2,15 +2,16 @@
 
 // Writing an exported file where the lawyer chose to put it.
 //
-// The bytes go to a new hidden file beside the target (same folder,
-// "." + the name + "." + 8 random hex digits + ".tmp"), are flushed to disk, and only then replace
-// the target by a rename: a failed or interrupted export never leaves a half-written file at the
-// path or destroys the file that was there. No folder is created and the path
-// is used as received. A new file gets the usual permissions (0666 less the
-// umask).
+// Replaced as a careful save does (base/replace_file.h): the new bytes arrive
+// whole or not at all, a failed or interrupted export never leaves a
+// half-written file or a temporary copy in the lawyer's folder, a symbolic
+// link is followed to the file it names, and an existing file keeps its
+// permission bits (a new one gets 0666 less the umask). No folder is created
+// and the path is used as received; one that is not absolute or holds NUL is
+// refused.
 //
-// Fails with "could not write {path}: {system text}"; the temporary file is
-// removed then. Thread-safe; blocks on the disk.
+// Fails with "could not write {path}: {reason}". Thread-safe; blocks on the
+// disk.
 
 #include <filesystem>
 #include <string_view>

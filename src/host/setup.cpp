@@ -5,6 +5,7 @@
 #include "base/log.h"
 #include "host/data_folder.h"
 #include "host/logging.h"
+#include "host/scratch_folder.h"
 
 namespace pelr::host {
 
@@ -19,6 +20,7 @@ std::expected<Started, std::string> set_up_application(std::string_view identifi
     log_startup_failure(message);
     return std::unexpected(std::move(message));
   }
+  clear_scratch(*data_dir);
   const std::string read_model_url = sqlite_url(*data_dir / kReadModelFileName);
   auto started = start_up(StartupConfig{
       .event_store_url = derive_event_store_url(read_model_url),

@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "base/replace_file.h"
+#include "host/scratch_folder.h"
 #include "readmodel/document_queries.h"
 #include "tabular/require_table.h"
 #include "tabular/tabular_errors.h"
@@ -77,7 +78,7 @@ Result<void> export_table(const host::AppState& state, const Uuid& table_id, Exp
   if (format == ExportFormat::kCsv) {
     bytes = csv_bytes(rows);
   } else {
-    auto xlsx = xlsx_bytes(rows);
+    auto xlsx = xlsx_bytes(rows, host::scratch_dir(state.data_dir));
     if (!xlsx) return fail(std::move(xlsx.error()));
     bytes = std::move(*xlsx);
   }

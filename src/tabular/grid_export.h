@@ -15,12 +15,17 @@
 // number, date or formula), the header row bold, the first row frozen, each
 // column as wide as its widest line of text plus a margin (at most 255). A
 // text the writer refuses (over 32,767 characters) fails the export with
-// "could not build the spreadsheet: {}".
+// "could not build the spreadsheet: {}". A text that holds what a spreadsheet
+// reader decodes as an escape ("_x0041_" reads as "A") is written with that
+// escape's underscore escaped (escape_xlsx_text), so every reader shows the
+// text as it stands. The writer works in a scratch folder of the data folder
+// (host/scratch_folder.h), removed when the workbook is read back.
 //
-// The file: written to a new temporary file beside `path`, flushed to disk,
-// then renamed over `path`, so a failure never leaves a half-written export
-// or destroys the earlier one. Any failure there is "could not write {path}:
-// {system's reason}" and leaves no temporary file. Nothing touches the file
+// The file: replaced as a careful save does (base/replace_file.h): whole or
+// not at all, through a symbolic link to the file it names, keeping an
+// existing file's permission bits, leaving no temporary copy even after a
+// crash. A path that is not absolute or holds NUL is refused. Any failure
+// there is "could not write {path}: {reason}". Nothing touches the file
 // system before the bytes are complete. The path's extension is not
 // compared with the format.
 //
@@ -28,6 +33,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "base/json/enum.h"
 #include "base/result.h"
@@ -40,10 +46,14 @@ namespace pelr::tabular {
 enum class ExportFormat { kCsv, kXlsx };
 
 std::string csv_bytes(const domain::tabular::ExportGrid& grid);
-Result<std::string> xlsx_bytes(const domain::tabular::ExportGrid& grid);
+// `scratch_root`: where the writer may make its scratch folder.
+Result<std::string> xlsx_bytes(const domain::tabular::ExportGrid& grid,
+                               const std::filesystem::path& scratch_root);
+// `text` with every "_" that opens an "_xHHHH_" written as "_x005F_".
+std::string escape_xlsx_text(std::string_view text);
 
-// Replaces the file at `path` (used exactly as given) with `bytes`, whole or
-// not at all (base/replace_file.h).
+// Replaces the file at `path` (used exactly as given) with `bytes`, as a
+// careful save does (base/replace_file.h).
 Result<void> write_export_file(const std::string& path, const std::string& bytes);
 
 Result<void> export_table(const host::AppState& state, const Uuid& table_id, ExportFormat format,

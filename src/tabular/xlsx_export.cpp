@@ -1,9 +1,10 @@
 // The XLSX half of grid_export.h. The writer packs its workbook into a file
-// of its own choosing, so it writes into a private scratch folder and the
-// package is read back into memory; the export file is written only from
-// those bytes, like a CSV.
+// of its own choosing, so it writes into a private scratch folder (in the data
+// folder: host/scratch_folder.h) and the package is read back into memory; the
+// export file is written only from those bytes, like a CSV.
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <xlsxwriter.h>
 
 #include <algorithm>
@@ -27,11 +28,13 @@ namespace fs = std::filesystem;
 constexpr double kMaxColumnWidth = 255;
 constexpr double kColumnMargin = 2;
 
-// A scratch folder removed with everything in it when the guard goes.
+// A fresh folder inside `root`, removed with everything in it when the guard
+// goes.
 class ScratchFolder {
  public:
-  ScratchFolder() {
-    std::string pattern = (fs::temp_directory_path() / "pellarion-xlsx-XXXXXX").string();
+  explicit ScratchFolder(const fs::path& root) {
+    ::mkdir(root.c_str(), 0700);  // an existing one is fine; mkdtemp tells the rest
+    std::string pattern = (root / "xlsx-XXXXXX").string();
     if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
   }
   ~ScratchFolder() {
@@ -59,10 +62,38 @@ std::size_t widest_line(std::string_view text) {
   return widest;
 }
 
+bool is_hex_digit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+bool escape_starts_at(std::string_view text, std::size_t at) {
+  if (text.size() - at < 7 || text[at] != '_' || text[at + 1] != 'x' || text[at + 6] != '_') {
+    return false;
+  }
+  return std::all_of(text.begin() + at + 2, text.begin() + at + 6, is_hex_digit);
+}
+
 }  // namespace
 
-Result<std::string> xlsx_bytes(const domain::tabular::ExportGrid& grid) {
-  ScratchFolder scratch;
+std::string escape_xlsx_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    // Every underscore that would open an escape is itself escaped, even one
+    // that closes the escape before it ("_x0041_x0042_"): a reader decodes
+    // from left to right and must meet only the escapes written here.
+    if (escape_starts_at(text, at)) {
+      out.append("_x005F_");
+    } else {
+      out.push_back(text[at]);
+    }
+  }
+  return out;
+}
+
+Result<std::string> xlsx_bytes(const domain::tabular::ExportGrid& grid,
+                               const std::filesystem::path& scratch_root) {
+  ScratchFolder scratch(scratch_root);
   if (scratch.path().empty()) return fail(could_not_build_sheet("no scratch folder"));
   const std::string file = (scratch.path() / "export.xlsx").string();
   std::string tmpdir = scratch.path().string();
@@ -81,7 +112,7 @@ Result<std::string> xlsx_bytes(const domain::tabular::ExportGrid& grid) {
     widths.resize(std::max(widths.size(), row.size()));
     for (std::size_t c = 0; c < row.size(); ++c) {
       refused = worksheet_write_string(sheet, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c),
-                                       row[c].c_str(), r == 0 ? bold : nullptr);
+                                       escape_xlsx_text(row[c]).c_str(), r == 0 ? bold : nullptr);
       if (refused != LXW_NO_ERROR) break;
       widths[c] = std::max(widths[c], widest_line(row[c]));
     }

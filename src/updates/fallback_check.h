@@ -22,8 +22,9 @@ std::string fallback_update_json(const std::optional<FallbackUpdate>& update);
 // Reads the release manifest (fetch_release_manifest) and returns the newer
 // release for config.target, or none when the answer lists no usable newer
 // release: no text "version", a version that does not parse or is not
-// strictly newer than config.running_version, or no https "url" under
-// "platforms"/target. Fails only as fetch_release_manifest does. Blocks.
+// strictly newer than config.running_version, or no https "url" without user
+// information under "platforms"/target. Fails only as fetch_release_manifest
+// does. Blocks.
 Result<std::optional<FallbackUpdate>> check_update_fallback(const UpdateConfig& config);
 
 }  // namespace pelr::updates

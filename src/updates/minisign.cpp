@@ -80,10 +80,15 @@ std::optional<std::string> blake2b_512(std::string_view data) {
   return digest;
 }
 
-}  // namespace
+// A signature file whose key id and trusted comment have been checked.
+struct CheckedSignature {
+  std::string algorithm;
+  std::string key;             // the raw Ed25519 public key
+  std::string file_signature;  // over the file, or its BLAKE2b-512 for "ED"
+  std::string trusted_comment;
+};
 
-Result<void> verify_minisign(std::string_view file, std::string_view signature,
-                             std::string_view public_key) {
+Result<CheckedSignature> check_signature(std::string_view signature, std::string_view public_key) {
   const auto key_file = decode_base64(public_key);
   if (!key_file) return refuse("the public key is not base64");
   const auto key_lines = lines_of(*key_file);
@@ -105,28 +110,62 @@ Result<void> verify_minisign(std::string_view file, std::string_view signature,
       global->size() != kSignatureSize) {
     return refuse("it is malformed");
   }
-  const std::string_view algorithm = std::string_view(*record).substr(0, 2);
   const std::string_view key_id = std::string_view(*record).substr(2, kKeyIdSize);
-  const std::string_view file_signature = std::string_view(*record).substr(2 + kKeyIdSize);
-  const std::string_view key = std::string_view(*key_record).substr(2 + kKeyIdSize);
   if (key_id != std::string_view(*key_record).substr(2, kKeyIdSize)) {
     return refuse("it was made with another key");
   }
+  CheckedSignature checked{
+      .algorithm = record->substr(0, 2),
+      .key = key_record->substr(2 + kKeyIdSize),
+      .file_signature = record->substr(2 + kKeyIdSize),
+      .trusted_comment = std::string(lines[2].substr(kTrustedPrefix.size())),
+  };
+  if (!ed25519_verify(checked.key, checked.file_signature + checked.trusted_comment, *global)) {
+    return refuse("its trusted comment was altered");
+  }
+  return checked;
+}
 
+}  // namespace
+
+Result<void> verify_minisign(std::string_view file, std::string_view signature,
+                             std::string_view public_key) {
+  auto checked = check_signature(signature, public_key);
+  if (!checked) return fail(std::move(checked.error()));
   std::optional<std::string> hashed;
-  if (algorithm == "ED") {
+  if (checked->algorithm == "ED") {
     hashed = blake2b_512(file);
     if (!hashed) return refuse("the file could not be hashed");
-  } else if (algorithm != "Ed") {
+  } else if (checked->algorithm != "Ed") {
     return refuse("its algorithm is unknown");
   }
-  if (!ed25519_verify(key, hashed ? std::string_view(*hashed) : file, file_signature)) {
+  if (!ed25519_verify(checked->key, hashed ? std::string_view(*hashed) : file,
+                      checked->file_signature)) {
     return refuse("it does not match the file");
   }
-  const std::string trusted =
-      std::string(file_signature) + std::string(lines[2].substr(kTrustedPrefix.size()));
-  if (!ed25519_verify(key, trusted, *global)) return refuse("its trusted comment was altered");
   return {};
+}
+
+Result<std::string> verify_trusted_comment(std::string_view signature,
+                                           std::string_view public_key) {
+  auto checked = check_signature(signature, public_key);
+  if (!checked) return fail(std::move(checked.error()));
+  return std::move(checked->trusted_comment);
+}
+
+std::optional<std::string> signed_version(std::string_view trusted_comment) {
+  constexpr std::string_view kField = "version:";
+  std::optional<std::string> version;
+  while (true) {
+    const auto tab = trusted_comment.find('\t');
+    const std::string_view field = trusted_comment.substr(0, tab);
+    if (field.starts_with(kField)) {
+      if (version) return std::nullopt;
+      version = std::string(field.substr(kField.size()));
+    }
+    if (tab == std::string_view::npos) return version;
+    trusted_comment.remove_prefix(tab + 1);
+  }
 }
 
 }  // namespace pelr::updates

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "base/result.h"
@@ -19,5 +21,17 @@ namespace pelr::updates {
 // UpdateError::kSignature. Pure; any thread.
 Result<void> verify_minisign(std::string_view file, std::string_view signature,
                              std::string_view public_key);
+
+// The trusted comment of `signature` (without "trusted comment: "), once the
+// key ids match and the global signature over it verifies: what the signer
+// vouched for besides the file, readable before the file is at hand. Fails
+// as verify_minisign does. Pure; any thread.
+Result<std::string> verify_trusted_comment(std::string_view signature, std::string_view public_key);
+
+// The version a trusted comment names: the text after "version:" in its one
+// field of that name (fields are separated by tabs, as in
+// "timestamp:0\tfile:pellarion\tversion:0.2.0"). None when no field or more
+// than one names a version. Pure.
+std::optional<std::string> signed_version(std::string_view trusted_comment);
 
 }  // namespace pelr::updates

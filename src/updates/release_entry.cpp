@@ -25,8 +25,11 @@ std::optional<ReleaseEntry> newer_release_entry(const json::Value& manifest,
 
   const json::Value& entry = manifest.get("platforms").get(config.target);
   const std::string* url = entry.get("url").as_string();
-  // Download addresses must be https: a plain one is not offered at all.
-  if (url == nullptr || !is_https_address(*url)) return std::nullopt;
+  // Download addresses must be https and carry no credentials: any other is
+  // not offered at all.
+  if (url == nullptr || !is_https_address(*url) || has_user_information(*url)) {
+    return std::nullopt;
+  }
   return ReleaseEntry{
       .version = std::string(released_text),
       .url = *url,

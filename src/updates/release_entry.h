@@ -19,7 +19,8 @@ struct ReleaseEntry {
 
 // The entry for config.target when `manifest` lists a release strictly newer
 // than config.running_version (both parsed as semantic versions after leading
-// "v"s are dropped) with a text "url" that is https. None otherwise. Pure.
+// "v"s are dropped) with a text "url" that is https without a user name or
+// password. None otherwise. Pure.
 std::optional<ReleaseEntry> newer_release_entry(const json::Value& manifest,
                                                 const UpdateConfig& config);
 

@@ -22,7 +22,12 @@ Result<json::Value> ask_endpoint(const UpdateConfig& config, const std::string& 
         UpdateError::kUnreachable,
         fmt::format("could not reach the update server: {} is not an https address", endpoint));
   }
+  if (has_user_information(endpoint)) {
+    return fail(UpdateError::kUnreachable,
+                "could not reach the update server: its address carries a user name or password");
+  }
   auto client = make_update_client(config);
+  client->set_total_limit(config.manifest_time_limit);
   auto response = client->send(http::HttpRequest{"GET", endpoint, {}, std::nullopt});
   if (!response) {
     return fail(UpdateError::kUnreachable,
@@ -60,6 +65,13 @@ bool is_https_address(std::string_view url) {
   return url.size() > 8 && http::ascii_iequals(url.substr(0, 8), "https://");
 }
 
+bool has_user_information(std::string_view url) {
+  const auto scheme_end = url.find("://");
+  if (scheme_end == std::string_view::npos) return false;
+  const std::string_view rest = url.substr(scheme_end + 3);
+  return rest.substr(0, rest.find_first_of("/?#")).find('@') != std::string_view::npos;
+}
+
 std::shared_ptr<http::HttpClient> make_update_client(const UpdateConfig& config) {
   auto client = http::HttpClient::create(seconds(15), seconds(15));
   if (config.route) client->set_test_route(*config.route);
@@ -67,6 +79,10 @@ std::shared_ptr<http::HttpClient> make_update_client(const UpdateConfig& config)
 }
 
 Result<json::Value> fetch_release_manifest(const UpdateConfig& config) {
+  if (!is_published_target(config.target)) {
+    return fail(UpdateError::kNoTarget,
+                fmt::format("no updates are published for {}", config.target));
+  }
   if (config.endpoints.empty()) {
     return fail(UpdateError::kNoEndpoint, "this build has no update endpoint configured");
   }

@@ -7,17 +7,27 @@
 namespace pelr::updates {
 
 // Asks the endpoints of `config` one after another, in order, each with a new
-// HTTP client (15 s limit, no redirects followed), until one answers with
-// readable JSON, and returns that answer. Fails with kNoEndpoint when there is
-// none, else with the last endpoint's failure: kUnreachable (also for an
-// address that is not https), kNoRelease (404), kStatus (any other status
-// outside 2xx, redirects included) or kUnreadable. Blocks; any thread.
+// HTTP client (config.manifest_time_limit for the whole request, no redirects
+// followed), until one answers with readable JSON, and returns that answer.
+// Fails at once with kNoTarget ("no updates are published for {target}") when
+// config.target is not a published target, with kNoEndpoint when there is no
+// endpoint, else with the last endpoint's failure: kUnreachable (also for an
+// address that is not https or carries a user name or password), kNoRelease
+// (404), kStatus (any other status outside 2xx, redirects included) or
+// kUnreadable. Blocks; any thread.
 Result<json::Value> fetch_release_manifest(const UpdateConfig& config);
 
 // True when `url` is an https address (the scheme matched without case).
 bool is_https_address(std::string_view url);
 
-// A new HTTP client with the update limits and the config's test route.
+// True when `url` names a user or a password before its host
+// ("https://user:secret@host/"). Such an address is never asked: the
+// credentials would travel with the request and show in every text that
+// quotes the address.
+bool has_user_information(std::string_view url);
+
+// A new HTTP client with the update limits (15 s to connect, 15 s of silence)
+// and the config's test route.
 std::shared_ptr<providers::http::HttpClient> make_update_client(const UpdateConfig& config);
 
 }  // namespace pelr::updates

@@ -47,6 +47,9 @@ Result<std::string> download(const UpdateConfig& config, const std::string& url,
   if (progress.started) progress.started(announced);
   std::string bytes;
   auto read = response->read_body([&](std::string_view chunk) -> Result<void> {
+    if (progress.stop.stop_requested()) {
+      return fail(UpdateError::kDownload, "could not download the update: it was stopped");
+    }
     if (bytes.size() + chunk.size() > kDownloadLimit) {
       return fail(UpdateError::kDownload,
                   "could not download the update: it is larger than 512 MiB");
@@ -86,11 +89,36 @@ Result<void> replace_executable(const fs::path& installed, std::string_view byte
     case base::ReplaceFileFailure::Step::kWrite:
       return fail(UpdateError::kInstall,
                   fmt::format("could not write the update: {}", failure.reason()));
+    case base::ReplaceFileFailure::Step::kPath:
     case base::ReplaceFileFailure::Step::kRename:
       break;
   }
   return fail(UpdateError::kInstall,
               fmt::format("cannot install the update: {}", failure.reason()));
+}
+
+// Holds the manifest's claim to what the signature vouches for: the signed
+// trusted comment must name the very version the entry claims, so that a
+// manifest edited to call an old build new cannot get it installed.
+Result<void> check_signed_version(const ReleaseEntry& entry, const UpdateConfig& config) {
+  if (!entry.signature) return fail(UpdateError::kSignature, "the update carries no signature");
+  auto comment = verify_trusted_comment(*entry.signature, config.public_key);
+  if (!comment) return fail(std::move(comment.error()));
+  const std::optional<std::string> vouched = signed_version(*comment);
+  const auto vouched_version =
+      vouched ? parse_semantic_version(strip_version_prefix(*vouched)) : std::nullopt;
+  if (!vouched_version) {
+    return fail(UpdateError::kSignature,
+                "the update's signature is not valid: it names no version");
+  }
+  const auto claimed = parse_semantic_version(strip_version_prefix(entry.version));
+  if (!claimed || compare_versions(*vouched_version, *claimed) != 0) {
+    return fail(UpdateError::kSignature,
+                fmt::format("the update's signature is not valid: it was made for version {:.200}, "
+                            "not {:.200}",
+                            *vouched, entry.version));
+  }
+  return {};
 }
 
 }  // namespace
@@ -100,6 +128,9 @@ Result<std::optional<SignedRelease>> find_signed_update(const UpdateConfig& conf
   if (!manifest) return fail(std::move(manifest.error()));
   auto entry = newer_release_entry(*manifest, config);
   if (!entry || !entry->signature) return std::nullopt;
+  if (auto vouched = check_signed_version(*entry, config); !vouched) {
+    return fail(std::move(vouched.error()));
+  }
   return SignedRelease{std::move(*entry)};
 }
 
@@ -109,13 +140,18 @@ Result<void> install_signed_update(const SignedRelease& release, const UpdateCon
   if (!is_https_address(entry.url)) {
     return fail(UpdateError::kInsecureAddress, "the update's download address must use https");
   }
+  if (has_user_information(entry.url)) {
+    return fail(UpdateError::kInsecureAddress,
+                "the update's download address must not carry a user name or password");
+  }
   const auto released = parse_semantic_version(entry.version);
   const auto running = parse_semantic_version(strip_version_prefix(config.running_version));
   if (!released || !running || compare_versions(*released, *running) <= 0) {
     return fail(UpdateError::kNotNewer, fmt::format("version {} is not newer than {}",
                                                     entry.version, config.running_version));
   }
-  if (!entry.signature) return fail(UpdateError::kSignature, "the update carries no signature");
+  // The version just compared is the signed one from here on.
+  if (auto vouched = check_signed_version(entry, config); !vouched) return vouched;
   auto bytes = download(config, entry.url, progress);
   if (!bytes) return fail(std::move(bytes.error()));
   if (auto verified = verify_minisign(*bytes, *entry.signature, config.public_key); !verified) {

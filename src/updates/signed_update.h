@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 #include "base/result.h"
@@ -18,24 +19,31 @@ struct SignedRelease {
 };
 
 // Reads the release manifest and returns the newer release for config.target
-// when its entry carries a "signature" text; none otherwise. The signature is
-// checked when the release is installed, never later than that. Fails as
-// fetch_release_manifest does. Blocks.
+// when its entry carries a "signature" text; none otherwise. The signature's
+// trusted comment is checked now, and must name the version the manifest
+// claims ("version:<v>", written by tools/update-release): a manifest whose
+// version was edited fails with kSignature. The file's signature is checked
+// when the release is installed. Fails as fetch_release_manifest does, or
+// with kSignature. Blocks.
 Result<std::optional<SignedRelease>> find_signed_update(const UpdateConfig& config);
 
 // How far a download has come: called once with the announced length (absent
-// when the server gives none), then with each chunk's size.
+// when the server gives none), then with each chunk's size. Once `stop` is
+// requested the download ends at its next chunk with kDownload.
 struct DownloadProgress {
   std::function<void(std::optional<std::uint64_t> content_length)> started;
   std::function<void(std::uint64_t chunk_length)> progress;
+  std::stop_token stop = {};
 };
 
-// Downloads `release` (https only, no redirects, at most 512 MiB, refused when
-// shorter than announced), checks its signature against config.public_key,
+// Downloads `release` (https only, never with a user name or password in the
+// address, no redirects, at most 512 MiB, refused when shorter than
+// announced), checks its signature against config.public_key,
 // and only then replaces the executable at `installed`: the new one is written
 // beside it, flushed to disk and renamed over it, so the old one stays whole
 // until the rename. The release must still be strictly newer than
-// config.running_version. Every refusal leaves the disk as it was. Fails with
+// config.running_version, and its signature must name that version, before
+// anything is downloaded. Every refusal leaves the disk as it was. Fails with
 // kInsecureAddress, kNotNewer, kStatus, kDownload, kSignature or kInstall
 // (naming the folder when it is not writable). Blocks.
 Result<void> install_signed_update(const SignedRelease& release, const UpdateConfig& config,

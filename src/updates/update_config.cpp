@@ -18,12 +18,36 @@ std::optional<providers::http::TestRoute> test_route() {
 
 }  // namespace
 
+std::string update_target(std::string_view architecture) {
+  return "linux-" + std::string(architecture);
+}
+
+std::string_view build_architecture() {
+#if defined(__x86_64__)
+  return "x86_64";
+#elif defined(__aarch64__)
+  return "aarch64";
+#elif defined(__i386__)
+  return "i686";
+#elif defined(__arm__)
+  return "armv7";
+#elif defined(__riscv) && __riscv_xlen == 64
+  return "riscv64";
+#else
+  return "unknown";
+#endif
+}
+
+bool is_published_target(std::string_view target) {
+  return target == "linux-x86_64";
+}
+
 UpdateConfig compiled_update_config() {
   UpdateConfig config{
       .endpoints = {std::string(kUpdateEndpoint)},
       .public_key = std::string(kUpdatePublicKey),
       .running_version = PELR_VERSION,
-      .target = std::string(kUpdateTarget),
+      .target = update_target(build_architecture()),
       .route = std::nullopt,
   };
 #ifdef PELR_UPDATE_TEST_HOOKS

@@ -13,6 +13,7 @@
 #include "documents/docx/text.h"
 #include "draft_workspace.h"
 #include "drafting/docx_writer.h"
+#include "support/export_targets.h"
 #include "support/source_dir.h"
 
 namespace pelr::drafting {
@@ -175,6 +176,13 @@ TEST_F(DocxExport, ExportReplacesAWholeFileAndFailsWithoutTouchingIt) {
   EXPECT_EQ(error("export_draft", args("00000000-0000-4000-8000-000000000003", path)),
             "draft not found");
   EXPECT_EQ(read_file(path), written);
+}
+
+TEST_F(DocxExport, EveryKindOfTargetEndsAsACarefulSaveLeavesIt) {
+  const std::string draft = create_draft("Short");
+  test_support::check_export_targets(
+      scratch() / "targets", "PK\x03\x04",
+      [&](const std::string& path) { return call("export_draft", args(draft, path)); });
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "host/scratch_folder.h"
+#include "support/export_targets.h"
 #include "tabular_workspace.h"
 
 namespace pelr::tabular::testing {
@@ -183,12 +185,72 @@ TEST_F(GridExport, FailuresNameThePathAndWriteNothing) {
   // and leaves an earlier export in place.
   const fs::path path = out() / "long.xlsx";
   std::ofstream(path) << "earlier";
-  auto too_long = xlsx_bytes({{"Document"}, {std::string(32768, 'x')}});
+  auto too_long = xlsx_bytes({{"Document"}, {std::string(32768, 'x')}}, scratch());
   ASSERT_FALSE(too_long);
   EXPECT_EQ(too_long.error().message(),
             "could not build the spreadsheet: String exceeds Excel's limit of 32,767 characters.");
   EXPECT_TRUE(csv_bytes({{"Document"}, {std::string(32768, 'x')}}).size() > 32768);
   EXPECT_EQ(bytes_of(path), "earlier");
+}
+
+TEST_F(GridExport, EveryKindOfTargetEndsAsACarefulSaveLeavesIt) {
+  for (const auto& [format, magic] : std::vector<std::pair<std::string, std::string>>{
+           {"csv", "\xEF\xBB\xBF"}, {"xlsx", "PK\x03\x04"}}) {
+    SCOPED_TRACE(format);
+    test_support::check_export_targets(out() / format, magic, [&](const std::string& path) {
+      return call("export_table",
+                  json::write(json::Object{
+                      {"tableId", table_.to_string()}, {"format", format}, {"path", path}}));
+    });
+  }
+  // The workbook's scratch folder is gone with the export.
+  EXPECT_TRUE(fs::is_empty(host::scratch_dir(data_dir())));
+}
+
+TEST(XlsxText, TextThatReadsAsAnEscapeIsEscaped) {
+  struct Case {
+    std::string text;
+    std::string written;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"plain", "plain"},
+           {"_x0041_", "_x005F_x0041_"},
+           {"a_x00e9_b", "a_x005F_x00e9_b"},
+           {"_x0041_x0042_", "_x005F_x0041_x005F_x0042_"},
+           {"_x005F_", "_x005F_x005F_"},
+           {"_X0041_ _x004_ _x00G1_ _x0041", "_X0041_ _x004_ _x00G1_ _x0041"},
+           {"__x0041__", "__x005F_x0041__"},
+       }) {
+    EXPECT_EQ(escape_xlsx_text(c.text), c.written) << c.text;
+  }
+}
+
+// openpyxl shows the texts as they stand; the shared strings, decoded as a
+// spreadsheet program decodes them, give the same texts.
+TEST_F(GridExport, XlsxTextsThatLookLikeEscapesReadBackUnchanged) {
+  const std::vector<std::string> texts = {"_x0041_", "price_x00A3_total", "_x0041_x0042_",
+                                          "\xE2\x82\xAC_x20AC_"};
+  const fs::path path = out() / "escapes.xlsx";
+  auto bytes = xlsx_bytes({{"Document"}, {texts[0]}, {texts[1]}, {texts[2]}, {texts[3]}},
+                          host::scratch_dir(data_dir()));
+  ASSERT_TRUE(bytes) << bytes.error().message();
+  std::ofstream(path, std::ios::binary) << *bytes;
+  const std::string read_back = python(R"(import json, re, sys, zipfile
+import openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+shown = [row[0].value for row in ws.iter_rows(min_row=2)]
+xml = zipfile.ZipFile(sys.argv[1]).read("xl/sharedStrings.xml").decode()
+raw = re.findall(r"<t[^>]*>([^<]*)</t>", xml)[1:]
+decoded = [re.sub("_x([0-9A-Fa-f]{4})_", lambda m: chr(int(m.group(1), 16)), t) for t in raw]
+print(json.dumps({"shown": shown, "decoded": decoded}))
+)",
+                                       path);
+  auto read = json::parse(read_back);
+  ASSERT_TRUE(read) << read_back;
+  json::Array expected;
+  for (const std::string& text : texts) expected.emplace_back(text);
+  EXPECT_EQ(json::write(read->get("shown")), json::write(json::Value(expected)));
+  EXPECT_EQ(json::write(read->get("decoded")), json::write(json::Value(expected)));
 }
 
 }  // namespace

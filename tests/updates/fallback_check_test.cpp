@@ -88,5 +88,31 @@ TEST_F(FallbackCheck, MovesOnToTheNextEndpointAndReportsTheLastFailure) {
   EXPECT_EQ(answer(config({})), "error: this build has no update endpoint configured");
 }
 
+TEST_F(FallbackCheck, RefusesOtherTargetsSlowAnswersAndCredentials) {
+  serve("api", manifest("0.2.0"));
+  UpdateConfig other = config({"/api"});
+  other.target = "linux-aarch64";
+  EXPECT_EQ(answer(other), "error: no updates are published for linux-aarch64");
+  EXPECT_EQ(update_target("aarch64"), "linux-aarch64");
+  EXPECT_EQ(update_target(build_architecture()), "linux-x86_64") << "the machine these run on";
+  EXPECT_TRUE(is_published_target(update_target(build_architecture())));
+
+  // The limit counts the whole answer: one that never falls silent for long
+  // still ends when the limit passes.
+  routes(R"({"/slow":{"file":"api","drip":{"pieces":6,"every":0.4}}})");
+  UpdateConfig slow = config({"/slow"});
+  slow.manifest_time_limit = std::chrono::seconds(1);
+  EXPECT_EQ(answer(slow),
+            "error: the update server's answer was not readable: no complete answer from the "
+            "server within 1 s");
+
+  serve("credentials",
+        manifest("0.2.0", R"({"linux-x86_64":{"url":"https://me:secret@dl.test/p"}})"));
+  EXPECT_EQ(answer(config({"/credentials"})), "null");
+  EXPECT_EQ(answer(config({"https://me:secret@updates.test:" + std::to_string(port_) + "/api"})),
+            "error: could not reach the update server: its address carries a user name or "
+            "password");
+}
+
 }  // namespace
 }  // namespace pelr::updates

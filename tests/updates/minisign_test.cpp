@@ -83,5 +83,35 @@ TEST_F(Minisign, RefusesEveryAlteredOrForeignSignature) {
   }
 }
 
+// The trusted comment is checked without the file, and names the version the
+// tool signed.
+TEST_F(Minisign, TheTrustedCommentVouchesForTheVersion) {
+  const std::string key = public_key(key_);
+  const std::string good = signature_for("the new build");
+  auto comment = verify_trusted_comment(good, key);
+  ASSERT_TRUE(comment) << comment.error().message();
+  EXPECT_EQ(*comment, "timestamp:0\tfile:app\tversion:0.2.0");
+  EXPECT_EQ(verify_trusted_comment(
+                with_line(good, 2, "trusted comment: timestamp:0\tfile:app\tversion:9.9.9"), key)
+                .error()
+                .message(),
+            "the update's signature is not valid: its trusted comment was altered");
+
+  struct Case {
+    std::string comment;
+    std::optional<std::string> version;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"timestamp:0\tfile:app\tversion:0.2.0", "0.2.0"},
+           {"version:v1.0.0-rc.1", "v1.0.0-rc.1"},
+           {"timestamp:0\tfile:app", std::nullopt},
+           {"timestamp:0\tfile:version:9.9.9", std::nullopt},
+           {"version:0.2.0\tversion:9.9.9", std::nullopt},
+           {"", std::nullopt},
+       }) {
+    EXPECT_EQ(signed_version(c.comment), c.version) << c.comment;
+  }
+}
+
 }  // namespace
 }  // namespace pelr::updates

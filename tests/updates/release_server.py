@@ -10,7 +10,9 @@ when present, changes single paths:
              "truncate": 100}}
 "status" answers with that status, "file" serves another file of FOLDER,
 "truncate" announces the whole length but sends only that many bytes and
-closes the connection. Runs until killed.
+closes the connection; "drip": {"pieces": n, "every": seconds} sends the body
+in n pieces with that pause before each, so the answer is slow but never
+silent for long. Runs until killed.
 """
 
 import http.server
@@ -18,6 +20,7 @@ import json
 import os
 import ssl
 import sys
+import time
 
 CERT, KEY, FOLDER = sys.argv[1:4]
 
@@ -48,7 +51,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         cut = route.get("truncate")
-        self.wfile.write(body if cut is None else body[:cut])
+        body = body if cut is None else body[:cut]
+        drip = route.get("drip")
+        if drip is None:
+            self.wfile.write(body)
+        else:
+            size = -(-len(body) // drip["pieces"])
+            try:
+                for start in range(0, len(body), size):
+                    time.sleep(drip["every"])
+                    self.wfile.write(body[start:start + size])
+                    self.wfile.flush()
+            except OSError:  # the client gave up waiting
+                self.close_connection = True
+                return
         self.wfile.flush()
         if cut is not None:
             self.close_connection = True

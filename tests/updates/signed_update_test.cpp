@@ -80,10 +80,20 @@ TEST_F(SignedUpdate, RefusesAndLeavesTheDiskUnchanged) {
     std::string refusal;
     std::string routes = "{}";
     std::string running = "0.1.0";
+    std::string target = "linux-x86_64";
+    std::chrono::milliseconds manifest_limit = std::chrono::seconds(15);
   };
   const auto with_url = [&](std::string u) {
     return signed_manifest("pellarion-0.2.0", "0.2.0", u);
   };
+  // `manifest` with its "version" edited from `from` to `to`.
+  const auto edited = [](std::string manifest, const std::string& from, const std::string& to) {
+    const std::string field = "\"version\": \"" + from + "\"";
+    manifest.replace(manifest.find(field), field.size(), "\"version\": \"" + to + "\"");
+    return manifest;
+  };
+  const std::string with_credentials =
+      "https://user:secret@updates.test:" + std::to_string(port_) + "/pellarion-0.2.0";
   for (const Case& c : {
            Case{"a bad signature", with_url(url("/tampered")),
                 "the update's signature is not valid: it does not match the file"},
@@ -100,9 +110,28 @@ TEST_F(SignedUpdate, RefusesAndLeavesTheDiskUnchanged) {
                 R"({"/moved":{"status":302,"headers":{"Location":"/pellarion-0.2.0"}}})"},
            Case{"a truncated download", with_url(url("/cut")), "could not download the update: ",
                 R"({"/cut":{"file":"pellarion-0.2.0","truncate":10}})"},
+           Case{"an edited version", edited(good, "0.2.0", "9.9.9"),
+                "the update's signature is not valid: it was made for version 0.2.0, not 9.9.9"},
+           Case{"an old build called new",
+                edited(signed_manifest("pellarion-0.2.0", "0.0.5", url("/pellarion-0.2.0")),
+                       "0.0.5", "9.9.9"),
+                "the update's signature is not valid: it was made for version 0.0.5, not 9.9.9"},
+           Case{"a build for another architecture", good,
+                "no updates are published for linux-aarch64", "{}", "0.1.0", "linux-aarch64"},
+           Case{"a slow manifest", good,
+                "the update server's answer was not readable: no complete answer from the server "
+                "within "
+                "1 s",
+                R"({"/api":{"drip":{"pieces":6,"every":0.4}}})", "0.1.0", "linux-x86_64",
+                std::chrono::seconds(1)},
+           Case{"a user name and password in the download address", with_url(with_credentials),
+                "nothing found"},
        }) {
     routes(c.routes);
-    auto installed = check_and_install(c.manifest, config_for(c.running));
+    UpdateConfig config = config_for(c.running);
+    config.target = c.target;
+    config.manifest_time_limit = c.manifest_limit;
+    auto installed = check_and_install(c.manifest, config);
     ASSERT_FALSE(installed) << c.name;
     EXPECT_TRUE(installed.error().message().starts_with(c.refusal))
         << c.name << ": " << installed.error().message();
@@ -119,6 +148,27 @@ TEST_F(SignedUpdate, InstallingChecksTheVersionAgainAndWantsHttps) {
   const SignedRelease plain{ReleaseEntry{"0.2.0", "http://updates.test/p", {}, {}, "sig"}};
   EXPECT_EQ(install_signed_update(plain, config_for(), installed_, {}).error().message(),
             "the update's download address must use https");
+  const SignedRelease credentials{
+      ReleaseEntry{"0.2.0", "https://me:secret@updates.test/p", {}, {}, "sig"}};
+  EXPECT_EQ(install_signed_update(credentials, config_for(), installed_, {}).error().message(),
+            "the update's download address must not carry a user name or password");
+  // A handle whose version is not the signed one is refused before any
+  // download.
+  auto signed_old =
+      json::parse(signed_manifest("pellarion-0.2.0", "0.0.5", url("/pellarion-0.2.0")));
+  const SignedRelease relabelled{
+      ReleaseEntry{"9.9.9",
+                   url("/pellarion-0.2.0"),
+                   {},
+                   {},
+                   *signed_old->get("platforms").get("linux-x86_64").get("signature").as_string()}};
+  std::optional<std::uint64_t> announced;
+  EXPECT_EQ(install_signed_update(relabelled, config_for(), installed_,
+                                  DownloadProgress{[&](auto length) { announced = length; }, {}})
+                .error()
+                .message(),
+            "the update's signature is not valid: it was made for version 0.0.5, not 9.9.9");
+  EXPECT_FALSE(announced);
   EXPECT_EQ(read_file(installed_), "the running build");
 }
 

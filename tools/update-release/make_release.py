@@ -12,7 +12,10 @@ reads. Ed25519 comes from the openssl command; nothing else is needed.
                   [--notes TEXT] [--legacy] > manifest.json
       prints the release manifest whose entry for T (linux-x86_64) carries
       URL and the base64 minisign signature of ARTIFACT ("ED": BLAKE2b-512
-      prehashed; --legacy signs the file itself, "Ed").
+      prehashed; --legacy signs the file itself, "Ed"). The signature's
+      trusted comment names the file and the version V
+      ("timestamp:0<TAB>file:NAME<TAB>version:V"), so the version a
+      manifest claims is held to the signed one.
 """
 
 import argparse
@@ -55,7 +58,7 @@ def keygen(folder):
         f.write(base64.b64encode(text.encode()).decode())
 
 
-def signature_file(folder, artifact_bytes, file_name, legacy):
+def signature_file(folder, artifact_bytes, file_name, version, legacy):
     secret = os.path.join(folder, "secret.pem")
     with open(os.path.join(folder, "keyid")) as f:
         key_id = bytes.fromhex(f.read().strip())
@@ -64,7 +67,7 @@ def signature_file(folder, artifact_bytes, file_name, legacy):
     else:
         algorithm, message = b"ED", hashlib.blake2b(artifact_bytes, digest_size=64).digest()
     signature = ed25519_sign(secret, message)
-    trusted = f"timestamp:0\tfile:{file_name}"
+    trusted = f"timestamp:0\tfile:{file_name}\tversion:{version}"
     global_signature = ed25519_sign(secret, signature + trusted.encode())
     text = ("untrusted comment: signature from minisign secret key\n"
             + base64.b64encode(algorithm + key_id + signature).decode() + "\n"
@@ -98,7 +101,8 @@ def main():
         "platforms": {
             args.target: {
                 "url": args.url,
-                "signature": signature_file(args.folder, data, os.path.basename(args.artifact), args.legacy),
+                "signature": signature_file(args.folder, data, os.path.basename(args.artifact),
+                                        args.version, args.legacy),
             }
         },
     }

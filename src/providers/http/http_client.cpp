@@ -126,6 +126,7 @@ class Exchange {
     }
     attached_ = true;
     deadline_ = Clock::now() + client_->timeout();
+    if (const auto& total = client_->total_limit()) total_deadline_ = Clock::now() + *total;
     auto driven = drive([this] { return headers_done_; });
     if (!driven) return driven;
     if (!headers_done_) {
@@ -186,8 +187,15 @@ class Exchange {
       collect_finished();
       if (finished_ || done()) break;
       auto now = Clock::now();
+      if (now >= total_deadline_) {
+        return fail(HttpError::kTimeout, fmt::format("no complete answer from the server within {}",
+                                                     describe(*client_->total_limit())));
+      }
       if (now >= deadline_) return fail(HttpError::kTimeout, time_out_text());
-      auto left = std::chrono::duration_cast<milliseconds>(deadline_ - now).count() + 1;
+      auto left =
+          std::chrono::duration_cast<milliseconds>(std::min(deadline_, total_deadline_) - now)
+              .count() +
+          1;
       curl_multi_poll(multi_, nullptr, 0, static_cast<int>(std::min(left, kMaxPollMilliseconds)),
                       nullptr);
     }
@@ -292,6 +300,7 @@ class Exchange {
   bool attached_ = false;
   char error_buffer_[CURL_ERROR_SIZE];
   Clock::time_point deadline_;
+  Clock::time_point total_deadline_ = Clock::time_point::max();
   bool headers_done_ = false;
   bool finished_ = false;
   bool body_taken_ = false;

@@ -44,7 +44,8 @@ using ChunkSink = std::function<Result<void>(std::string_view chunk)>;
 // Time limits: `connect_timeout` bounds opening a connection; `timeout` bounds
 // the wait for the response headers (counted from the start of the request)
 // and then every silence of the body (no byte for that long). A reply that
-// keeps streaming is never cut, however long it lasts.
+// keeps streaming is never cut, however long it lasts, unless a total limit
+// is set (set_total_limit).
 //
 // Thread-safe: any number of threads may send at once; each exchange uses its
 // own transfer. Held through a shared_ptr (exchanges keep it alive).
@@ -64,6 +65,12 @@ class HttpClient : public std::enable_shared_from_this<HttpClient> {
   std::chrono::milliseconds connect_timeout() const { return connect_timeout_; }
   std::chrono::milliseconds timeout() const { return timeout_; }
 
+  // Bounds each exchange as a whole as well, from sending its request until
+  // its body has been read; past it the exchange fails with kTimeout. Set
+  // before the first send.
+  void set_total_limit(std::chrono::milliseconds limit) { total_limit_ = limit; }
+  const std::optional<std::chrono::milliseconds>& total_limit() const { return total_limit_; }
+
   // Test-only routing (see TestRoute); set before the first send.
   void set_test_route(TestRoute route) { test_route_ = std::move(route); }
   const std::optional<TestRoute>& test_route() const { return test_route_; }
@@ -76,6 +83,7 @@ class HttpClient : public std::enable_shared_from_this<HttpClient> {
 
   std::chrono::milliseconds connect_timeout_;
   std::chrono::milliseconds timeout_;
+  std::optional<std::chrono::milliseconds> total_limit_;
   std::optional<TestRoute> test_route_;
   std::mutex mutex_;              // guards idle_sets_
   std::vector<void*> idle_sets_;  // curl multi handles, each with its connection cache
@@ -98,7 +106,7 @@ class HttpResponse {
   // Streams the body to `on_chunk`, one chunk at a time, on the calling
   // thread; the next chunk is not read before `on_chunk` returns. Fails with
   // on_chunk's error, HttpError::kTimeout when the body falls silent for the
-  // client's time-out, or HttpError::kTransport.
+  // client's time-out or the total limit passes, or HttpError::kTransport.
   Result<void> read_body(const ChunkSink& on_chunk);
 
   // The first `limit` bytes of the body (all of it when shorter); the rest is

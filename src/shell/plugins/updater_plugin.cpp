@@ -1,9 +1,13 @@
 #include <fmt/format.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <stop_token>
 #include <thread>
+#include <vector>
 
 #include "base/json/arguments.h"
 #include "base/json/writer.h"
@@ -15,17 +19,30 @@ namespace pelr::shell {
 namespace {
 
 // Checks for, downloads and installs signed releases. Network and disk work
-// runs on a thread of its own per call; the answer comes from there. One
-// installation at a time: the banner and the status screen may both ask.
+// runs on a worker thread of its own per call; the answer comes from there.
+// One installation at a time: the banner and the status screen may both ask.
+//
+// The plugin owns its workers: its destructor (the bridge going, as the
+// process ends) waits for every one of them, so none outlives the state it
+// uses. A download under way stops at its next chunk once the plugin is going;
+// a check ends within the manifest request's time limit.
 class UpdaterPlugin final : public Plugin {
  public:
   explicit UpdaterPlugin(PluginHost host) : host_(std::move(host)) {}
+
+  ~UpdaterPlugin() override {
+    closing_.request_stop();
+    std::lock_guard lock(workers_mutex_);
+    for (Worker& worker : workers_) worker.thread.join();
+  }
+  UpdaterPlugin(const UpdaterPlugin&) = delete;
+  UpdaterPlugin& operator=(const UpdaterPlugin&) = delete;
 
   std::string_view group() const override { return "updater"; }
 
   bool call(std::string_view command, const json::Value& args, Responder respond) override {
     if (command == "check") {
-      std::thread([this, respond = std::move(respond)] { check(respond); }).detach();
+      start([this, respond = std::move(respond)] { check(respond); });
       return true;
     }
     if (command == "download_and_install") {
@@ -34,15 +51,34 @@ class UpdaterPlugin final : public Plugin {
         respond(std::unexpected(rid.error().message()));
         return true;
       }
-      std::thread([this, rid = *rid, respond = std::move(respond)] {
-        install(rid, respond);
-      }).detach();
+      start([this, rid = *rid, respond = std::move(respond)] { install(rid, respond); });
       return true;
     }
     return false;
   }
 
  private:
+  struct Worker {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+
+  // Runs `work` on a new worker, and joins the workers that have ended.
+  void start(std::function<void()> work) {
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::lock_guard lock(workers_mutex_);
+    std::erase_if(workers_, [](Worker& worker) {
+      if (!worker.done->load()) return false;
+      worker.thread.join();
+      return true;
+    });
+    workers_.push_back(Worker{std::thread([work = std::move(work), done] {
+                                work();
+                                done->store(true);
+                              }),
+                              done});
+  }
+
   void check(const Responder& respond) {
     auto found = updates::find_signed_update(updates::compiled_update_config());
     if (!found) return respond(std::unexpected(found.error().message()));
@@ -79,6 +115,7 @@ class UpdaterPlugin final : public Plugin {
         [this](std::uint64_t chunk) {
           emit_progress("Progress", {{"chunkLength", chunk}});
         },
+        closing_.get_token(),
     };
     auto installed = updates::install_signed_update(*release, updates::compiled_update_config(),
                                                     host_.program_path, progress);
@@ -96,6 +133,9 @@ class UpdaterPlugin final : public Plugin {
   }
 
   PluginHost host_;
+  std::stop_source closing_;  // stopped when the plugin goes
+  std::mutex workers_mutex_;  // guards workers_
+  std::vector<Worker> workers_;
   std::mutex mutex_;  // guards next_rid_ and releases_
   std::uint64_t next_rid_ = 0;
   std::map<std::uint64_t, updates::SignedRelease> releases_;
