@@ -56,7 +56,7 @@ export function DraftPreviewPanel({ matterId, draftId, title }: { matterId: stri
         <h3 id="draft-preview-heading" className="font-doc text-lg">
           {t("preview.heading")}
         </h3>
-        <Button variant="outline" loading={render.isPending} onClick={() => void download()}>
+        <Button loading={render.isPending} onClick={() => void download()}>
           {render.isPending ? t("preview.downloading") : t("preview.downloadButton")}
         </Button>
       </div>

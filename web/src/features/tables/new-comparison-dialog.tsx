@@ -65,6 +65,7 @@ export function NewComparisonDialog({
 
   return (
     <Modal
+      width="wide"
       open={open}
       heading={t("newTable.heading")}
       onClose={onClose}
