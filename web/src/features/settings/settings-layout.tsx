@@ -3,7 +3,7 @@ import { Activity, Cpu, History, LibraryBig, ShieldCheck, type LucideIcon } from
 import { useRef } from "react";
 import { useTranslation } from "react-i18next";
 import { isActivePath } from "../../app/sidebar";
-import { useScrollReset } from "../../app/use-scroll-reset";
+import { useScrollReset } from "../../lib/use-scroll-reset";
 import { NavItem } from "../../components/ui/nav-item";
 
 const sections: {
