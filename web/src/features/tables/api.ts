@@ -45,6 +45,16 @@ export function useCreateComparison(matterId: string) {
   });
 }
 
+// The playbooks a table can start from: those that hold columns, in list
+// order. Shares its cache with the playbooks screen's list.
+export function useStartablePlaybooks() {
+  return useQuery({
+    queryKey: queryKeys.workflows(),
+    queryFn: () => workflowsApi.listWorkflows(),
+    select: (workflows) => workflows.filter((workflow) => workflow.columns.length > 0),
+  });
+}
+
 export function useStartTableFromWorkflow(matterId: string) {
   return useChange(
     (workflowId: string) => workflowsApi.startTableFromWorkflow(matterId, workflowId),
