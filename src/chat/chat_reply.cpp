@@ -16,8 +16,6 @@ namespace chat = domain::chat;
 
 using domain::citations::kCitationsOpen;
 
-constexpr std::string_view kLogTarget = "pelr::commands::chat";
-
 void publish(host::NotificationSender& notifications, host::Notification notification) {
   static_cast<void>(notifications.send(std::move(notification)));
 }
@@ -105,7 +103,7 @@ void stream_chat_reply(ChatReply reply) {
 
   Result<void> stored = append_chat_turn(reply.commands, reply.matter_id, turn_of(message));
   if (!stored) {
-    base::log_error(kLogTarget,
+    base::log_error(base::kLogTargetPelr,
                     "failed to append the assistant turn to the chat log; the reply already "
                     "reached the user and will not be retried",
                     {{"matter_id", reply.matter_id.to_string()},

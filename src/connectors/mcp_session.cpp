@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
 
 #include "base/json/reader.h"
 #include "base/json/writer.h"
@@ -142,6 +143,7 @@ Result<std::vector<json::Value>> McpSession::list_tools() {
   Budget budget{Clock::now() + limits_.listing, limits_.listing, limits_.max_answer};
   std::vector<json::Value> tools;
   std::optional<std::string> cursor;
+  std::set<std::string> seen;
   for (;;) {
     json::Object params;
     if (cursor) params.push_back({"cursor", *cursor});
@@ -157,8 +159,7 @@ Result<std::vector<json::Value>> McpSession::list_tools() {
     }
     const std::string* next = result->get("nextCursor").as_string();
     if (next == nullptr) return tools;
-    // A server that hands back the cursor it was given would page forever.
-    if (cursor == *next) return fail(failed("the server repeated its page cursor"));
+    if (!seen.insert(*next).second) return fail(failed("the server repeated its page cursor"));
     cursor = *next;
   }
 }
@@ -166,7 +167,7 @@ Result<std::vector<json::Value>> McpSession::list_tools() {
 Result<json::Value> McpSession::call_tool(const std::string& name, const json::Value& arguments) {
   json::Object params{{"name", name}};
   if (arguments.is_object()) params.push_back({"arguments", arguments});
-  Budget budget{Clock::now() + limits_.listing, limits_.listing, limits_.max_answer};
+  Budget budget{Clock::time_point::max(), limits_.silence, limits_.max_answer};
   return request("tools/call", std::move(params), budget);
 }
 
@@ -192,6 +193,7 @@ Result<http::HttpResponse> McpSession::post(const std::string& body, const Budge
   if (remaining.count() <= 0) {
     return fail(failed(fmt::format("no answer within {}", describe(budget.limit))));
   }
+  remaining = std::min(remaining, budget.limit);
   http::HttpRequest request{"POST", endpoint_.url, {}, body};
   request.headers = {{"Content-Type", "application/json"},
                      {"Accept", "application/json, text/event-stream"}};

@@ -7,7 +7,10 @@
 //
 // Bounds: the start-up (initialize and the initialized notification) must end
 // within `startup`, the tool listing (every page) within `listing`; what one
-// listing reads is capped at `max_answer` bytes, as is any one answer.
+// listing reads is capped at `max_answer` bytes, as is any one answer. A tool
+// call has no time limit of its own: only the transport's limits on opening a
+// connection and on silence apply (`silence`), so an answer that keeps
+// arriving is never cut.
 //
 // Failures are plain descriptions (the detail the caller puts after its own
 // lead-in); no description ever holds a credential header's value.
@@ -36,6 +39,9 @@ struct McpLimits {
   std::chrono::milliseconds startup{10'000};
   std::chrono::milliseconds listing{30'000};
   std::size_t max_answer = 10 * 1024 * 1024;
+  // The transport's wait for the response headers and for the next byte of
+  // a tool call's answer (the shared HTTP settings' limit).
+  std::chrono::milliseconds silence{120'000};
   std::chrono::milliseconds release{2'000};
 };
 
@@ -58,11 +64,15 @@ class McpSession {
   McpSession(const McpSession&) = delete;
   McpSession& operator=(const McpSession&) = delete;
 
-  // Every tool record of tools/list, page after page (nextCursor), in order.
+  // Every tool record of tools/list, page after page (nextCursor), in order:
+  // a listing cut at the first page would hide tools the server offers. A
+  // cursor the server hands out a second time ends the listing with an
+  // error, since following it would page in a circle.
   Result<std::vector<json::Value>> list_tools();
 
   // The result of tools/call for `name`; `arguments` is sent only when it is
-  // an object. No time limit of its own beyond the transport's.
+  // an object. No time limit of its own: the transport's limits only (see
+  // above), and the answer is capped at `max_answer` bytes.
   Result<json::Value> call_tool(const std::string& name, const json::Value& arguments);
 
  private:
@@ -70,7 +80,9 @@ class McpSession {
              std::optional<providers::http::TestRoute> route);
   using Clock = std::chrono::steady_clock;
 
-  // What one bounded exchange (the start-up, or a listing) may still use.
+  // What one bounded exchange (the start-up, a listing, a tool call) may
+  // still use. A tool call has no deadline (time_point::max()); its `limit`
+  // is the transport's silence limit.
   struct Budget {
     Clock::time_point deadline;
     std::chrono::milliseconds limit;  // named in the time-out's description

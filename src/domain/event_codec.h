@@ -16,6 +16,13 @@
 // parsed and the tag is found end with " at line {} column {}"; errors of the
 // variant's own fields carry no place. Nothing is defaulted or repaired.
 //
+// An event enum gets its JSON form by declaring, in its own namespace,
+//
+//   const json::TaggedEnum<DraftEvent>& event_shape(const DraftEvent*);
+//
+// (defined in its .cpp, found by argument-dependent lookup) and its codec as
+// `using DraftEventCodec = JsonEventCodec<DraftEvent, "draft">;`.
+//
 // The eight codecs: matters::MatterEventCodec ("matter"),
 // documents::DocumentEventCodec ("document"), tabular::TableEventCodec
 // ("table"), drafting::DraftEventCodec ("draft"), workflows::WorkflowEventCodec
@@ -32,6 +39,7 @@
 
 #include "base/event_codec.h"
 #include "base/json/codec.h"
+#include "base/json/tagged.h"
 #include "base/result.h"
 
 namespace pelr::domain {
@@ -46,6 +54,12 @@ struct KindName {
   constexpr std::string_view view() const { return {text, N - 1}; }
 };
 
+// An event enum whose tagged shape its own namespace declares (see above).
+template <class E>
+concept TaggedEvent = requires(const E* event) {
+  { event_shape(event) } -> std::same_as<const json::TaggedEnum<E>&>;
+};
+
 // The codec of an event enum whose JSON form is its json::Codec.
 template <json::Coded E, KindName kKind>
 struct JsonEventCodec {
@@ -57,3 +71,11 @@ struct JsonEventCodec {
 };
 
 }  // namespace pelr::domain
+
+// Every tagged event enum is coded by its declared shape.
+template <pelr::domain::TaggedEvent E>
+struct pelr::json::Codec<E> {
+  static const pelr::json::TaggedEnum<E>& shape() {
+    return event_shape(static_cast<const E*>(nullptr));
+  }
+};

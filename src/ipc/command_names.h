@@ -1,7 +1,8 @@
 #pragma once
 
-// The 74 command names of the application, in match order. The front end
-// calls exactly these (web/command-names.txt lists them in the same order).
+// The 74 command names of the application, in match order. The list is the
+// front end's (web/src/lib/ipc/command-names.ts): the build makes this one
+// from it, so the page calls exactly these.
 //
 // Pure; any thread.
 

@@ -21,6 +21,8 @@ struct ReleaseEntry {
 // than config.running_version (both parsed as semantic versions after leading
 // "v"s are dropped) with a text "url" that is https without a user name or
 // password. None otherwise. Pure.
+// Only platforms[target].url is read: a choice among installer kinds belongs
+// to systems that ship several, and this one ships one program.
 std::optional<ReleaseEntry> newer_release_entry(const json::Value& manifest,
                                                 const UpdateConfig& config);
 

@@ -153,6 +153,8 @@ TEST_F(ToolListingTest, ServersThatFailAreNamedWithTheirFault) {
       {{"--fail-list"},
        "MCP server 'dms' would not list its tools: the server answered with error -32603: MCP "
        "error -32603: the tool index is being rebuilt"},
+      {{"--tools", "a,b,c", "--page-size", "1", "--cycle-cursor"},
+       "MCP server 'dms' would not list its tools: the server repeated its page cursor"},
       {{"--mode", "not-mcp"},
        "could not connect to MCP server 'dms': the server did not answer as an MCP server (it "
        "sent text/html)"},
@@ -191,6 +193,23 @@ TEST_F(ToolListingTest, ToolValuesDescribeAndCallOnTheirSession) {
   EXPECT_TRUE(called.error().is(providers::ToolError::kOther));
   EXPECT_EQ(called.error().message().rfind("the 'firm-dms' connector failed to run 'search': ", 0),
             0u)
+      << called.error().message();
+}
+
+TEST_F(ToolListingTest, ACallIsNotBoundByTheListingsTimeLimit) {
+  // A listing limit no exchange could meet: the call still reaches the
+  // server and comes back with the server's own answer.
+  auto server = serve({"--tools", "search"});
+  options_.limits.listing = 1ms;
+  auto session =
+      open_connector_session("firm-dms", server->url(), std::nullopt, std::nullopt, options_);
+  ASSERT_TRUE(session) << session.error().message();
+  McpTool tool("firm-dms", json::Object{{"name", "search"}}, session->session);
+  auto called = tool.call(json::Object{{"q", "x"}});
+  ASSERT_FALSE(called);
+  EXPECT_EQ(called.error().message().find("no answer within"), std::string::npos)
+      << called.error().message();
+  EXPECT_NE(called.error().message().find("the server answered with error"), std::string::npos)
       << called.error().message();
 }
 

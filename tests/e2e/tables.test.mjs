@@ -14,7 +14,7 @@ import { dirname, join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { fileURLToPath } from "node:url";
 
-import { By } from "selenium-webdriver";
+import { By, Key } from "selenium-webdriver";
 
 import { PRODUCT, launch } from "./lib/app.mjs";
 import { anthropicReply, modelRouting, startFakeProvider } from "./lib/fake-provider.mjs";
@@ -138,6 +138,22 @@ describe("comparison tables through the real window", () => {
     await open("tables");
     const card = await find(By.css("[data-testid=table-card]"));
     assert.match(await card.getText(), /^Lease terms\s*3 columns · Updated /);
+  });
+
+  test("a cell opens in full in a modal that takes focus and closes on Escape", async () => {
+    await open(`tables/${tableId}`);
+    const cell = await find(withText("span", "6 years"));
+    await app.driver.actions().doubleClick(cell).perform();
+    const dialog = await find(By.css("dialog[open][aria-label='Extracted value in full']"));
+    await dialog.findElement(By.xpath(".//p[normalize-space()='Term']"));
+    await dialog.findElement(By.xpath(".//h2[normalize-space()='Lease E.pdf']"));
+    await dialog.findElement(By.xpath(".//span[normalize-space()='6 years']"));
+    const focused = await app.driver.switchTo().activeElement();
+    assert.equal(await focused.getAttribute("textContent"), "Close");
+    assert.equal(await app.driver.executeScript("return document.activeElement.closest('dialog') !== null"), true);
+    await focused.sendKeys(Key.ESCAPE);
+    await gone(By.css("dialog"));
+    await find(withText("span", "6 years"));
   });
 
   test("Create and run stays on Running… until the run is over; unusable answers fail their cells", async () => {

@@ -403,7 +403,7 @@ TEST_F(ChatCommands, AReplyThatCannotBeStoredIsStillAnnouncedAndLogged) {
   EXPECT_EQ(std::get<host::ChatCompleted>(*ended).message.content, "Stored nowhere.");
   const auto errors = log.records_at(base::LogLevel::kError);
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0].target, "pelr::commands::chat");
+  EXPECT_EQ(errors[0].target, "pelr");
   EXPECT_EQ(errors[0].message,
             "failed to append the assistant turn to the chat log; the reply already reached the "
             "user and will not be retried");

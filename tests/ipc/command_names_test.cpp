@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,12 +12,21 @@
 namespace pelr::ipc {
 namespace {
 
+// The dispatcher's list is made from the front end's at configure time; this
+// reads that list on its own and checks that nothing was lost or reordered.
 TEST(CommandNames, TheFrontEndsListInOrder) {
-  std::ifstream in(test_support::source_dir() / "web/command-names.txt");
+  std::ifstream in(test_support::source_dir() / "web/src/lib/ipc/command-names.ts");
   ASSERT_TRUE(in);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::size_t open = text.find("commandNames = [");
+  ASSERT_NE(open, std::string::npos);
+  const std::size_t close = text.find(']', open);
+  ASSERT_NE(close, std::string::npos);
   std::vector<std::string> front_end;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty()) front_end.push_back(line);
+  for (std::size_t at = text.find('"', open); at < close; at = text.find('"', at + 1)) {
+    const std::size_t end = text.find('"', at + 1);
+    front_end.push_back(text.substr(at + 1, end - at - 1));
+    at = end;
   }
   const auto& names = command_names();
   EXPECT_EQ(front_end, std::vector<std::string>(names.begin(), names.end()));

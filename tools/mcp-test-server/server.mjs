@@ -13,6 +13,7 @@
 //   --json                   answer with JSON bodies instead of SSE streams
 //   --require-header NAME=VALUE   refuse (401) requests without that header
 //   --fail-list              answer tools/list with a JSON-RPC error
+//   --cycle-cursor           the last page points back to the first ("0")
 //   --log FILE               where the request log goes (default: none)
 //   --mode M                 mcp (default), or a server that misbehaves:
 //                            silent (never answers), redirect (307 elsewhere),
@@ -42,6 +43,7 @@ const { values: options } = parseArgs({
     json: { type: "boolean", default: false },
     "require-header": { type: "string" },
     "fail-list": { type: "boolean", default: false },
+    "cycle-cursor": { type: "boolean", default: false },
     log: { type: "string" },
     mode: { type: "string", default: "mcp" },
   },
@@ -62,7 +64,8 @@ function mcpServer() {
       inputSchema: { type: "object", properties: {} },
     }));
     const next = start + pageSize;
-    return next < toolNames.length ? { tools: page, nextCursor: String(next) } : { tools: page };
+    if (next < toolNames.length) return { tools: page, nextCursor: String(next) };
+    return options["cycle-cursor"] ? { tools: page, nextCursor: "0" } : { tools: page };
   });
   return server;
 }

@@ -1,7 +1,7 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { App } from "./app/app";
-import { showChangeFailure } from "./app/change-failure";
+import { showChangeFailure } from "./components/ui/change-failure";
 import { releaseWhileKept } from "./app/kept-page";
 import { createAppRouter } from "./app/router";
 import "./i18n";

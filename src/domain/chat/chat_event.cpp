@@ -1,10 +1,10 @@
 #include "domain/chat/chat_event.h"
 
-namespace pelr::json {
+namespace pelr::domain::chat {
 
-using namespace pelr::domain::chat;
+using namespace pelr::json;
 
-const TaggedEnum<ChatEvent>& Codec<ChatEvent>::shape() {
+const TaggedEnum<ChatEvent>& event_shape(const ChatEvent*) {
   static const TaggedEnum<ChatEvent> e{
       {.name = "ChatEvent"},
       variant<TurnAppended>(
@@ -19,4 +19,4 @@ const TaggedEnum<ChatEvent>& Codec<ChatEvent>::shape() {
   return e;
 }
 
-}  // namespace pelr::json
+}  // namespace pelr::domain::chat

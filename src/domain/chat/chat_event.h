@@ -50,22 +50,9 @@ struct ThreadDeleted {
 
 using ChatEvent = std::variant<TurnAppended, ThreadDeleted>;
 
-}  // namespace pelr::domain::chat
-
-template <>
-struct pelr::json::Codec<pelr::domain::chat::ChatEvent> {
-  static const TaggedEnum<pelr::domain::chat::ChatEvent>& shape();
-};
-
-namespace pelr::domain::chat {
+// The tagged JSON shape the store reads and writes (see above).
+const json::TaggedEnum<ChatEvent>& event_shape(const ChatEvent*);
 
 using ChatEventCodec = JsonEventCodec<ChatEvent, "chat">;
-
-inline std::string serialize_chat_event(const ChatEvent& e) {
-  return ChatEventCodec::write(e);
-}
-inline Result<ChatEvent> deserialize_chat_event(std::string_view text) {
-  return ChatEventCodec::read(text);
-}
 
 }  // namespace pelr::domain::chat

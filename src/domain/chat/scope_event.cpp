@@ -1,10 +1,10 @@
 #include "domain/chat/scope_event.h"
 
-namespace pelr::json {
+namespace pelr::domain::chat {
 
-using namespace pelr::domain::chat;
+using namespace pelr::json;
 
-const TaggedEnum<ScopeEvent>& Codec<ScopeEvent>::shape() {
+const TaggedEnum<ScopeEvent>& event_shape(const ScopeEvent*) {
   static const TaggedEnum<ScopeEvent> e{
       {.name = "ScopeEvent"},
       variant<ScopeChanged>("scopeChanged", "ScopeChanged",
@@ -13,4 +13,4 @@ const TaggedEnum<ScopeEvent>& Codec<ScopeEvent>::shape() {
   return e;
 }
 
-}  // namespace pelr::json
+}  // namespace pelr::domain::chat

@@ -29,22 +29,9 @@ struct ScopeChanged {
 
 using ScopeEvent = std::variant<ScopeChanged>;
 
-}  // namespace pelr::domain::chat
-
-template <>
-struct pelr::json::Codec<pelr::domain::chat::ScopeEvent> {
-  static const TaggedEnum<pelr::domain::chat::ScopeEvent>& shape();
-};
-
-namespace pelr::domain::chat {
+// The tagged JSON shape the store reads and writes (see above).
+const json::TaggedEnum<ScopeEvent>& event_shape(const ScopeEvent*);
 
 using ScopeEventCodec = JsonEventCodec<ScopeEvent, "scope">;
-
-inline std::string serialize_scope_event(const ScopeEvent& e) {
-  return ScopeEventCodec::write(e);
-}
-inline Result<ScopeEvent> deserialize_scope_event(std::string_view text) {
-  return ScopeEventCodec::read(text);
-}
 
 }  // namespace pelr::domain::chat

@@ -1,10 +1,10 @@
 #include "domain/documents/document_event.h"
 
-namespace pelr::json {
+namespace pelr::domain::documents {
 
-using namespace pelr::domain::documents;
+using namespace pelr::json;
 
-const TaggedEnum<DocumentEvent>& Codec<DocumentEvent>::shape() {
+const TaggedEnum<DocumentEvent>& event_shape(const DocumentEvent*) {
   static const TaggedEnum<DocumentEvent> e{
       {.name = "DocumentEvent"},
       variant<Attached>(
@@ -21,4 +21,4 @@ const TaggedEnum<DocumentEvent>& Codec<DocumentEvent>::shape() {
   return e;
 }
 
-}  // namespace pelr::json
+}  // namespace pelr::domain::documents

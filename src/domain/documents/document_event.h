@@ -60,22 +60,9 @@ struct Extracted {
 
 using DocumentEvent = std::variant<Attached, Detached, Extracted>;
 
-}  // namespace pelr::domain::documents
-
-template <>
-struct pelr::json::Codec<pelr::domain::documents::DocumentEvent> {
-  static const TaggedEnum<pelr::domain::documents::DocumentEvent>& shape();
-};
-
-namespace pelr::domain::documents {
+// The tagged JSON shape the store reads and writes (see above).
+const json::TaggedEnum<DocumentEvent>& event_shape(const DocumentEvent*);
 
 using DocumentEventCodec = JsonEventCodec<DocumentEvent, "document">;
-
-inline std::string serialize_document_event(const DocumentEvent& e) {
-  return DocumentEventCodec::write(e);
-}
-inline Result<DocumentEvent> deserialize_document_event(std::string_view text) {
-  return DocumentEventCodec::read(text);
-}
 
 }  // namespace pelr::domain::documents

@@ -1,10 +1,10 @@
 #include "domain/drafting/draft_event.h"
 
-namespace pelr::json {
+namespace pelr::domain::drafting {
 
-using namespace pelr::domain::drafting;
+using namespace pelr::json;
 
-const TaggedEnum<DraftEvent>& Codec<DraftEvent>::shape() {
+const TaggedEnum<DraftEvent>& event_shape(const DraftEvent*) {
   static const TaggedEnum<DraftEvent> e{
       {.name = "DraftEvent"},
       variant<Created>("created", "Created", field("matter_id", &Created::matter_id),
@@ -34,4 +34,4 @@ const TaggedEnum<DraftEvent>& Codec<DraftEvent>::shape() {
   return e;
 }
 
-}  // namespace pelr::json
+}  // namespace pelr::domain::drafting

@@ -105,22 +105,9 @@ using DraftEvent =
     std::variant<Created, BriefSet, SectionAdded, SectionRemoved, SectionEdited, SectionStarted,
                  SectionDrafted, SectionTextEdited, SectionFailed, Deleted>;
 
-}  // namespace pelr::domain::drafting
-
-template <>
-struct pelr::json::Codec<pelr::domain::drafting::DraftEvent> {
-  static const TaggedEnum<pelr::domain::drafting::DraftEvent>& shape();
-};
-
-namespace pelr::domain::drafting {
+// The tagged JSON shape the store reads and writes (see above).
+const json::TaggedEnum<DraftEvent>& event_shape(const DraftEvent*);
 
 using DraftEventCodec = JsonEventCodec<DraftEvent, "draft">;
-
-inline std::string serialize_draft_event(const DraftEvent& e) {
-  return DraftEventCodec::write(e);
-}
-inline Result<DraftEvent> deserialize_draft_event(std::string_view text) {
-  return DraftEventCodec::read(text);
-}
 
 }  // namespace pelr::domain::drafting

@@ -1,10 +1,10 @@
 #include "domain/matters/matter_event.h"
 
-namespace pelr::json {
+namespace pelr::domain::matters {
 
-using namespace pelr::domain::matters;
+using namespace pelr::json;
 
-const TaggedEnum<MatterEvent>& Codec<MatterEvent>::shape() {
+const TaggedEnum<MatterEvent>& event_shape(const MatterEvent*) {
   static const TaggedEnum<MatterEvent> e{
       {.name = "MatterEvent"},
       variant<MatterCreated>("matterCreated", "MatterCreated", field("id", &MatterCreated::id),
@@ -30,4 +30,4 @@ const TaggedEnum<MatterEvent>& Codec<MatterEvent>::shape() {
   return e;
 }
 
-}  // namespace pelr::json
+}  // namespace pelr::domain::matters

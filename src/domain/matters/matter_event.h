@@ -80,22 +80,9 @@ struct Deleted {
 using MatterEvent =
     std::variant<MatterCreated, DirectoryTrusted, Closed, DetailsEdited, Reopened, Deleted>;
 
-}  // namespace pelr::domain::matters
-
-template <>
-struct pelr::json::Codec<pelr::domain::matters::MatterEvent> {
-  static const TaggedEnum<pelr::domain::matters::MatterEvent>& shape();
-};
-
-namespace pelr::domain::matters {
+// The tagged JSON shape the store reads and writes (see above).
+const json::TaggedEnum<MatterEvent>& event_shape(const MatterEvent*);
 
 using MatterEventCodec = JsonEventCodec<MatterEvent, "matter">;
-
-inline std::string serialize_matter_event(const MatterEvent& e) {
-  return MatterEventCodec::write(e);
-}
-inline Result<MatterEvent> deserialize_matter_event(std::string_view text) {
-  return MatterEventCodec::read(text);
-}
 
 }  // namespace pelr::domain::matters

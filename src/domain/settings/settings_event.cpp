@@ -1,10 +1,10 @@
 #include "domain/settings/settings_event.h"
 
-namespace pelr::json {
+namespace pelr::domain::settings {
 
-using namespace pelr::domain::settings;
+using namespace pelr::json;
 
-const TaggedEnum<SettingsEvent>& Codec<SettingsEvent>::shape() {
+const TaggedEnum<SettingsEvent>& event_shape(const SettingsEvent*) {
   static const TaggedEnum<SettingsEvent> e{
       {.name = "SettingsEvent"},
       variant<ModelTierChanged>("modelTierChanged", "ModelTierChanged",
@@ -20,4 +20,4 @@ const TaggedEnum<SettingsEvent>& Codec<SettingsEvent>::shape() {
   return e;
 }
 
-}  // namespace pelr::json
+}  // namespace pelr::domain::settings

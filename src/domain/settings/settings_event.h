@@ -56,22 +56,9 @@ struct CorpusModeChanged {
 using SettingsEvent = std::variant<ModelTierChanged, ProviderSelectionChanged, RoleSelectionChanged,
                                    CorpusModeChanged>;
 
-}  // namespace pelr::domain::settings
-
-template <>
-struct pelr::json::Codec<pelr::domain::settings::SettingsEvent> {
-  static const TaggedEnum<pelr::domain::settings::SettingsEvent>& shape();
-};
-
-namespace pelr::domain::settings {
+// The tagged JSON shape the store reads and writes (see above).
+const json::TaggedEnum<SettingsEvent>& event_shape(const SettingsEvent*);
 
 using SettingsEventCodec = JsonEventCodec<SettingsEvent, "settings">;
-
-inline std::string serialize_settings_event(const SettingsEvent& e) {
-  return SettingsEventCodec::write(e);
-}
-inline Result<SettingsEvent> deserialize_settings_event(std::string_view text) {
-  return SettingsEventCodec::read(text);
-}
 
 }  // namespace pelr::domain::settings

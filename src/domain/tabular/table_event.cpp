@@ -1,10 +1,10 @@
 #include "domain/tabular/table_event.h"
 
-namespace pelr::json {
+namespace pelr::domain::tabular {
 
-using namespace pelr::domain::tabular;
+using namespace pelr::json;
 
-const TaggedEnum<TableEvent>& Codec<TableEvent>::shape() {
+const TaggedEnum<TableEvent>& event_shape(const TableEvent*) {
   static const TaggedEnum<TableEvent> e{
       {.name = "TableEvent"},
       variant<Created>("created", "Created", field("matter_id", &Created::matter_id),
@@ -28,4 +28,4 @@ const TaggedEnum<TableEvent>& Codec<TableEvent>::shape() {
   return e;
 }
 
-}  // namespace pelr::json
+}  // namespace pelr::domain::tabular

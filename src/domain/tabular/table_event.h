@@ -83,22 +83,9 @@ struct Deleted {
 using TableEvent = std::variant<Created, ColumnAdded, ColumnRemoved, CellStarted, CellExtracted,
                                 CellFailed, Deleted>;
 
-}  // namespace pelr::domain::tabular
-
-template <>
-struct pelr::json::Codec<pelr::domain::tabular::TableEvent> {
-  static const TaggedEnum<pelr::domain::tabular::TableEvent>& shape();
-};
-
-namespace pelr::domain::tabular {
+// The tagged JSON shape the store reads and writes (see above).
+const json::TaggedEnum<TableEvent>& event_shape(const TableEvent*);
 
 using TableEventCodec = JsonEventCodec<TableEvent, "table">;
-
-inline std::string serialize_table_event(const TableEvent& e) {
-  return TableEventCodec::write(e);
-}
-inline Result<TableEvent> deserialize_table_event(std::string_view text) {
-  return TableEventCodec::read(text);
-}
 
 }  // namespace pelr::domain::tabular

@@ -1,10 +1,10 @@
 #include "domain/workflows/workflow_event.h"
 
-namespace pelr::json {
+namespace pelr::domain::workflows {
 
-using namespace pelr::domain::workflows;
+using namespace pelr::json;
 
-const TaggedEnum<WorkflowEvent>& Codec<WorkflowEvent>::shape() {
+const TaggedEnum<WorkflowEvent>& event_shape(const WorkflowEvent*) {
   static const TaggedEnum<WorkflowEvent> e{
       {.name = "WorkflowEvent"},
       variant<Created>("created", "Created", field("name", &Created::name),
@@ -19,4 +19,4 @@ const TaggedEnum<WorkflowEvent>& Codec<WorkflowEvent>::shape() {
   return e;
 }
 
-}  // namespace pelr::json
+}  // namespace pelr::domain::workflows

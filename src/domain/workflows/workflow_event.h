@@ -64,22 +64,9 @@ struct Deleted {
 using WorkflowEvent =
     std::variant<Created, Renamed, BodyEdited, ColumnsSet, OriginRecorded, Deleted>;
 
-}  // namespace pelr::domain::workflows
-
-template <>
-struct pelr::json::Codec<pelr::domain::workflows::WorkflowEvent> {
-  static const TaggedEnum<pelr::domain::workflows::WorkflowEvent>& shape();
-};
-
-namespace pelr::domain::workflows {
+// The tagged JSON shape the store reads and writes (see above).
+const json::TaggedEnum<WorkflowEvent>& event_shape(const WorkflowEvent*);
 
 using WorkflowEventCodec = JsonEventCodec<WorkflowEvent, "workflow">;
-
-inline std::string serialize_workflow_event(const WorkflowEvent& e) {
-  return WorkflowEventCodec::write(e);
-}
-inline Result<WorkflowEvent> deserialize_workflow_event(std::string_view text) {
-  return WorkflowEventCodec::read(text);
-}
 
 }  // namespace pelr::domain::workflows

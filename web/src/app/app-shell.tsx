@@ -6,7 +6,7 @@ import { Header } from "./header";
 import { UpdateBanner } from "../features/updates/update-banner";
 import { ReadinessBanner } from "./readiness-banner";
 import { Sidebar } from "./sidebar";
-import { useScrollReset } from "./use-scroll-reset";
+import { useScrollReset } from "../lib/use-scroll-reset";
 
 // The frame around every screen: it fills the window without scrolling
 // itself; only the main area scrolls. A new screen starts at its top, not

@@ -6,9 +6,9 @@ import {
   ErrorComponent,
   lazyRouteComponent,
   redirect,
-  useSearch,
   type RouterHistory,
 } from "@tanstack/react-router";
+import { validateDocumentSearch } from "../features/documents/document-search";
 import { AppShell } from "./app-shell";
 
 // The route tree. Every screen's code is loaded on its first visit; the frame
@@ -52,31 +52,12 @@ const MattersMatterIdDocumentsIndexRoute = createRoute({
   component: lazyRouteComponent(() => import("../features/documents/documents-screen")),
 });
 
-export interface DocumentSearch {
-  // A passage to find when the document opens.
-  quote?: string;
-}
-
-// Keeps `quote` alone; any other search parameter is dropped. A quote that is
-// not text is refused.
-export function validateDocumentSearch(search: Record<string, unknown>): DocumentSearch {
-  if (search.quote === undefined) return {};
-  if (typeof search.quote !== "string") throw new Error("the quote to find must be text");
-  return { quote: search.quote };
-}
-
 const MattersMatterIdDocumentsDocumentIdRoute = createRoute({
   getParentRoute: () => documentsRoute,
   path: "$documentId",
   validateSearch: validateDocumentSearch,
   component: lazyRouteComponent(() => import("../features/documents/document-viewer-screen")),
 });
-
-// The viewer's search as its route declares it. (The router's own search
-// object also carries whatever else the address held.)
-export function useDocumentSearch(): DocumentSearch {
-  return useSearch({ from: MattersMatterIdDocumentsDocumentIdRoute.id, select: validateDocumentSearch });
-}
 
 const MattersMatterIdChatRoute = createRoute({
   getParentRoute: () => MattersMatterIdRoute,

@@ -3,7 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { describe, expect, test, vi } from "vitest";
 import { FakeBridge } from "../test/fake-bridge";
 import { emptyNative, renderApp } from "../test/render-app";
-import { validateDocumentSearch } from "./router";
+import { validateDocumentSearch } from "../features/documents/document-search";
 
 const summary = (id: string, number: string, title: string) => ({
   matter: {

@@ -4,6 +4,7 @@ import { useTranslation } from "react-i18next";
 import { BrandMark } from "../components/ui/brand-mark";
 import { Kbd } from "../components/ui/kbd";
 import { NavItem } from "../components/ui/nav-item";
+import { isActivePath } from "../lib/active-path";
 import { useSystemStatus } from "../features/system/api";
 
 const links: {
@@ -15,11 +16,6 @@ const links: {
   { to: "/workflows", label: "nav.workflows", icon: BookOpen },
   { to: "/settings", label: "nav.settings", icon: Settings },
 ];
-
-// A link is active on its own path and everywhere below it.
-export function isActivePath(pathname: string, to: string): boolean {
-  return pathname === to || pathname.startsWith(`${to}/`);
-}
 
 export function Sidebar() {
   const { t } = useTranslation();

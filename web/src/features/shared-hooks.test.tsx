@@ -3,7 +3,7 @@ import { act, renderHook, screen, waitFor } from "@testing-library/react";
 import type { ReactNode } from "react";
 import { Toaster } from "sonner";
 import { describe, expect, test } from "vitest";
-import { showChangeFailure } from "../app/change-failure";
+import { showChangeFailure } from "../components/ui/change-failure";
 import "../i18n";
 import { setBridge } from "../lib/ipc";
 import { createQueryClient } from "../lib/query/query-client";

@@ -1,4 +1,4 @@
-import { useMatter } from "../features/matters/api";
+import type { Matter } from "./ipc";
 
 // Characters no file name may hold on the platforms a lawyer shares files with.
 const unsafeInName = /[<>:"/\\|?*]/g;
@@ -20,8 +20,9 @@ export function buildExportPath(
   return `${root}/${fileName}`;
 }
 
-// The builder for one matter, reading its trusted folder.
-export function useExportPathBuilder(matterId: string) {
-  const trustedRoot = useMatter(matterId).data?.matter.trustedRoot;
-  return (name: string, extension: string, fallback: string) => buildExportPath(trustedRoot, name, extension, fallback);
+// The builder for one matter's exports, in its trusted folder; while the
+// matter is not known yet (undefined), the file name alone.
+export function exportPathBuilder(matter: Matter | undefined) {
+  return (name: string, extension: string, fallback: string) =>
+    buildExportPath(matter?.trustedRoot, name, extension, fallback);
 }

@@ -1,7 +1,7 @@
 import { createMemoryHistory } from "@tanstack/react-router";
 import { render } from "@testing-library/react";
 import { App } from "../app/app";
-import { showChangeFailure } from "../app/change-failure";
+import { showChangeFailure } from "../components/ui/change-failure";
 import { createAppRouter } from "../app/router";
 import "../i18n";
 import { setBridge } from "../lib/ipc/bridge";

@@ -20,7 +20,8 @@ const hoverClass: Record<VerificationStatus, string> = {
 // A citation's number, "[n]", coloured by whether its quote was found in the
 // cited document. Shared by the chat, the review screen and the comparison
 // grid. With `onOpen` it is a button that opens the cited passage (without
-// selecting the grid cell around it); without, an inert mark.
+// selecting the grid cell around it); without, an inert mark, since a button
+// that opens nothing would promise keyboard and screen-reader users an action.
 export function CitationChip({
   number,
   verdict = "pending",

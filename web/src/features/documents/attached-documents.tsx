@@ -5,7 +5,7 @@ import { Button } from "../../components/ui/button";
 import { useMainScrollRows } from "../../components/ui/main-scroll-rows";
 import type { Document } from "../../lib/ipc";
 import { formatSize } from "../../lib/format";
-import { dayOf } from "../matters/when";
+import { dayOf } from "../../lib/when";
 
 // The matter's documents, oldest attachment first, each leading to its viewer.
 export function AttachedDocuments({

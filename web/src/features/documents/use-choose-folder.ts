@@ -1,6 +1,6 @@
 import { useQueryClient } from "@tanstack/react-query";
 import { useState } from "react";
-import { showChangeFailure } from "../../app/change-failure";
+import { showChangeFailure } from "../../components/ui/change-failure";
 import { chooseFolder, filesApi } from "../../lib/ipc";
 import { queryKeys } from "../../lib/query/keys";
 import { useTrustFolder } from "./api";

@@ -1,30 +1,18 @@
 import { useTranslation } from "react-i18next";
-import { ConfirmModal } from "../../components/ui/confirm-modal";
+import { RemovalModal, type RemovalProps } from "../../components/ui/removal-modal";
 
 // The question before a draft and everything drafted for it go.
-export function DeleteDraftModal({
-  title,
-  busy,
-  onCancel,
-  onConfirm,
-}: {
-  title: string | undefined;
-  busy: boolean;
-  onCancel: () => void;
-  onConfirm: () => void;
-}) {
-  const { t } = useTranslation("drafting");
+export function DeleteDraftModal(props: RemovalProps) {
+  const { t } = useTranslation("drafting", { keyPrefix: "list.deleteModal" });
   return (
-    <ConfirmModal
-      open={title !== undefined}
-      heading={t("list.deleteModal.heading")}
-      cancelLabel={t("list.deleteModal.cancel")}
-      confirmLabel={t("list.deleteModal.confirm")}
-      busy={busy}
-      onCancel={onCancel}
-      onConfirm={onConfirm}
-    >
-      <p>{t("list.deleteModal.body", { title })}</p>
-    </ConfirmModal>
+    <RemovalModal
+      {...props}
+      texts={{
+        heading: t("heading"),
+        cancel: t("cancel"),
+        confirm: t("confirm"),
+        body: t("body", { title: props.title }),
+      }}
+    />
   );
 }

@@ -5,14 +5,15 @@ import { toast } from "sonner";
 import { Button } from "../../components/ui/button";
 import { chooseSavePath } from "../../lib/ipc";
 import { errorText } from "../../lib/error-text";
-import { useExportPathBuilder } from "../../lib/export-path";
+import { exportPathBuilder } from "../../lib/export-path";
+import { useMatter } from "../matters/api";
 import { useExportDraft, useRenderDraft } from "./api";
 
 // "Download .docx": saves the draft where the lawyer chooses (nothing is
 // written when the dialog is cancelled), then shows the same document below.
 export function DraftPreviewPanel({ matterId, draftId, title }: { matterId: string; draftId: string; title: string }) {
   const { t } = useTranslation("drafting");
-  const exportPath = useExportPathBuilder(matterId);
+  const exportPath = exportPathBuilder(useMatter(matterId).data?.matter);
   const exportDraft = useExportDraft(draftId);
   const render = useRenderDraft(draftId);
   const body = useRef<HTMLDivElement>(null);
@@ -56,7 +57,7 @@ export function DraftPreviewPanel({ matterId, draftId, title }: { matterId: stri
         <h3 id="draft-preview-heading" className="font-doc text-lg">
           {t("preview.heading")}
         </h3>
-        <Button variant="outline" loading={render.isPending} onClick={() => void download()}>
+        <Button loading={render.isPending} onClick={() => void download()}>
           {render.isPending ? t("preview.downloading") : t("preview.downloadButton")}
         </Button>
       </div>

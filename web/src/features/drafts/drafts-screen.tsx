@@ -5,7 +5,7 @@ import { useTranslation } from "react-i18next";
 import { Button } from "../../components/ui/button";
 import type { Draft } from "../../lib/ipc";
 import { errorText } from "../../lib/error-text";
-import { agoOf } from "../matters/when";
+import { agoOf } from "../../lib/when";
 import { useMatterId } from "../matters/matter-layout";
 import { useDeleteDraft, useMatterDrafts } from "./api";
 import { DeleteDraftModal } from "./delete-draft-modal";

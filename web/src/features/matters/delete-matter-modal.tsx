@@ -1,34 +1,20 @@
 import { useTranslation } from "react-i18next";
-import { ConfirmModal } from "../../components/ui/confirm-modal";
+import { RemovalModal, type RemovalProps } from "../../components/ui/removal-modal";
 
 // The question before a matter is deleted, from the roster (with the caveat
 // on history) or from the matter's settings (without it).
-export function DeleteMatterModal({
-  title,
-  withCaveat,
-  busy,
-  onCancel,
-  onConfirm,
-}: {
-  title: string | undefined;
-  withCaveat: boolean;
-  busy: boolean;
-  onCancel: () => void;
-  onConfirm: () => void;
-}) {
-  const { t } = useTranslation("matters");
+export function DeleteMatterModal({ withCaveat, ...props }: RemovalProps & { withCaveat: boolean }) {
+  const { t } = useTranslation("matters", { keyPrefix: "list.deleteModal" });
   return (
-    <ConfirmModal
-      open={title !== undefined}
-      heading={t("list.deleteModal.heading")}
-      cancelLabel={t("list.deleteModal.cancel")}
-      confirmLabel={t("list.deleteModal.confirm")}
-      busy={busy}
-      onCancel={onCancel}
-      onConfirm={onConfirm}
-    >
-      <p>{t("list.deleteModal.body", { title })}</p>
-      {withCaveat && <p className="text-xs text-ink-2">{t("list.deleteModal.caveat")}</p>}
-    </ConfirmModal>
+    <RemovalModal
+      {...props}
+      texts={{
+        heading: t("heading"),
+        cancel: t("cancel"),
+        confirm: t("confirm"),
+        body: t("body", { title: props.title }),
+      }}
+      notes={withCaveat && <p className="text-xs text-ink-2">{t("caveat")}</p>}
+    />
   );
 }

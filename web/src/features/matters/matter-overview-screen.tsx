@@ -8,7 +8,7 @@ import { jurisdictionLabel } from "./jurisdictions";
 import { useMatterId } from "./matter-layout";
 import { tabRoutes } from "./matter-tabs";
 import { overviewNextStep, type NextStep } from "./overview-next-step";
-import { agoOf, dayOf } from "./when";
+import { agoOf, dayOf } from "../../lib/when";
 
 export default function MatterOverviewScreen() {
   const { t } = useTranslation("matters");

@@ -10,7 +10,7 @@ import { DeleteMatterModal } from "./delete-matter-modal";
 import { parseMatterDetails, type MatterFormErrors } from "./matter-details";
 import { MatterDetailsForm } from "./matter-details-form";
 import { useMatterId } from "./matter-layout";
-import { dayOf } from "./when";
+import { dayOf } from "../../lib/when";
 
 export default function MatterSettingsScreen() {
   const { t } = useTranslation("matters");

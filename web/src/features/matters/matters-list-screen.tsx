@@ -14,7 +14,7 @@ import { jurisdictionLabel } from "./jurisdictions";
 import { filterMatters, filterTexts } from "./matter-details";
 import { MatterStatusBadge } from "./matter-status-badge";
 import { NewMatterButton } from "./new-matter-dialog";
-import { agoOf } from "./when";
+import { agoOf } from "../../lib/when";
 
 // The roster: every matter, newest opening first, with a filter, the row
 // actions and the New matter dialog.

@@ -5,7 +5,7 @@ import { Field } from "../../components/ui/field";
 import { Modal } from "../../components/ui/modal";
 import { TextField } from "../../components/ui/text-field";
 import type { Workflow } from "../../lib/ipc";
-import { ColumnRowsFieldset } from "../tables/column-rows-fieldset";
+import { ColumnRowsFieldset } from "../../components/ui/column-rows-fieldset";
 import { useCreateWorkflow, useEditWorkflowBody, useRenameWorkflow, useSetWorkflowColumns } from "./api";
 import { blankRow, checkPlaybook, rowsOf, type ColumnRow, type EditorErrors } from "./playbook-rows";
 

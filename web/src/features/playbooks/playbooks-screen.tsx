@@ -6,7 +6,7 @@ import { Button } from "../../components/ui/button";
 import { ConfirmModal } from "../../components/ui/confirm-modal";
 import type { Workflow } from "../../lib/ipc";
 import { errorText } from "../../lib/error-text";
-import { agoOf } from "../matters/when";
+import { agoOf } from "../../lib/when";
 import { useDeleteWorkflow, useWorkflows } from "./api";
 import { PlaybookEditorDialog } from "./playbook-editor-dialog";
 

@@ -1,7 +1,7 @@
 import { useTranslation } from "react-i18next";
 import { CitationChip } from "../../components/ui/citation-chip";
 import type { ReviewRow } from "../../lib/ipc";
-import { useOpenCitation } from "../tables/use-open-citation";
+import { useOpenCitation } from "../../lib/use-open-citation";
 
 // A row's citation: the chip (always the neutral look; the verdict is the
 // badge's) and its label, or a dash with "No citation" for screen readers.

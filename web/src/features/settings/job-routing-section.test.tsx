@@ -114,6 +114,19 @@ describe("job routing", () => {
     );
   });
 
+  test("a picker turned into a text field stays one when the provider changes", async () => {
+    renderApp("/settings/model-access", routed(emptyNative(new FakeBridge())));
+    const row = await rowOf("drafting");
+    await userEvent.selectOptions(within(row).getByLabelText("Provider for Writing draft sections"), "openai");
+    const picker = within(row).getByLabelText("Model for Writing draft sections") as HTMLSelectElement;
+    await waitFor(() => expect(picker.disabled).toBe(false));
+    await userEvent.selectOptions(picker, "Enter an id instead…");
+    await userEvent.selectOptions(within(row).getByLabelText("Provider for Writing draft sections"), "fireworks");
+    const field = within(row).getByLabelText("Model for Writing draft sections");
+    expect(field.tagName).toBe("INPUT");
+    expect((field as HTMLInputElement).value).toBe("");
+  });
+
   test("a stored model the provider no longer lists shows as text", async () => {
     const bridge = routed(emptyNative(new FakeBridge())).answer("list_model_roles", [
       { role: "conversation", provider: "openai", model: "retired-1", source: "pinned", dispatched: true },

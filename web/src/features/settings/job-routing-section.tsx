@@ -110,7 +110,6 @@ function RoutingRow({
         ))}
       </select>
       <ModelPicker
-        key={draft.provider}
         job={role}
         provider={draft.provider}
         value={draft.model}

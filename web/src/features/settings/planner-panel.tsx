@@ -90,7 +90,6 @@ export function PlannerPanel({
           ))}
         </select>
         <ModelPicker
-          key={provider}
           job="conversation"
           provider={provider}
           value={model}

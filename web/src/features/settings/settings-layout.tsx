@@ -2,8 +2,8 @@ import { Outlet, useRouterState } from "@tanstack/react-router";
 import { Activity, Cpu, History, LibraryBig, ShieldCheck, type LucideIcon } from "lucide-react";
 import { useRef } from "react";
 import { useTranslation } from "react-i18next";
-import { isActivePath } from "../../app/sidebar";
-import { useScrollReset } from "../../app/use-scroll-reset";
+import { isActivePath } from "../../lib/active-path";
+import { useScrollReset } from "../../lib/use-scroll-reset";
 import { NavItem } from "../../components/ui/nav-item";
 
 const sections: {

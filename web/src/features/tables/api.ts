@@ -27,23 +27,31 @@ export interface NewComparison {
 }
 
 // Creates the table, adds its columns one after the other and, when asked,
-// runs it to the end. Steps already done stay done when a later one fails.
+// runs it to the end. Steps already done stay done when a later one fails;
+// only a creation that went through marks the list and the grid stale.
 export function useCreateComparison(matterId: string) {
   const client = useQueryClient();
   return useMutation({
     mutationFn: async ({ name, columns, run }: NewComparison) => {
       const table = await tabularApi.createTable(matterId, name);
-      try {
-        for (const column of columns) await tabularApi.addColumn(table.id, column.name, column.prompt, column.format);
-        if (run) await tabularApi.runTable(table.id);
-      } finally {
-        void client.invalidateQueries({ queryKey: queryKeys.matterTables(matterId) });
-      }
+      for (const column of columns) await tabularApi.addColumn(table.id, column.name, column.prompt, column.format);
+      if (run) await tabularApi.runTable(table.id);
       return table.id;
     },
     onSuccess: (tableId) => {
+      void client.invalidateQueries({ queryKey: queryKeys.matterTables(matterId) });
       void client.invalidateQueries({ queryKey: queryKeys.grid(tableId) });
     },
+  });
+}
+
+// The playbooks a table can start from: those that hold columns, in list
+// order. Shares its cache with the playbooks screen's list.
+export function useStartablePlaybooks() {
+  return useQuery({
+    queryKey: queryKeys.workflows(),
+    queryFn: () => workflowsApi.listWorkflows(),
+    select: (workflows) => workflows.filter((workflow) => workflow.columns.length > 0),
   });
 }
 

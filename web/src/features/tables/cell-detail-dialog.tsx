@@ -1,5 +1,6 @@
 import { useTranslation } from "react-i18next";
 import { Button } from "../../components/ui/button";
+import { Modal } from "../../components/ui/modal";
 import type { TabularCell } from "../../lib/ipc";
 import { CellView } from "./cell-view";
 
@@ -21,22 +22,24 @@ export function CellDetailDialog({
   onClose: () => void;
 }) {
   const { t } = useTranslation("tabular");
-  if (!detail) return null;
   return (
-    <div className="modal modal-open" role="dialog" aria-modal="true" aria-label={t("grid.cellDetail")}>
-      <div className="modal-box flex max-w-2xl flex-col gap-3">
-        <p className="font-record text-xs uppercase tracking-wide text-ink-3">{detail.columnName}</p>
-        <h2 className="font-doc text-lg break-all">{detail.documentTitle}</h2>
-        <div className="max-h-[60vh] overflow-y-auto">
-          {detail.cell && <CellView matterId={matterId} cell={detail.cell} full />}
-        </div>
-        <div className="modal-action mt-0">
-          <Button variant="ghost" onClick={onClose}>
-            {t("grid.close")}
-          </Button>
-        </div>
+    <Modal
+      open={detail !== undefined}
+      width="wide"
+      label={t("grid.cellDetail")}
+      eyebrow={detail?.columnName}
+      heading={detail?.documentTitle ?? ""}
+      backdropLabel={t("grid.close")}
+      onClose={onClose}
+      actions={
+        <Button variant="ghost" onClick={onClose}>
+          {t("grid.close")}
+        </Button>
+      }
+    >
+      <div className="max-h-[60vh] overflow-y-auto">
+        {detail?.cell && <CellView matterId={matterId} cell={detail.cell} full />}
       </div>
-      <button type="button" className="modal-backdrop" aria-label={t("grid.close")} onClick={onClose} />
-    </div>
+    </Modal>
   );
 }

@@ -1,7 +1,7 @@
 import { useTranslation } from "react-i18next";
 import { CitationChip } from "../../components/ui/citation-chip";
 import type { TabularCell } from "../../lib/ipc";
-import { useOpenCitation } from "./use-open-citation";
+import { useOpenCitation } from "../../lib/use-open-citation";
 
 // One cell by its state; a cell the grid does not hold is "pending". In the
 // grid a value stays on one line; `full` shows it whole with its line breaks.

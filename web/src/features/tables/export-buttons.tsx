@@ -4,7 +4,8 @@ import { useTranslation } from "react-i18next";
 import { Button } from "../../components/ui/button";
 import { chooseSavePath, type ExportFormat } from "../../lib/ipc";
 import { errorText } from "../../lib/error-text";
-import { useExportPathBuilder } from "../../lib/export-path";
+import { exportPathBuilder } from "../../lib/export-path";
+import { useMatter } from "../matters/api";
 import { useExportTable } from "./api";
 
 const formats: readonly ExportFormat[] = ["xlsx", "csv"];
@@ -22,7 +23,7 @@ export function ExportButtons({
 }) {
   const { t } = useTranslation("tabular");
   const exportTable = useExportTable(tableId);
-  const buildPath = useExportPathBuilder(matterId);
+  const buildPath = exportPathBuilder(useMatter(matterId).data?.matter);
   const [failure, setFailure] = useState<string>();
 
   const save = async (format: ExportFormat) => {

@@ -7,7 +7,7 @@ import { TextField } from "../../components/ui/text-field";
 import type { ColumnFormat } from "../../lib/ipc";
 import { useCreateComparison } from "./api";
 import { columnFormats } from "./column-formats";
-import { ColumnRowsFieldset } from "./column-rows-fieldset";
+import { ColumnRowsFieldset } from "../../components/ui/column-rows-fieldset";
 import { checkComparison, newQuestionRow, type ComparisonError, type QuestionRow } from "./new-comparison";
 import { StartFromPlaybook } from "./start-from-playbook";
 
@@ -65,6 +65,7 @@ export function NewComparisonDialog({
 
   return (
     <Modal
+      width="wide"
       open={open}
       heading={t("newTable.heading")}
       onClose={onClose}

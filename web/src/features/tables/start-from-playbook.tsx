@@ -2,8 +2,7 @@ import { useNavigate } from "@tanstack/react-router";
 import { Bookmark } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { Button } from "../../components/ui/button";
-import { useWorkflows } from "../playbooks/api";
-import { useStartTableFromWorkflow } from "./api";
+import { useStartablePlaybooks, useStartTableFromWorkflow } from "./api";
 
 // The playbooks that hold columns, each able to start a table in this matter
 // with a copy of them. Absent when there are none (also while they load or
@@ -11,9 +10,8 @@ import { useStartTableFromWorkflow } from "./api";
 export function StartFromPlaybook({ matterId, onStarted }: { matterId: string; onStarted: () => void }) {
   const { t } = useTranslation("tabular");
   const navigate = useNavigate();
-  const workflows = useWorkflows();
   const start = useStartTableFromWorkflow(matterId);
-  const playbooks = (workflows.data ?? []).filter((workflow) => workflow.columns.length > 0);
+  const playbooks = useStartablePlaybooks().data ?? [];
   if (playbooks.length === 0) return null;
 
   const startFrom = async (workflowId: string) => {

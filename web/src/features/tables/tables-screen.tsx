@@ -4,7 +4,7 @@ import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Button } from "../../components/ui/button";
 import { errorText } from "../../lib/error-text";
-import { agoOf } from "../matters/when";
+import { agoOf } from "../../lib/when";
 import { useMatterId } from "../matters/matter-layout";
 import { useTables } from "./api";
 import { NewComparisonDialog } from "./new-comparison-dialog";

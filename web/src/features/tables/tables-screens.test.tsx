@@ -93,6 +93,24 @@ describe("the New comparison dialog", () => {
     expect(bridge.callsOf("create_table")).toEqual([{ matterId: "m1", name: "Cases" }]);
     expect(bridge.callsOf("add_column").map((args) => args.name)).toEqual(["Court", "Date"]);
   });
+
+  test("a creation that fails partway keeps the dialog and does not read the list again", async () => {
+    const bridge = native()
+      .answer("list_tables", [])
+      .answer("create_table", tableOf("t9", "Cases"))
+      .fail("add_column", "this table does not exist");
+    const { router } = renderApp("/matters/m1/tables", bridge);
+    await userEvent.click(await screen.findByRole("button", { name: "New comparison" }));
+    const dialog = within(screen.getByRole("dialog"));
+    await userEvent.type(dialog.getByLabelText(/What are you comparing/), "Cases");
+    await userEvent.type(dialog.getByLabelText("Questions 1"), "Court");
+    await userEvent.type(dialog.getByLabelText("The question, e.g. Which court decided this?"), "Which court?");
+    await userEvent.click(dialog.getByRole("button", { name: "Save for later" }));
+    await screen.findByText("this table does not exist");
+    expect(bridge.callsOf("list_tables")).toHaveLength(1);
+    expect(dialog.getByLabelText(/What are you comparing/)).toHaveProperty("value", "Cases");
+    expect(router.state.location.pathname).toBe("/matters/m1/tables");
+  });
 });
 
 // The grid builds only the rows in view; give every element a viewport so

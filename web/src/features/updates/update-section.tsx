@@ -14,7 +14,7 @@ export function UpdateSection() {
       <h3 className="font-doc text-lg">{t("status.updateHeading")}</h3>
       <p className="text-ink-2">{t("status.updateIntro")}</p>
       <div className="flex flex-wrap items-center gap-3">
-        <Button variant="ghost" size="sm" disabled={busy} onClick={() => void checkNow()}>
+        <Button variant="outline" size="sm" disabled={busy} onClick={() => void checkNow()}>
           {state.status === "checking" ? t("status.checking") : t("status.checkNow")}
         </Button>
         {state.status === "available" && state.canInstall && (
@@ -23,7 +23,7 @@ export function UpdateSection() {
           </Button>
         )}
         {state.status === "available" && !state.canInstall && state.downloadUrl !== "" && (
-          <Button variant="ghost" size="sm" onClick={() => void openUrl(state.downloadUrl).catch(() => {})}>
+          <Button variant="outline" size="sm" onClick={() => void openUrl(state.downloadUrl).catch(() => {})}>
             {t("update.download", { ns: "common" })}
           </Button>
         )}

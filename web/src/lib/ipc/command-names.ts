@@ -1,7 +1,6 @@
 // The 74 application commands, in the native dispatcher's match order.
-// The native side keeps the same list; web/command-names.txt is this list one
-// name a line (written by `npm run command-names`) so the native tests can
-// compare the two without running TypeScript.
+// This is the one list: the native build reads the names between the brackets
+// below (src/ipc/CMakeLists.txt), so keep them one quoted name each.
 export const commandNames = [
   "list_matters",
   "get_matter",

@@ -1,4 +1,4 @@
-import { formatDate, formatRelative } from "../../lib/format";
+import { formatDate, formatRelative } from "./format";
 
 // A stored time as the matter screens show it; a time that cannot be read
 // shows nothing rather than breaking the screen.

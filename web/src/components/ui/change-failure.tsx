@@ -1,7 +1,7 @@
 import { toast } from "sonner";
-import { NativeText } from "../components/ui/native-text";
-import { i18n } from "../i18n";
-import { errorText } from "../lib/error-text";
+import { NativeText } from "./native-text";
+import { i18n } from "../../i18n";
+import { errorText } from "../../lib/error-text";
 
 // Every failed change, on any screen, ends here as an error toast.
 export function showChangeFailure(error: unknown): void {

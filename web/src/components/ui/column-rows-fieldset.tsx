@@ -1,6 +1,6 @@
 import { Plus, X } from "lucide-react";
 import type { Dispatch, ReactNode, SetStateAction } from "react";
-import { Button } from "../../components/ui/button";
+import { Button } from "./button";
 
 // A row being typed: `key` only tells rows apart.
 export interface EditableColumnRow {

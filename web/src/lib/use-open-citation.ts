@@ -1,5 +1,5 @@
 import { useNavigate } from "@tanstack/react-router";
-import type { CitationRef } from "../../lib/ipc";
+import type { CitationRef } from "./ipc";
 
 // What a citation chip does when pressed: opens the cited document in the
 // viewer of `matterId` with the quote to find; a citation that names no
