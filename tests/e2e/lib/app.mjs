@@ -139,17 +139,17 @@ export async function launch(
     // is cancelled by it), so wait until the first screen has settled.
     if (settle) {
       await app.driver
-      .wait(
-        () =>
-          app.driver.executeScript(
-            "const main = document.querySelector('main');" +
-              "return location.pathname !== '/' || (main !== null && main.innerText.trim() !== '')",
-          ),
-        10_000,
-      )
-      .catch(() => {
-        // A page without the frame (the shell's own tests) never settles so.
-      });
+        .wait(
+          () =>
+            app.driver.executeScript(
+              "const main = document.querySelector('main');" +
+                "return location.pathname !== '/' || (main !== null && main.innerText.trim() !== '')",
+            ),
+          10_000,
+        )
+        .catch(() => {
+          // A page without the frame (the shell's own tests) never settles so.
+        });
     }
   } catch (error) {
     await app.close();
