@@ -14,7 +14,8 @@
 // Programs named after the runs are measured in the same runs, interleaved
 // with this build's, to compare two builds on a busy machine.
 //
-// "First content" is the first screen with text in the page's main region:
+// Two moments are timed: the frame drawn (the sidebar's navigation, which
+// needs no command), and the first content, text in the page's main region:
 // the first-run screen on the empty folder, the matters list on the long log
 // (both wait for the first commands' answers, so the set-up must have ended).
 // Goal: the launch on the long log within 1.15 times the empty folder's.
@@ -59,17 +60,28 @@ async function freshHome(template) {
   return home;
 }
 
-const FIRST_CONTENT =
-  "const main = document.querySelector('main');" + "return main !== null && main.innerText.trim() !== ''";
+// What the page shows, polled: its frame (the sidebar's navigation, drawn
+// without waiting for any command) and its first content (text in the main
+// region, which waits for the first commands' answers).
+const SHOWN =
+  "const nav = document.querySelector('aside nav');" +
+  "const main = document.querySelector('main');" +
+  "return [nav !== null && nav.innerText.trim() !== '', main !== null && main.innerText.trim() !== '']";
 
-// Milliseconds from starting `program` to its first content.
+// Milliseconds from starting `program` to its frame and to its first content.
 async function timeLaunch(program, template) {
   const home = await freshHome(template);
   const start = performance.now();
-  const app = await launch(program, { home });
+  const app = await launch(program, { home, settle: false });
   try {
-    await app.driver.wait(() => app.driver.executeScript(FIRST_CONTENT), 60_000, "no first content");
-    return performance.now() - start;
+    let frame = null;
+    for (const limit = start + 60_000; performance.now() < limit;) {
+      const [framed, content] = await app.driver.executeScript(SHOWN);
+      const now = performance.now() - start;
+      if (framed && frame === null) frame = now;
+      if (content) return { frame: frame ?? now, content: now };
+    }
+    throw new Error("no first content");
   } finally {
     await app.close();
   }
@@ -84,23 +96,26 @@ try {
       for (const name of order) {
         times[index][name].push(await timeLaunch(program, name === "mixed" ? template : null));
       }
+      const shown = (t) => `frame ${fixed(t.frame)} ms, content ${fixed(t.content)} ms`;
       const { empty, mixed } = times[index];
-      console.log(
-        `  run ${run + 1}, ${program}: empty ${fixed(empty.at(-1))} ms, 100k mixed ${fixed(mixed.at(-1))} ms`,
-      );
+      console.log(`  run ${run + 1}, ${program}: empty ${shown(empty.at(-1))}; 100k mixed ${shown(mixed.at(-1))}`);
     }
   }
 } finally {
   await rm(template, { recursive: true, force: true });
 }
 
-console.log(`Launch to first content, ${RUNS} interleaved runs, medians (real time):`);
+console.log(`Launch, ${RUNS} interleaved runs, medians (real time from starting the program):`);
 for (const [index, program] of PROGRAMS.entries()) {
-  const empty = median(times[index].empty);
-  const mixed = median(times[index].mixed);
-  const ratio = mixed / empty;
   if (PROGRAMS.length > 1) console.log(` ${program}:`);
-  console.log(`  empty data folder (baseline): ${fixed(empty)} ms (${times[index].empty.map(fixed).join(", ")})`);
-  console.log(`  100,000 mixed events: ${fixed(mixed)} ms (${times[index].mixed.map(fixed).join(", ")})`);
-  console.log(`  ratio ${ratio.toFixed(2)}; goal at most ${GOAL_RATIO}: ${ratio <= GOAL_RATIO ? "met" : "NOT met"}`);
+  for (const what of ["frame", "content"]) {
+    const empty = median(times[index].empty.map((t) => t[what]));
+    const mixed = median(times[index].mixed.map((t) => t[what]));
+    const ratio = mixed / empty;
+    console.log(
+      `  ${what === "frame" ? "frame drawn" : "first content"}: empty folder ${fixed(empty)} ms, ` +
+        `100,000 mixed events ${fixed(mixed)} ms, ratio ${ratio.toFixed(2)} ` +
+        `(goal at most ${GOAL_RATIO}: ${ratio <= GOAL_RATIO ? "met" : "NOT met"})`,
+    );
+  }
 }
