@@ -5,10 +5,15 @@
 // documents, chats, tables and drafts fill every read table. Timed: the whole
 // start-up sequence (open both databases, prepare the tables, start the
 // actors, rebuild, sweep, fold the settings).
+//
+// Started with PELR_BENCH_SEED_MIXED_LOG=<folder>, it only writes the mixed
+// log of 100,000 events into the event database of that data folder and
+// ends: the launch benchmark (bench/launch/) starts the real window on it.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -125,3 +130,26 @@ BENCHMARK(BM_StartUpWithMixed100kEvents)
 
 }  // namespace
 }  // namespace pelr::host
+
+// The benchmarks, or the seeding of one data folder for the launch benchmark.
+int main(int argc, char** argv) {
+  if (const char* folder = std::getenv("PELR_BENCH_SEED_MIXED_LOG")) {
+    const std::filesystem::path dir(folder);
+    std::error_code ignored;
+    std::filesystem::create_directories(dir, ignored);
+    const std::string read_url = pelr::host::sqlite_url(dir / pelr::host::kReadModelFileName);
+    auto store = pelr::host::open_app_event_store(pelr::host::derive_event_store_url(read_url));
+    if (!store) {
+      std::fprintf(stderr, "cannot open the event database: %s\n", store.error().message().c_str());
+      return 1;
+    }
+    std::printf("%llu\n",
+                static_cast<unsigned long long>(pelr::bench::seed_mixed_log(**store, 100'000)));
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -3,20 +3,30 @@
 //
 // The log is seeded once per size with the mix of a busy workspace
 // (mixed_log.h). Reported: events applied per second, and the peak growth of
-// the resident size during one rebuild.
+// the resident size during the first rebuild of the workspace (as at a
+// launch, before anything has warmed the allocator).
 //
-// The baseline, in the same run: a plain copy of the same event rows, read in one
-// query and inserted one by one into a fresh database with the read model's
-// settings (WAL, synchronous=NORMAL) in one transaction. The rebuild's rate read
-// as a share of the copy's is what the replay costs beyond moving the bytes.
+// The baseline, in the same run, does the rebuild's work without the replay:
+// it reads every event row of the log, then empties the read tables and
+// writes into them exactly the rows the rebuild leaves there (every table,
+// with its indexes), in one transaction on a database with the read model's
+// settings (WAL, synchronous=NORMAL, one checkpoint at the end). The
+// rebuild's rate read as a share of the copy's is what the replay costs
+// beyond moving the bytes. The rebuild decodes on two more threads; so that
+// the share measures work rather than cores, BM_RebuildShareOfPlainCopy runs
+// both on one CPU, alternating which goes first (counter share_of_copy: the
+// rebuild's rate over the copy's; goal at least 1.0).
 
 #include <benchmark/benchmark.h>
+#include <sched.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -52,6 +62,7 @@ struct Workspace {
   std::shared_ptr<pelr::store::SqlEventStore> store;
   std::unique_ptr<pelr::base::sqlite::Pool> pool;
   std::uint64_t events = 0;
+  int rebuilds = 0;  // rebuilds run so far on this workspace
 };
 
 // The seeded workspace of at least `events` events, made once per size.
@@ -78,8 +89,15 @@ Workspace& workspace(std::uint64_t events) {
 void BM_RebuildFromLog(benchmark::State& state) {
   Workspace& w = workspace(static_cast<std::uint64_t>(state.range(0)));
   std::uint64_t applied = 0;
+  double first_peak_mib = -1;
   for (auto _ : state) {
-    auto rebuilt = pelr::readmodel::rebuild_projections(*w.store, *w.pool);
+    pelr::Result<std::uint64_t> rebuilt = 0;
+    const auto rebuild = [&] { rebuilt = pelr::readmodel::rebuild_projections(*w.store, *w.pool); };
+    if (w.rebuilds++ == 0) {
+      first_peak_mib = pelr::bench::peak_extra_mib(rebuild);
+    } else {
+      rebuild();
+    }
     if (!rebuilt) {
       state.SkipWithError(rebuilt.error().message().c_str());
       return;
@@ -90,76 +108,260 @@ void BM_RebuildFromLog(benchmark::State& state) {
   state.counters["events_per_second"] =
       benchmark::Counter(static_cast<double>(applied) * static_cast<double>(state.iterations()),
                          benchmark::Counter::kIsRate);
-  state.counters["peak_MiB"] = pelr::bench::peak_extra_mib(
-      [&] { benchmark::DoNotOptimize(pelr::readmodel::rebuild_projections(*w.store, *w.pool)); });
+  // Only this benchmark's first run of the workspace is a launch's first.
+  if (first_peak_mib >= 0) state.counters["first_run_peak_MiB"] = first_peak_mib;
 }
-// Copies every event row of the workspace's log into a fresh database; the
-// number of rows copied.
-std::uint64_t copy_rows(const Workspace& w, const std::string& target) {
-  std::filesystem::remove(target);
-  sqlite3* from = nullptr;
-  sqlite3* to = nullptr;
-  sqlite3_open_v2(w.folder.file("pellarion-events.sqlite3").c_str(), &from, SQLITE_OPEN_READONLY,
-                  nullptr);
-  sqlite3_open(target.c_str(), &to);
-  sqlite3_exec(to, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr,
-               nullptr);
-  sqlite3_exec(to,
-               "CREATE TABLE events (id TEXT PRIMARY KEY, correlation_id TEXT, causation_id "
-               "TEXT, stream_id TEXT NOT NULL, version INTEGER NOT NULL, name TEXT NOT NULL, "
-               "data TEXT NOT NULL, metadata TEXT, created_utc TEXT NOT NULL)",
-               nullptr, nullptr, nullptr);
-  sqlite3_stmt* read = nullptr;
-  sqlite3_stmt* write = nullptr;
-  sqlite3_prepare_v2(from,
-                     "SELECT id, correlation_id, causation_id, stream_id, version, name, data, "
-                     "metadata, created_utc FROM pellarion_events",
-                     -1, &read, nullptr);
-  sqlite3_prepare_v2(to, "INSERT INTO events VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)", -1, &write,
-                     nullptr);
-  sqlite3_exec(to, "BEGIN", nullptr, nullptr, nullptr);
-  std::uint64_t copied = 0;
-  while (sqlite3_step(read) == SQLITE_ROW) {
-    for (int c = 0; c < 9; ++c) {
-      if (sqlite3_column_type(read, c) == SQLITE_NULL) {
-        sqlite3_bind_null(write, c + 1);
-      } else if (c == 4) {
-        sqlite3_bind_int64(write, c + 1, sqlite3_column_int64(read, c));
-      } else {
-        sqlite3_bind_text(write, c + 1, reinterpret_cast<const char*>(sqlite3_column_text(read, c)),
-                          sqlite3_column_bytes(read, c), SQLITE_TRANSIENT);
-      }
-    }
-    sqlite3_step(write);
-    sqlite3_reset(write);
-    ++copied;
-  }
-  sqlite3_exec(to, "COMMIT", nullptr, nullptr, nullptr);
-  sqlite3_finalize(read);
-  sqlite3_finalize(write);
-  sqlite3_close(from);
-  sqlite3_close(to);
-  return copied;
-}
-
-void BM_PlainCopyOfLog(benchmark::State& state) {
-  Workspace& w = workspace(static_cast<std::uint64_t>(state.range(0)));
-  const std::string target = w.folder.file("copy.sqlite3");
-  std::uint64_t copied = 0;
-  for (auto _ : state) copied = copy_rows(w, target);
-  state.counters["events"] = static_cast<double>(copied);
-  state.counters["events_per_second"] =
-      benchmark::Counter(static_cast<double>(copied) * static_cast<double>(state.iterations()),
-                         benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_PlainCopyOfLog)
+// First of all, so that its first rebuild of each workspace is the first.
+BENCHMARK(BM_RebuildFromLog)
     ->Arg(10'000)
     ->Arg(100'000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
 
-BENCHMARK(BM_RebuildFromLog)
+// One value of a read-table row, as SQLite stores it.
+struct Cell {
+  int type = SQLITE_NULL;
+  std::int64_t integer = 0;
+  double real = 0;
+  std::string bytes;  // text or blob
+};
+
+// The read tables as a rebuild leaves them: the statements that make each
+// table and index, and every row of every table.
+struct ReadTables {
+  struct Table {
+    std::string name;
+    std::vector<std::vector<Cell>> rows;
+  };
+  std::vector<std::string> schema;
+  std::vector<Table> tables;
+  std::uint64_t rows = 0;
+};
+
+std::vector<std::string> strings_of(sqlite3* db, const char* sql) {
+  std::vector<std::string> out;
+  sqlite3_stmt* statement = nullptr;
+  sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+  while (sqlite3_step(statement) == SQLITE_ROW) {
+    out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+  }
+  sqlite3_finalize(statement);
+  return out;
+}
+
+// The workspace's read tables after a rebuild.
+const ReadTables& rebuilt_tables(Workspace& w) {
+  static std::map<const Workspace*, ReadTables> made;
+  auto found = made.find(&w);
+  if (found != made.end()) return found->second;
+  if (auto rebuilt = pelr::readmodel::rebuild_projections(*w.store, *w.pool); !rebuilt) {
+    throw std::runtime_error(rebuilt.error().message());
+  }
+  ++w.rebuilds;
+  ReadTables tables;
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(w.folder.file("pellarion.sqlite3").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  tables.schema = strings_of(db,
+                             "SELECT sql FROM sqlite_master WHERE sql IS NOT NULL AND name NOT "
+                             "LIKE 'sqlite_%' ORDER BY type = 'index', rowid");
+  for (const std::string& name :
+       strings_of(db,
+                  "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
+                  "'sqlite_%' ORDER BY rowid")) {
+    ReadTables::Table table{name, {}};
+    sqlite3_stmt* read = nullptr;
+    sqlite3_prepare_v2(db, ("SELECT * FROM \"" + name + "\"").c_str(), -1, &read, nullptr);
+    while (sqlite3_step(read) == SQLITE_ROW) {
+      std::vector<Cell> row(static_cast<std::size_t>(sqlite3_column_count(read)));
+      for (int c = 0; c < sqlite3_column_count(read); ++c) {
+        Cell& cell = row[static_cast<std::size_t>(c)];
+        cell.type = sqlite3_column_type(read, c);
+        if (cell.type == SQLITE_INTEGER) cell.integer = sqlite3_column_int64(read, c);
+        if (cell.type == SQLITE_FLOAT) cell.real = sqlite3_column_double(read, c);
+        if (cell.type == SQLITE_TEXT || cell.type == SQLITE_BLOB) {
+          const void* bytes = cell.type == SQLITE_TEXT
+                                  ? static_cast<const void*>(sqlite3_column_text(read, c))
+                                  : sqlite3_column_blob(read, c);
+          cell.bytes.assign(static_cast<const char*>(bytes),
+                            static_cast<std::size_t>(sqlite3_column_bytes(read, c)));
+        }
+      }
+      table.rows.push_back(std::move(row));
+    }
+    sqlite3_finalize(read);
+    tables.rows += table.rows.size();
+    tables.tables.push_back(std::move(table));
+  }
+  sqlite3_close(db);
+  return made.emplace(&w, std::move(tables)).first->second;
+}
+
+// The baseline's database: the read tables' schema, holding the rows of the
+// copy before (as the read model holds the last launch's rows).
+sqlite3* open_copy_target(const Workspace& w, const ReadTables& tables) {
+  const std::string target = w.folder.file("copy.sqlite3");
+  sqlite3* to = nullptr;
+  const bool fresh = !std::filesystem::exists(target);
+  sqlite3_open_v2(target.c_str(), &to,
+                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  sqlite3_exec(to, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr,
+               nullptr);
+  if (fresh) {
+    for (const std::string& sql : tables.schema) {
+      sqlite3_exec(to, sql.c_str(), nullptr, nullptr, nullptr);
+    }
+  }
+  return to;
+}
+
+// Reads every event row of the log, then replaces the rows of every read
+// table with the rebuild's; the number of rows written.
+std::uint64_t copy_rows(const Workspace& w, const ReadTables& tables) {
+  sqlite3* from = nullptr;
+  sqlite3_open_v2(w.folder.file("pellarion-events.sqlite3").c_str(), &from,
+                  SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+  sqlite3_stmt* read = nullptr;
+  sqlite3_prepare_v2(from,
+                     "SELECT id, correlation_id, causation_id, stream_id, version, name, data, "
+                     "metadata, created_utc FROM pellarion_events ORDER BY rowid",
+                     -1, &read, nullptr);
+  std::size_t bytes_read = 0;
+  while (sqlite3_step(read) == SQLITE_ROW) {
+    for (int c = 0; c < 9; ++c) {
+      bytes_read += sqlite3_column_text(read, c) != nullptr
+                        ? static_cast<std::size_t>(sqlite3_column_bytes(read, c))
+                        : 0;
+    }
+  }
+  benchmark::DoNotOptimize(bytes_read);
+  sqlite3_finalize(read);
+  sqlite3_close(from);
+
+  sqlite3* to = open_copy_target(w, tables);
+  sqlite3_wal_autocheckpoint(to, 0);
+  sqlite3_exec(to, "BEGIN", nullptr, nullptr, nullptr);
+  std::uint64_t written = 0;
+  for (const ReadTables::Table& table : tables.tables) {
+    sqlite3_exec(to, ("DELETE FROM \"" + table.name + "\"").c_str(), nullptr, nullptr, nullptr);
+    if (table.rows.empty()) continue;
+    std::string insert = "INSERT INTO \"" + table.name + "\" VALUES (";
+    for (std::size_t c = 0; c < table.rows.front().size(); ++c) insert += c == 0 ? "?" : ", ?";
+    insert += ")";
+    sqlite3_stmt* write = nullptr;
+    sqlite3_prepare_v2(to, insert.c_str(), -1, &write, nullptr);
+    for (const std::vector<Cell>& row : table.rows) {
+      for (std::size_t c = 0; c < row.size(); ++c) {
+        const Cell& cell = row[c];
+        const int at = static_cast<int>(c) + 1;
+        switch (cell.type) {
+          case SQLITE_INTEGER:
+            sqlite3_bind_int64(write, at, cell.integer);
+            break;
+          case SQLITE_FLOAT:
+            sqlite3_bind_double(write, at, cell.real);
+            break;
+          case SQLITE_TEXT:
+            sqlite3_bind_text(write, at, cell.bytes.data(), static_cast<int>(cell.bytes.size()),
+                              SQLITE_STATIC);
+            break;
+          case SQLITE_BLOB:
+            sqlite3_bind_blob(write, at, cell.bytes.data(), static_cast<int>(cell.bytes.size()),
+                              SQLITE_STATIC);
+            break;
+          default:
+            sqlite3_bind_null(write, at);
+        }
+      }
+      sqlite3_step(write);
+      sqlite3_reset(write);
+      ++written;
+    }
+    sqlite3_finalize(write);
+  }
+  sqlite3_exec(to, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_wal_checkpoint_v2(to, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  sqlite3_close(to);
+  return written;
+}
+
+void BM_PlainCopyOfLog(benchmark::State& state) {
+  Workspace& w = workspace(static_cast<std::uint64_t>(state.range(0)));
+  const ReadTables& tables = rebuilt_tables(w);
+  std::uint64_t copied = 0;
+  for (auto _ : state) copied = copy_rows(w, tables);
+  state.counters["events"] = static_cast<double>(w.events);
+  state.counters["rows"] = static_cast<double>(copied);
+  state.counters["tables"] = static_cast<double>(tables.tables.size());
+  state.counters["events_per_second"] =
+      benchmark::Counter(static_cast<double>(w.events) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
+}
+
+// Keeps the calling thread, and every thread it starts meanwhile, on the CPU
+// it runs on now.
+class OnOneCpu {
+ public:
+  OnOneCpu() {
+    sched_getaffinity(0, sizeof before_, &before_);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    sched_setaffinity(0, sizeof one, &one);
+  }
+  ~OnOneCpu() { sched_setaffinity(0, sizeof before_, &before_); }
+  OnOneCpu(const OnOneCpu&) = delete;
+  OnOneCpu& operator=(const OnOneCpu&) = delete;
+
+ private:
+  cpu_set_t before_;
+};
+
+double seconds_of(const auto& run) {
+  const auto start = std::chrono::steady_clock::now();
+  run();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_RebuildShareOfPlainCopy(benchmark::State& state) {
+  Workspace& w = workspace(static_cast<std::uint64_t>(state.range(0)));
+  const ReadTables& tables = rebuilt_tables(w);
+  OnOneCpu pinned;
+  double rebuild_seconds = 0;
+  double copy_seconds = 0;
+  bool rebuild_first = true;
+  for (auto _ : state) {
+    pelr::Result<std::uint64_t> rebuilt = 0;
+    const auto rebuild = [&] { rebuilt = pelr::readmodel::rebuild_projections(*w.store, *w.pool); };
+    const auto copy = [&] { benchmark::DoNotOptimize(copy_rows(w, tables)); };
+    double this_rebuild = 0;
+    if (rebuild_first) {
+      this_rebuild = seconds_of(rebuild);
+      copy_seconds += seconds_of(copy);
+    } else {
+      copy_seconds += seconds_of(copy);
+      this_rebuild = seconds_of(rebuild);
+    }
+    rebuild_first = !rebuild_first;
+    if (!rebuilt) {
+      state.SkipWithError(rebuilt.error().message().c_str());
+      return;
+    }
+    rebuild_seconds += this_rebuild;
+    state.SetIterationTime(this_rebuild);
+  }
+  const double rounds = static_cast<double>(state.iterations());
+  state.counters["rebuild_ms"] = rebuild_seconds * 1e3 / rounds;
+  state.counters["copy_ms"] = copy_seconds * 1e3 / rounds;
+  state.counters["share_of_copy"] = rebuild_seconds > 0 ? copy_seconds / rebuild_seconds : 0;
+}
+BENCHMARK(BM_RebuildShareOfPlainCopy)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(4);
+
+BENCHMARK(BM_PlainCopyOfLog)
     ->Arg(10'000)
     ->Arg(100'000)
     ->Unit(benchmark::kMillisecond)

@@ -1,17 +1,24 @@
 // Appending events to one stream, each batch its own durable commit: batches of
 // 1 (one command's decision, the common case), 10 and 1000.
 //
-// On a RAM disk (/dev/shm) a commit costs no disk wait, so what is left is the
-// store's own work; there the store runs beside a baseline that writes the same
-// rows into the same schema with plain SQLite calls and the same settings (WAL,
-// synchronous=FULL), its statements prepared once: the store's figure read as a
-// share of the baseline's is its overhead. The temporary folder's runs (SQLite
-// and PostgreSQL) show the durable cost on a real disk.
+// Beside the store runs a baseline that does the same work with plain SQLite
+// calls: it opens its database as the store does (no SQLite mutex, WAL,
+// synchronous=FULL), makes each event's data and id once, and writes the same
+// rows into the same schema with statements prepared once. The store's figure
+// read as a share of the baseline's is its overhead: on a RAM disk (/dev/shm),
+// where a commit costs no disk wait, that is the store's own work; in the
+// temporary folder it includes the durable cost on a real disk. The shares
+// come from one benchmark that times both, alternating which goes first
+// (BM_AppendShareOfPlain: counter share_of_plain = the store's appends per
+// second over the baseline's; goal at least 0.9 at batch 1 on both). The
+// PostgreSQL runs show the store on its other database.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <expected>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -30,31 +37,33 @@ using bench::Database;
 constexpr int kEvents = 20'000;
 const std::filesystem::path kRamDisk = "/dev/shm";
 
+// Seconds to append kEvents events in batches of `batch_size` to a fresh
+// store, or the reason it failed.
+std::expected<double, std::string> time_store(Database database,
+                                              const std::filesystem::path& parent, int batch_size) {
+  bench::ScratchStore store(database, parent);
+  if (!store.ok()) return std::unexpected(store.error());
+  const auto start = std::chrono::steady_clock::now();
+  for (int appended = 0; appended < kEvents; appended += batch_size) {
+    std::vector<NewEvent<BenchEvent>> batch;
+    for (int i = 0; i < batch_size; ++i) batch.push_back(bench::bench_event());
+    auto stored = append_to_stream<BenchEventCodec>(
+        *store, "matter-1", ExpectedVersion::exact(static_cast<std::uint32_t>(appended)),
+        std::move(batch));
+    if (!stored) return std::unexpected(stored.error().message());
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 void BM_Append(benchmark::State& state, Database database, std::filesystem::path parent) {
   const int batch_size = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    state.PauseTiming();
-    {
-      bench::ScratchStore store(database, parent);
-      if (!store.ok()) {
-        state.SkipWithError(store.error().c_str());
-        break;
-      }
-      state.ResumeTiming();
-      for (int appended = 0; appended < kEvents; appended += batch_size) {
-        std::vector<NewEvent<BenchEvent>> batch;
-        for (int i = 0; i < batch_size; ++i) batch.push_back(bench::bench_event());
-        auto stored = append_to_stream<BenchEventCodec>(
-            *store, "matter-1", ExpectedVersion::exact(static_cast<std::uint32_t>(appended)),
-            std::move(batch));
-        if (!stored) {
-          state.SkipWithError(stored.error().message().c_str());
-          break;
-        }
-      }
-      state.PauseTiming();
+    auto seconds = time_store(database, parent, batch_size);
+    if (!seconds) {
+      state.SkipWithError(seconds.error().c_str());
+      break;
     }
-    state.ResumeTiming();
+    state.SetIterationTime(*seconds);
   }
   state.SetItemsProcessed(state.iterations() * kEvents);
 }
@@ -67,7 +76,8 @@ class PlainSqlite {
   explicit PlainSqlite(const std::filesystem::path& parent) {
     std::string pattern = (parent / "pelr-bench-XXXXXX").string();
     dir_ = ::mkdtemp(pattern.data());
-    sqlite3_open((dir_ / "events.sqlite3").c_str(), &db_);
+    sqlite3_open_v2((dir_ / "events.sqlite3").c_str(), &db_,
+                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA synchronous=FULL");
     for (const auto& sql : schema_statements(SqlDialect::kSqlite, "pellarion")) exec(sql);
@@ -142,53 +152,108 @@ class PlainSqlite {
   sqlite3_stmt* insert_ = nullptr;
 };
 
+// Seconds for the baseline to append kEvents events in batches of
+// `batch_size` to a fresh database, or the reason it failed.
+std::expected<double, std::string> time_plain(const std::filesystem::path& parent, int batch_size) {
+  PlainSqlite db(parent);
+  const auto start = std::chrono::steady_clock::now();
+  for (int appended = 0; appended < kEvents; appended += batch_size) {
+    std::vector<BenchEvent> batch;
+    for (int i = 0; i < batch_size; ++i) batch.push_back(bench::bench_event_data());
+    if (!db.append(batch, appended)) return std::unexpected("plain SQLite append failed");
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 void BM_AppendPlainSqlite(benchmark::State& state, std::filesystem::path parent) {
   const int batch_size = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    state.PauseTiming();
-    {
-      PlainSqlite db(parent);
-      state.ResumeTiming();
-      for (int appended = 0; appended < kEvents; appended += batch_size) {
-        std::vector<BenchEvent> batch;
-        for (int i = 0; i < batch_size; ++i) batch.push_back(bench::bench_event().data);
-        if (!db.append(batch, appended)) {
-          state.SkipWithError("plain SQLite append failed");
-          break;
-        }
-      }
-      state.PauseTiming();
+    auto seconds = time_plain(parent, batch_size);
+    if (!seconds) {
+      state.SkipWithError(seconds.error().c_str());
+      break;
     }
-    state.ResumeTiming();
+    state.SetIterationTime(*seconds);
   }
   state.SetItemsProcessed(state.iterations() * kEvents);
 }
 
+// The store and the baseline in turns, the first of each pair alternating,
+// so that their ratio comes from the same minutes of a busy machine. The
+// iteration time is the store's.
+void BM_AppendShareOfPlain(benchmark::State& state, std::filesystem::path parent) {
+  const int batch_size = static_cast<int>(state.range(0));
+  double store_seconds = 0;
+  double plain_seconds = 0;
+  bool store_first = true;
+  for (auto _ : state) {
+    std::expected<double, std::string> store;
+    std::expected<double, std::string> plain;
+    if (store_first) {
+      store = time_store(Database::kSqlite, parent, batch_size);
+      plain = time_plain(parent, batch_size);
+    } else {
+      plain = time_plain(parent, batch_size);
+      store = time_store(Database::kSqlite, parent, batch_size);
+    }
+    store_first = !store_first;
+    if (!store || !plain) {
+      state.SkipWithError((store ? plain.error() : store.error()).c_str());
+      break;
+    }
+    store_seconds += *store;
+    plain_seconds += *plain;
+    state.SetIterationTime(*store);
+  }
+  const double rounds = static_cast<double>(state.iterations());
+  state.counters["store_ms"] = store_seconds * 1e3 / rounds;
+  state.counters["plain_ms"] = plain_seconds * 1e3 / rounds;
+  state.counters["share_of_plain"] = store_seconds > 0 ? plain_seconds / store_seconds : 0;
+  state.SetItemsProcessed(state.iterations() * kEvents);
+}
+
+BENCHMARK_CAPTURE(BM_AppendShareOfPlain, ram, kRamDisk)
+    ->Arg(1)
+    ->Arg(10)
+    ->Iterations(4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(BM_AppendShareOfPlain, disk, std::filesystem::temp_directory_path())
+    ->Arg(1)
+    ->Iterations(4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 BENCHMARK_CAPTURE(BM_AppendPlainSqlite, ram, kRamDisk)
     ->Arg(1)
     ->Arg(10)
     ->Arg(1000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseManualTime();
 BENCHMARK_CAPTURE(BM_Append, sqlite_ram, Database::kSqlite, kRamDisk)
     ->Arg(1)
     ->Arg(10)
     ->Arg(1000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseManualTime();
+BENCHMARK_CAPTURE(BM_AppendPlainSqlite, disk, std::filesystem::temp_directory_path())
+    ->Arg(1)
+    ->Arg(10)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 BENCHMARK_CAPTURE(BM_Append, sqlite, Database::kSqlite, std::filesystem::temp_directory_path())
     ->Arg(1)
     ->Arg(10)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseManualTime();
 BENCHMARK_CAPTURE(BM_Append, postgres, Database::kPostgres, std::filesystem::path())
     ->Arg(1)
     ->Arg(10)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseManualTime();
 
 }  // namespace

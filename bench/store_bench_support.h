@@ -61,11 +61,16 @@ struct BenchEventCodec {
   }
 };
 
+// One event's data, as a command decides it.
+inline BenchEvent bench_event_data() {
+  return {"Acquisition of the Northern Portfolio by Harbour Holdings Limited",
+          "Harbour Holdings Limited (registered number 01234567)"};
+}
+
+// The same event as the store is handed it: with its new id.
 inline NewEvent<BenchEvent> bench_event() {
-  return build_event_envelope<BenchEventCodec>(
-      Uuid::new_v4(), std::nullopt, std::nullopt,
-      {"Acquisition of the Northern Portfolio by Harbour Holdings Limited",
-       "Harbour Holdings Limited (registered number 01234567)"});
+  return build_event_envelope<BenchEventCodec>(Uuid::new_v4(), std::nullopt, std::nullopt,
+                                               bench_event_data());
 }
 
 enum class Database { kSqlite, kPostgres };

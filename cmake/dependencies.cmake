@@ -21,3 +21,7 @@ pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
 add_library(pelr_mupdf INTERFACE)
 target_link_libraries(pelr_mupdf INTERFACE mupdf mupdf-third harfbuzz freetype jbig2dec jpeg
                                            openjp2 z gumbo mujs m)
+# Our built-in font lookup (src/documents/pdf/builtin_fonts.cpp) must reach the
+# linker before MuPDF's, whose table would pull in 40 MB of fonts: asking for
+# one of its symbols up front takes it from pelr_documents' archive first.
+target_link_options(pelr_mupdf INTERFACE "LINKER:--undefined=fz_lookup_builtin_font")

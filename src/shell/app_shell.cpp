@@ -11,6 +11,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/log.h"
@@ -264,25 +265,44 @@ int run_app(int argc, char** argv, SetupHook setup, std::function<void()> before
           },
       .program_path = program,
   };
-  IpcBridge bridge(MainThreadQueue::create(), key, make_plugins(host));
+  const std::shared_ptr<MainThreadQueue> queue = MainThreadQueue::create();
+  IpcBridge bridge(queue, key, make_plugins(host));
   bridge.attach(view, content);
   *emitter = bridge.emitter();
   gtk_widget_show_all(window);
 
-  auto invoker = setup(bridge.emitter());
-  if (!invoker) {
-    show_startup_failure_dialog(invoker.error());
-    return 1;
-  }
-  bridge.set_invoker(std::move(*invoker));
-  // Logged only now: the log has no sink before the set-up installs it.
-  base::log_info(base::kLogTargetAppShell,
-                 software_gl
-                     ? "drawing the page without GL: the GL renderer is a software rasteriser"
-                     : "drawing the page with the engine's default use of GL",
-                 {{"gl_renderer", gl_renderer.value_or("none")}});
+  // The page loads while the application sets itself up: on a long event log
+  // the set-up (the rebuild of the read models above all) takes as long as
+  // the page's own start, and one after the other they made the launch twice
+  // as slow. The page shows its frame meanwhile; the bridge holds its
+  // application commands until the set-up has returned.
+  int status = 0;
+  const auto on_set_up = [&](std::expected<std::shared_ptr<Invoker>, std::string> invoker) {
+    if (!invoker) {
+      show_startup_failure_dialog(invoker.error());
+      status = 1;
+      gtk_main_quit();
+      return;
+    }
+    bridge.set_invoker(std::move(*invoker));
+    // Logged only now: the log has no sink before the set-up installs it.
+    base::log_info(base::kLogTargetAppShell,
+                   software_gl
+                       ? "drawing the page without GL: the GL renderer is a software rasteriser"
+                       : "drawing the page with the engine's default use of GL",
+                   {{"gl_renderer", gl_renderer.value_or("none")}});
+  };
+  // The thread is left to run: the window may be closed before the set-up
+  // ends, and then the process ends with it. Its answer runs on the main
+  // thread, inside the main loop below.
+  std::thread([setup = std::move(setup), events = bridge.emitter(), queue, &on_set_up] {
+    auto invoker = setup(events);
+    queue->post(
+        [&on_set_up, invoker = std::move(invoker)]() mutable { on_set_up(std::move(invoker)); });
+  }).detach();
   webkit_web_view_load_uri(view, std::string(kEntryUrl).c_str());
   gtk_main();
+  if (status != 0) return status;
 
   if (restart) {
     // exec keeps no thread and no buffer of this process.

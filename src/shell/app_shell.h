@@ -12,14 +12,16 @@ namespace pelr::shell {
 // What the process entry hands the shell once the window exists: it wires the
 // application (the host's start-up) and returns the handler of the
 // application's commands, or the error text of a failed start-up. It receives
-// the emitter its notification bridge posts events through. Runs once, on the
-// main thread; no request of the page is served before it returns.
+// the emitter its notification bridge posts events through. Runs once, on a
+// thread of its own while the page loads (it must not touch GTK); the page's
+// application commands wait until it returns and are then served in order.
 using SetupHook =
     std::function<std::expected<std::shared_ptr<Invoker>, std::string>(std::shared_ptr<Emitter>)>;
 
-// Runs the application: creates the window of the manifest, calls `setup`,
-// then serves the front end from the embedded table on the shell's scheme
-// until the window is closed. Returns the process's exit status:
+// Runs the application: creates the window of the manifest, starts `setup`
+// and at the same time serves the front end from the embedded table on the
+// shell's scheme, until the window is closed. Returns the process's exit
+// status:
 //   0   the window was closed;
 //   1   `setup` failed (after the failure dialog has been closed);
 //   101 the window could not be created (no display), with a line on stderr.

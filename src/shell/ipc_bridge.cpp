@@ -6,6 +6,7 @@
 #include <atomic>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "base/json/writer.h"
 #include "shell/ipc_message.h"
@@ -158,10 +159,26 @@ bool IpcBridge::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
     } else if (!(*plugin)->call(admission->command, request->args, respond)) {
       respond(std::unexpected(command_not_found_text(request->cmd)));
     }
-  } else if (!invoker_ || !invoker_->invoke(request->cmd, json::write(request->args), respond)) {
-    respond(std::unexpected(command_not_found_text(request->cmd)));
+  } else if (!invoker_) {
+    waiting_.push_back({request->cmd, json::write(request->args), std::move(respond)});
+  } else {
+    invoke(request->cmd, json::write(request->args), std::move(respond));
   }
   return true;
+}
+
+void IpcBridge::set_invoker(std::shared_ptr<Invoker> invoker) {
+  invoker_ = std::move(invoker);
+  std::vector<WaitingCall> waiting = std::exchange(waiting_, {});
+  for (WaitingCall& call : waiting) {
+    invoke(call.name, std::move(call.args_json), std::move(call.respond));
+  }
+}
+
+void IpcBridge::invoke(const std::string& name, std::string args_json, Responder respond) {
+  if (!invoker_->invoke(name, std::move(args_json), respond)) {
+    respond(std::unexpected(command_not_found_text(name)));
+  }
 }
 
 void IpcBridge::deliver_event(const std::string& event, const std::string& payload) {

@@ -29,9 +29,11 @@ class IpcBridge {
   // script uses. Call once, before the page loads.
   void attach(WebKitWebView* view, WebKitUserContentManager* manager);
 
-  // Application commands go to `invoker` from now on; before this every
-  // application command is unknown.
-  void set_invoker(std::shared_ptr<Invoker> invoker) { invoker_ = std::move(invoker); }
+  // Application commands go to `invoker` from now on, beginning with those
+  // that arrived before it, in the order the page sent them. Until then the
+  // page's application commands wait unanswered (the page loads while the
+  // application sets itself up); plugin commands are served at once.
+  void set_invoker(std::shared_ptr<Invoker> invoker);
 
   // The emitter the host's notification bridge posts events through.
   std::shared_ptr<Emitter> emitter();
@@ -41,12 +43,21 @@ class IpcBridge {
                              WebKitScriptMessageReply* reply, gpointer self);
   bool handle(JSCValue* message, WebKitScriptMessageReply* reply);
   void deliver_event(const std::string& event, const std::string& payload);
+  void invoke(const std::string& name, std::string args_json, Responder respond);
+
+  // An application command that arrived before the invoker.
+  struct WaitingCall {
+    std::string name;
+    std::string args_json;
+    Responder respond;
+  };
 
   std::shared_ptr<MainThreadQueue> queue_;
   std::string key_;
   std::vector<std::unique_ptr<Plugin>> plugins_;
   std::shared_ptr<Invoker> invoker_;
-  WebKitWebView* view_ = nullptr;  // weak: cleared when the view goes away
+  std::vector<WaitingCall> waiting_;  // emptied by set_invoker
+  WebKitWebView* view_ = nullptr;     // weak: cleared when the view goes away
 };
 
 }  // namespace pelr::shell

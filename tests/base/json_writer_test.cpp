@@ -134,5 +134,25 @@ TEST(JsonWriter, ParseThenWriteGivesTheCompactForm) {
   EXPECT_EQ(write(*v), "{\"a\":[1,2.5,\"\xc3\xa9/\"],\"b\":{}}");
 }
 
+// A whole value is written into one allocation of exactly its size, so a
+// text of megabytes never grows by copying: the size worked out beforehand
+// must match what is written, in both styles, escapes and all.
+TEST(JsonWriter, WholeValueIsWrittenIntoOneAllocationOfItsSize) {
+  Value nested =
+      Object{{"matters", Array{Object{{"name", "Acme v. \"Widget\" \\ Co"},
+                                      {"notes", "line\nbreak\ttab\x01\x1f"},
+                                      {"count", std::int64_t{-9'223'372'036'854'775'807}},
+                                      {"big", std::uint64_t{18'446'744'073'709'551'615u}},
+                                      {"zero", 0},
+                                      {"title", "d\xc3\xa9j\xc3\xa0 vu \xe2\x80\x94"}},
+                               Object{}, Array{}, nullptr, true, false}},
+             {"empty", Object{}}};
+  for (Style style : {Style::kCompact, Style::kPretty}) {
+    const std::string text = write(nested, style);
+    ASSERT_GT(text.size(), 30u);  // past the string's own small buffer
+    EXPECT_EQ(text.capacity(), text.size()) << (style == Style::kPretty ? "pretty" : "compact");
+  }
+}
+
 }  // namespace
 }  // namespace pelr::json

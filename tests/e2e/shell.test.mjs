@@ -3,6 +3,8 @@
 
 import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
+import { mkdtemp, writeFile } from "node:fs/promises";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
@@ -194,6 +196,43 @@ describe("the bridge", () => {
       const done = arguments[0];
       window.__PELLARION__.listen("bad name", () => {}).then(() => done("listening"), (e) => done(e));`);
     assert.match(outcome, /^Event name must include only/);
+  });
+});
+
+describe("the launch", () => {
+  let app;
+  let gate;
+  before(async () => {
+    // The set-up waits for the gate file, so the page is used while it runs.
+    const home = await mkdtemp(join(tmpdir(), "pellarion-e2e-"));
+    gate = join(home, "set-up-may-end");
+    app = await launch(FIXTURE, { home, env: { PELLARION_FIXTURE_SET_UP_GATE: gate }, settle: false });
+  });
+  after(() => app?.close());
+
+  test("the page loads during the set-up, whose commands wait and are answered once it ends", async () => {
+    await app.driver.executeScript(`
+      window.__answers = [];
+      for (const i of [0, 1, 2]) {
+        window.__PELLARION__.invoke("echo", { i }).then(
+          (v) => window.__answers.push(v.i), (e) => window.__answers.push(String(e)));
+      }`);
+    // A plugin command is served at once; the application's wait.
+    assert.deepEqual(await invoke(app, "plugin:opener|open_url", { url: "file:///etc/passwd" }), {
+      ok: false,
+      error: "Not allowed to open url file:///etc/passwd",
+      type: "string",
+    });
+    await sleep(300);
+    assert.deepEqual(await app.driver.executeScript("return window.__answers"), []);
+    await writeFile(gate, "");
+    await app.driver.wait(
+      () => app.driver.executeScript("return window.__answers.length === 3"),
+      10_000,
+    );
+    // The fixture answers each call from a thread of its own, so in any order.
+    const answers = await app.driver.executeScript("return window.__answers");
+    assert.deepEqual([...answers].sort(), [0, 1, 2]);
   });
 });
 

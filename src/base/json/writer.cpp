@@ -21,6 +21,92 @@ constexpr std::array<bool, 256> kPlainBytes = [] {
   return plain;
 }();
 
+// The bytes each byte of a string takes once written: 1 as it is, 2 for the
+// short escapes, 6 for \u00xx. A byte of a multi-byte character counts 1,
+// as a well-formed one is copied; an ill-formed sequence is written wider
+// (U+FFFD), which only makes the size below an underestimate.
+constexpr std::array<std::uint8_t, 256> kWrittenWidth = [] {
+  std::array<std::uint8_t, 256> width{};
+  for (int b = 0; b < 256; ++b) {
+    const auto i = static_cast<std::size_t>(b);
+    if (kPlainBytes[i] || b >= 0x80) {
+      width[i] = 1;
+    } else if (b == '"' || b == '\\' || b == '\b' || b == '\t' || b == '\n' || b == '\f' ||
+               b == '\r') {
+      width[i] = 2;
+    } else {
+      width[i] = 6;
+    }
+  }
+  return width;
+}();
+
+std::size_t quoted_size(std::string_view s) {
+  std::size_t size = 2;
+  for (char c : s) size += kWrittenWidth[static_cast<unsigned char>(c)];
+  return size;
+}
+
+std::size_t decimal_digits(std::uint64_t u) {
+  std::size_t digits = 1;
+  while (u >= 10) {
+    u /= 10;
+    ++digits;
+  }
+  return digits;
+}
+
+// The longest text a double can take ("-2.2250738585072014e-308").
+constexpr std::size_t kLongestDouble = 24;
+
+// How many bytes the writer puts down for `v` when `depth` containers are
+// open around it: exact, except that a double counts at its longest and an
+// ill-formed string at its well-formed length.
+std::size_t written_size(const Value& v, Style style, std::size_t depth) {
+  const bool pretty = style == Style::kPretty;
+  // What precedes the n-th item of a container: a comma after the first, and
+  // in the pretty style a line break and the item's indent.
+  const auto item_lead = [&](std::size_t n) {
+    return (n > 0 ? 1 : 0) + (pretty ? 1 + (depth + 1) * 2 : 0);
+  };
+  const auto closing = [&](bool empty) { return 1 + (pretty && !empty ? 1 + depth * 2 : 0); };
+  switch (v.kind()) {
+    case Kind::kNull:
+      return 4;
+    case Kind::kBool:
+      return *v.as_bool() ? 4 : 5;
+    case Kind::kUnsigned:
+      return decimal_digits(*v.as_u64());
+    case Kind::kSigned: {
+      const std::int64_t i = *v.as_i64();
+      return i < 0 ? 1 + decimal_digits(0 - static_cast<std::uint64_t>(i))
+                   : decimal_digits(static_cast<std::uint64_t>(i));
+    }
+    case Kind::kFloat:
+      return kLongestDouble;
+    case Kind::kString:
+      return quoted_size(*v.as_string());
+    case Kind::kArray: {
+      const Array& items = *v.as_array();
+      std::size_t size = 1 + closing(items.empty());
+      for (std::size_t n = 0; n < items.size(); ++n) {
+        size += item_lead(n) + written_size(items[n], style, depth + 1);
+      }
+      return size;
+    }
+    case Kind::kObject: {
+      const Object& members = *v.as_object();
+      std::size_t size = 1 + closing(members.empty());
+      for (std::size_t n = 0; n < members.size(); ++n) {
+        size += item_lead(n) + quoted_size(members[n].key) + (pretty ? 2 : 1) +
+                written_size(members[n].value, style, depth + 1);
+      }
+      return size;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 void append_quoted(std::string& out, std::string_view s) {
@@ -238,6 +324,10 @@ void Writer::value(const Value& v) {
 
 std::string write(const Value& v, Style style) {
   Writer w(style);
+  // One allocation of the whole text: growing a string of megabytes by
+  // doubling copies it again at each step and touches twice its pages, which
+  // in a fresh process (every page new to it) costs more than the writing.
+  w.reserve(written_size(v, style, 0));
   w.value(v);
   return w.take();
 }

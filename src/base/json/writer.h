@@ -65,6 +65,10 @@ class Writer {
   void string(std::string_view s);
   void value(const Value& v);
 
+  // Makes room for `bytes` of text in all, so a writer that knows about how
+  // much it will write grows its text once.
+  void reserve(std::size_t bytes) { out_.reserve(bytes); }
+
   const std::string& text() const { return out_; }
   std::string take() { return std::move(out_); }
 
@@ -84,7 +88,7 @@ class Writer {
   bool after_key_ = false;
 };
 
-// The whole of `v` as text.
+// The whole of `v` as text, written into one allocation of its size.
 std::string write(const Value& v, Style style = Style::kCompact);
 
 // Appends `s` as a quoted JSON string with the escaping above.

@@ -65,8 +65,13 @@ function withTimeout(promise, ms, what) {
 // and its bridge is in place. `home` is the folder of an earlier launch that
 // was closed with `keepData`; without it the app starts on fresh folders.
 // `env` adds to or replaces variables of the app's environment (a test's own
-// session bus, a fake provider's address).
-export async function launch(binary = PRODUCT, { home: previousHome, env: extraEnv = {} } = {}) {
+// session bus, a fake provider's address). With `settle: false` it returns as
+// soon as the page and its bridge are there, without waiting for the first
+// screen's commands to be answered.
+export async function launch(
+  binary = PRODUCT,
+  { home: previousHome, env: extraEnv = {}, settle = true } = {},
+) {
   const home = previousHome ?? (await mkdtemp(join(tmpdir(), "pellarion-e2e-")));
   const env = {
     ...process.env,
@@ -132,18 +137,20 @@ export async function launch(binary = PRODUCT, { home: previousHome, env: extraE
     // screen or moves on to the roster. A test that changes the record or
     // navigates before that would race the move (a navigation begun before it
     // is cancelled by it), so wait until the first screen has settled.
-    await app.driver
-      .wait(
-        () =>
-          app.driver.executeScript(
-            "const main = document.querySelector('main');" +
-              "return location.pathname !== '/' || (main !== null && main.innerText.trim() !== '')",
-          ),
-        10_000,
-      )
-      .catch(() => {
-        // A page without the frame (the shell's own tests) never settles so.
-      });
+    if (settle) {
+      await app.driver
+        .wait(
+          () =>
+            app.driver.executeScript(
+              "const main = document.querySelector('main');" +
+                "return location.pathname !== '/' || (main !== null && main.innerText.trim() !== '')",
+            ),
+          10_000,
+        )
+        .catch(() => {
+          // A page without the frame (the shell's own tests) never settles so.
+        });
+    }
   } catch (error) {
     await app.close();
     throw error;
