@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -8,6 +9,15 @@
 #include "providers/http/http_client.h"
 
 namespace pelr::providers {
+
+// What one model call's reply may take: the bytes of text and tool arguments
+// it carries, and the time from the first send to the reply's end (retries
+// and their waits included). A server can stream for ever; these bound what
+// it costs in memory and time.
+struct ReplyBounds {
+  std::size_t max_bytes = 4 * 1024 * 1024;
+  std::chrono::milliseconds max_time{15 * 60 * 1000};
+};
 
 // The HTTP settings a client carries. `timeout` bounds the wait for the
 // response headers and every silence of a streaming body, never the whole
@@ -20,9 +30,11 @@ struct HttpConfig {
   std::shared_ptr<http::HttpClient> client;
   std::uint32_t max_retries;
   base::Clock* clock;
+  ReplyBounds reply_bounds;
 };
 
-// {10 s, 120 s, a new HttpClient with those limits, 2 retries, the real clock}.
+// {10 s, 120 s, a new HttpClient with those limits, 2 retries, the real clock,
+// 4 MiB and 15 min per reply}.
 HttpConfig new_http_config();
 
 // One process-wide value made by new_http_config() on first use (concurrent
