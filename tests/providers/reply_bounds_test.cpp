@@ -125,11 +125,12 @@ TEST_F(ReplyBoundsTest, AStreamOfOnlyUnreadableEventsFailsInsteadOfAnsweringNoth
 }
 
 TEST_F(ReplyBoundsTest, BytesStillBeingSentKeepASlowUploadAlive) {
-  // 16 MiB read at 4 MiB/s takes about 4 s, twice the 2 s silence limit; the
-  // server answers only once it has read everything.
-  fake_.read_at(4 * 1024 * 1024);
+  // 40 MiB read at 8 MiB/s takes about 5 s, more than twice the 2 s silence
+  // limit; the server answers only once it has read everything. (What the
+  // kernel buffers after the last byte is sent drains well within the limit.)
+  fake_.read_at(8 * 1024 * 1024);
   fake_.script(apis()[0].route, json::Array{json::Object{{"text", "Received."}}});
-  auto run = stream("anthropic", question(std::string(16 * 1024 * 1024, 'q')));
+  auto run = stream("anthropic", question(std::string(40 * 1024 * 1024, 'q')));
   ASSERT_TRUE(run.result) << run.result.error().message();
   EXPECT_EQ(run.text, "Received.");
 }
