@@ -19,11 +19,12 @@ struct ReplyBounds {
   std::chrono::milliseconds max_time{15 * 60 * 1000};
 };
 
-// The HTTP settings a client carries. `timeout` bounds the wait for the
-// response headers and every silence of a streaming body, never the whole
-// exchange (see HttpClient). `clock` times the waits between retries; it
-// must outlive every call made with these settings (the real clock lives for
-// the process). Copies share the one HttpClient.
+// The HTTP settings a client carries. `timeout` bounds every silence of the
+// exchange (no byte sent or received for that long), never the whole
+// exchange (see HttpClient); `reply_bounds` bound a model call's reply.
+// `clock` times the waits between retries; it must outlive every call made
+// with these settings (the real clock lives for the process). Copies share
+// the one HttpClient.
 struct HttpConfig {
   std::chrono::milliseconds connect_timeout;
   std::chrono::milliseconds timeout;

@@ -125,12 +125,14 @@ TEST_F(ReplyBoundsTest, AStreamOfOnlyUnreadableEventsFailsInsteadOfAnsweringNoth
 }
 
 TEST_F(ReplyBoundsTest, BytesStillBeingSentKeepASlowUploadAlive) {
-  // 40 MiB read at 8 MiB/s takes about 5 s, more than twice the 2 s silence
-  // limit; the server answers only once it has read everything. (What the
-  // kernel buffers after the last byte is sent drains well within the limit.)
+  // 48 MiB read at 8 MiB/s takes about 6 s, half as long again as a 4 s
+  // silence limit; the server answers only once it has read everything.
+  // (What the kernel still buffers after the last byte is sent, 4 MiB at
+  // most, drains within the limit even on a loaded machine.)
+  http_ = test_http_config(clock_, 4s, 0);
   fake_.read_at(8 * 1024 * 1024);
   fake_.script(apis()[0].route, json::Array{json::Object{{"text", "Received."}}});
-  auto run = stream("anthropic", question(std::string(40 * 1024 * 1024, 'q')));
+  auto run = stream("anthropic", question(std::string(48 * 1024 * 1024, 'q')));
   ASSERT_TRUE(run.result) << run.result.error().message();
   EXPECT_EQ(run.text, "Received.");
 }
