@@ -17,7 +17,8 @@ void drive(pelr::providers::PayloadParser parser, std::string_view body, std::si
   pelr::providers::EventSink sink = [](const pelr::providers::StreamEvent&) -> pelr::Result<void> {
     return {};
   };
-  pelr::providers::SseStream stream(std::move(parser), sink, "fuzz");
+  pelr::providers::SseStream stream(std::move(parser), sink, "fuzz",
+                                    pelr::providers::ReplyBounds{}.max_bytes);
   for (std::size_t at = 0; at < body.size(); at += step) {
     if (!stream.feed(body.substr(at, step))) return;
   }

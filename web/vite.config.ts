@@ -40,6 +40,8 @@ function pdfRendererFiles(): Plugin {
 // nothing that needs eval.
 export default defineConfig({
   plugins: [react(), tailwindcss(), pdfRendererFiles()],
+  // The renderer's worker is a module (pdf-worker.ts imports the package's).
+  worker: { format: "es" },
   build: {
     outDir: "dist",
     emptyOutDir: true,

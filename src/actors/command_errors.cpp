@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "base/input_excerpt.h"
+
 namespace pelr::actors {
 
 namespace {
@@ -62,8 +64,8 @@ Error add_section_no_event_error(const Uuid& draft_id) {
 }
 
 Error already_attached_error(std::string_view source_path) {
-  return Error(CommandError::kAlreadyAttached,
-               fmt::format("{} is already attached to this matter", source_path));
+  return Error(CommandError::kAlreadyAttached, fmt::format("{} is already attached to this matter",
+                                                           base::input_excerpt(source_path)));
 }
 
 }  // namespace pelr::actors

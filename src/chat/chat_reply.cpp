@@ -16,6 +16,11 @@ namespace chat = domain::chat;
 
 using domain::citations::kCitationsOpen;
 
+// The turn's error when the reply task itself broke down (the details go to
+// the log, not to the lawyer).
+constexpr std::string_view kReplyBroke =
+    "the reply stopped because of an internal error; the details are in the log";
+
 void publish(host::NotificationSender& notifications, host::Notification notification) {
   static_cast<void>(notifications.send(std::move(notification)));
 }
@@ -90,14 +95,28 @@ Result<void> append_chat_turn(const actors::CommandActor& commands, const Uuid& 
 
 void stream_chat_reply(ChatReply reply) {
   std::shared_ptr<TokenSink> sink = reply.sink;
-  Result<providers::StopReason> ended =
-      reply.client->stream(std::move(reply.request), {}, [sink](const providers::StreamEvent& e) {
-        sink->forward_chat_token(e);
-        return Result<void>();
-      });
-
   std::optional<std::string> error;
-  if (!ended) error = ended.error().message();
+  // Whatever breaks inside the call, the turn must still be stored and
+  // announced: the page waits for the end of every reply it was promised.
+  try {
+    Result<providers::StopReason> ended =
+        reply.client->stream(std::move(reply.request), {}, [sink](const providers::StreamEvent& e) {
+          sink->forward_chat_token(e);
+          return Result<void>();
+        });
+    if (!ended) error = ended.error().message();
+  } catch (const std::exception& thrown) {
+    base::log_error(base::kLogTargetPelr, "the chat reply task failed",
+                    {{"matter_id", reply.matter_id.to_string()},
+                     {"message_id", reply.message_id.to_string()},
+                     {"error", thrown.what()}});
+    error = std::string(kReplyBroke);
+  } catch (...) {
+    base::log_error(
+        base::kLogTargetPelr, "the chat reply task failed",
+        {{"matter_id", reply.matter_id.to_string()}, {"message_id", reply.message_id.to_string()}});
+    error = std::string(kReplyBroke);
+  }
   chat::ChatMessage message = new_assistant_turn(reply.message_id, reply.matter_id, sink->text(),
                                                  reply.provider, reply.model, error);
 

@@ -13,9 +13,10 @@
 // Storing comes before the final notification, so a front end that reads the
 // thread on chat-completed finds the turn. A reply that fails (connection,
 // status, provider error) is stored as a failed turn with the text that had
-// arrived and the error's text. There is no cancellation, time-out of its own
-// or retry; a task cut off by the process exiting stores and announces
-// nothing.
+// arrived and the error's text; so is a reply whose task throws (the log
+// holds what was thrown). There is no cancellation, time-out of its own or
+// retry (the client bounds the reply's size and time); a task cut off by the
+// process exiting stores and announces nothing.
 
 #include <memory>
 #include <mutex>

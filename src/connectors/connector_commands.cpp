@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "base/input_excerpt.h"
 #include "base/json/writer.h"
 #include "base/unicode.h"
 #include "connectors/rules.h"
@@ -80,8 +81,8 @@ Result<void> add_connector(const std::filesystem::path& data_dir, providers::Key
   if (!registry) return fail(std::move(registry.error()));
   for (const StoredConnector& stored : registry->connectors) {
     if (stored.name == trimmed) {
-      return fail(
-          registry_message(fmt::format("there is already a connector named '{}'", trimmed)));
+      return fail(registry_message(
+          fmt::format("there is already a connector named '{}'", base::input_excerpt(trimmed))));
     }
   }
   // A token left under this name (its connector's removal could not delete

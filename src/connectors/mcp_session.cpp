@@ -129,8 +129,8 @@ Result<std::shared_ptr<McpSession>> McpSession::open(McpEndpoint endpoint, McpLi
   }
   if (std::find(kSpokenVersions.begin(), kSpokenVersions.end(), *version) ==
       kSpokenVersions.end()) {
-    return fail(failed(fmt::format(
-        "the server agreed on no protocol version this client speaks (it offered {})", *version)));
+    return fail(failed(session->redacted(fmt::format(
+        "the server agreed on no protocol version this client speaks (it offered {})", *version))));
   }
   session->protocol_version_ = *version;
   if (auto sent = session->notify("notifications/initialized", budget); !sent) {
@@ -178,14 +178,7 @@ std::shared_ptr<http::HttpClient> McpSession::client_for(milliseconds limit) con
 }
 
 std::string McpSession::redacted(std::string_view text) const {
-  std::vector<std::string> secrets;
-  for (const auto& [name, value] : endpoint_.headers) {
-    secrets.push_back(value);
-    if (auto space = value.find(' '); space != std::string::npos) {
-      secrets.push_back(value.substr(space + 1));
-    }
-  }
-  return http::redact_secrets(text, secrets);
+  return http::redact_secrets(text, http::header_credentials(endpoint_.headers));
 }
 
 Result<http::HttpResponse> McpSession::post(const std::string& body, const Budget& budget) {
@@ -225,6 +218,15 @@ Result<http::HttpResponse> McpSession::post(const std::string& body, const Budge
 
 Result<json::Value> McpSession::request(std::string_view method, json::Value params,
                                         Budget& budget) {
+  // The server writes much of what a failure says (its error message, its
+  // content type, its protocol version): any of it may quote the token.
+  auto answered = exchange(method, std::move(params), budget);
+  if (!answered) return fail(answered.error().with_message(redacted(answered.error().message())));
+  return answered;
+}
+
+Result<json::Value> McpSession::exchange(std::string_view method, json::Value params,
+                                         Budget& budget) {
   const std::uint64_t id = ++next_id_;
   json::Value message = json::Object{{"jsonrpc", "2.0"},
                                      {"id", id},

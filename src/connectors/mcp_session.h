@@ -89,8 +89,10 @@ class McpSession {
     std::size_t bytes_left;
   };
 
-  // One JSON-RPC request; its result member.
+  // One JSON-RPC request; its result member. Every failure's text is
+  // redacted.
   Result<json::Value> request(std::string_view method, json::Value params, Budget& budget);
+  Result<json::Value> exchange(std::string_view method, json::Value params, Budget& budget);
   Result<void> notify(std::string_view method, Budget& budget);
   Result<providers::http::HttpResponse> post(const std::string& body, const Budget& budget);
   std::shared_ptr<providers::http::HttpClient> client_for(std::chrono::milliseconds limit) const;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "base/input_excerpt.h"
 #include "base/json/reader.h"
 #include "base/replace_file.h"
 #include "base/unicode.h"
@@ -37,7 +38,8 @@ Error registry_message(std::string message) {
 }
 
 Error connector_not_found(std::string_view name) {
-  return Error(ConnectorRegistryError::kNotFound, fmt::format("no connector named '{}'", name));
+  return Error(ConnectorRegistryError::kNotFound,
+               fmt::format("no connector named '{}'", base::input_excerpt(name)));
 }
 
 std::string_view token_state_text(ConnectorTokenState state) {

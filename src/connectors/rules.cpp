@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "base/input_excerpt.h"
 #include "connectors/registry.h"
 
 namespace pelr::connectors {
@@ -92,7 +93,7 @@ Result<std::string> validate_token_header(std::string_view name) {
     return fail(registry_message(fmt::format(
         "'{}' is not a usable HTTP header name — a header name is letters, digits and dashes, "
         "with no spaces, colons or quotes",
-        name)));
+        base::input_excerpt(name))));
   };
   if (name.empty() || name.size() > 65535) return refused();
   std::string lower;
@@ -105,7 +106,7 @@ Result<std::string> validate_token_header(std::string_view name) {
     return fail(registry_message(fmt::format(
         "'{}' cannot carry a token — it is a header that frames or routes the request itself; "
         "use the header name the service asks for, such as X-Api-Key",
-        name)));
+        base::input_excerpt(name))));
   }
   return lower;
 }

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "base/input_excerpt.h"
+
 namespace pelr::drafting {
 
 Error draft_not_found() {
@@ -14,7 +16,7 @@ Error docx_build_failed(std::string_view detail) {
 
 Error could_not_write(std::string_view path, std::string_view system_text) {
   return Error(DraftingError::kWriteFailed,
-               fmt::format("could not write {}: {}", path, system_text));
+               fmt::format("could not write {}: {}", base::input_excerpt(path), system_text));
 }
 
 }  // namespace pelr::drafting

@@ -5,8 +5,9 @@ namespace pelr::providers {
 HttpConfig new_http_config() {
   constexpr std::chrono::milliseconds kConnectTimeout{10'000};
   constexpr std::chrono::milliseconds kTimeout{120'000};
-  return HttpConfig{kConnectTimeout, kTimeout, http::HttpClient::create(kConnectTimeout, kTimeout),
-                    2, &base::real_clock()};
+  return HttpConfig{
+      kConnectTimeout,     kTimeout,     http::HttpClient::create(kConnectTimeout, kTimeout), 2,
+      &base::real_clock(), ReplyBounds{}};
 }
 
 const HttpConfig& shared_http_config() {

@@ -3,13 +3,35 @@
 #include <fmt/format.h>
 
 #include "base/unicode.h"
+#include "providers/http/http_error.h"
 #include "providers/tool_error.h"
 #include "providers/transport_error.h"
 
 namespace pelr::providers {
 
-SseStream::SseStream(PayloadParser parse_payload, const EventSink& on_event, std::string label)
-    : parse_payload_(std::move(parse_payload)), on_event_(on_event), label_(std::move(label)) {}
+namespace {
+
+// "4 MiB", "15 min", "2 s": a bound as the failure texts name it.
+std::string describe_bytes(std::size_t bytes) {
+  constexpr std::size_t kMiB = 1024 * 1024;
+  if (bytes % kMiB == 0) return fmt::format("{} MiB", bytes / kMiB);
+  return fmt::format("{} bytes", bytes);
+}
+
+std::string describe_time(std::chrono::milliseconds time) {
+  if (time.count() % 60'000 == 0) return fmt::format("{} min", time.count() / 60'000);
+  if (time.count() % 1000 == 0) return fmt::format("{} s", time.count() / 1000);
+  return fmt::format("{} ms", time.count());
+}
+
+}  // namespace
+
+SseStream::SseStream(PayloadParser parse_payload, const EventSink& on_event, std::string label,
+                     std::size_t max_bytes)
+    : parse_payload_(std::move(parse_payload)),
+      on_event_(on_event),
+      label_(std::move(label)),
+      max_bytes_(max_bytes) {}
 
 Result<void> SseStream::feed(std::string_view chunk) {
   line_buffer_.append(chunk);
@@ -24,6 +46,7 @@ Result<void> SseStream::feed(std::string_view chunk) {
     std::string_view line = base::trim_white_space(text);
     if (!line.starts_with("data:")) continue;
     auto parsed = parse_payload_(base::trim_white_space(line.substr(5)));
+    read_any_ = read_any_ || !parsed.empty();
     std::move(parsed.begin(), parsed.end(), std::back_inserter(items));
   }
   line_buffer_.erase(0, start);
@@ -43,6 +66,7 @@ Result<void> SseStream::feed(std::string_view chunk) {
 Result<void> SseStream::route(StreamItem item) {
   if (auto* text = std::get_if<TextItem>(&item)) {
     if (text->text.empty()) return {};
+    if (auto kept = keep(text->text.size()); !kept) return kept;
     return on_event_(MessageChunk{TextContent{std::move(text->text)}});
   }
   if (auto* usage = std::get_if<Usage>(&item)) return on_event_(*usage);
@@ -56,7 +80,9 @@ Result<void> SseStream::route(StreamItem item) {
   }
   if (auto* args = std::get_if<ToolArgsItem>(&item)) {
     auto open = open_calls_.find(args->index);
-    if (open != open_calls_.end()) open->second.arguments += args->fragment;
+    if (open == open_calls_.end()) return {};
+    if (auto kept = keep(args->fragment.size()); !kept) return kept;
+    open->second.arguments += args->fragment;
     return {};
   }
   if (auto* end = std::get_if<ToolEndItem>(&item)) {
@@ -70,6 +96,17 @@ Result<void> SseStream::route(StreamItem item) {
   return {};
 }
 
+Result<void> SseStream::keep(std::size_t size) {
+  if (size > max_bytes_ - kept_bytes_) {
+    return fail(tool_error(
+        ToolError::kOther,
+        fmt::format("{}: the reply passed {}, the most one answer may hold, and was cut off there",
+                    label_, describe_bytes(max_bytes_))));
+  }
+  kept_bytes_ += size;
+  return {};
+}
+
 Result<void> SseStream::deliver_call(OpenCall call) {
   return on_event_(ToolCall{std::move(call.id), std::move(call.name),
                             parse_tool_input(call.arguments), std::move(call.provider_fields)});
@@ -77,6 +114,10 @@ Result<void> SseStream::deliver_call(OpenCall call) {
 
 Result<StopReason> SseStream::finish() {
   line_buffer_.clear();
+  if (!read_any_) {
+    return fail(
+        tool_error(ToolError::kOther, label_ + ": the provider's answer could not be read"));
+  }
   auto open = std::move(open_calls_);
   open_calls_.clear();
   for (auto& [index, call] : open) {
@@ -87,9 +128,19 @@ Result<StopReason> SseStream::finish() {
 }
 
 Result<StopReason> stream_sse(http::HttpResponse& response, PayloadParser parse_payload,
-                              const EventSink& on_event, std::string label) {
-  SseStream stream(std::move(parse_payload), on_event, std::move(label));
-  auto read = response.read_body([&](std::string_view chunk) { return stream.feed(chunk); });
+                              const EventSink& on_event, std::string label,
+                              const ReplyBounds& bounds,
+                              std::chrono::steady_clock::time_point end_by) {
+  SseStream stream(std::move(parse_payload), on_event, std::move(label), bounds.max_bytes);
+  auto read =
+      response.read_body([&](std::string_view chunk) { return stream.feed(chunk); }, end_by);
+  if (!read && read.error().is(http::HttpError::kPastEnd)) {
+    return fail(tool_error(
+        ToolError::kTimeout,
+        fmt::format("the reply went on past {}, the longest one answer may take, and was cut off "
+                    "there",
+                    describe_time(bounds.max_time))));
+  }
   if (!read) return fail(tool_error_from_transport(read.error()));
   return stream.finish();
 }

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "base/input_excerpt.h"
 #include "shell/origin.h"
 
 namespace pelr::shell {
@@ -17,7 +18,7 @@ std::optional<std::string> opener_refusal(std::string_view url) {
     for (char& c : scheme) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     if (scheme == kMailto) return std::nullopt;
   }
-  return fmt::format("Not allowed to open url {}", url);
+  return fmt::format("Not allowed to open url {}", base::input_excerpt(url));
 }
 
 }  // namespace pelr::shell

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "base/input_excerpt.h"
+
 namespace pelr::tabular {
 
 Error table_not_found() {
@@ -15,7 +17,7 @@ Error could_not_build_sheet(std::string_view reason) {
 
 Error could_not_write(std::string_view path, std::string_view reason) {
   return Error(TabularError::kCouldNotWrite,
-               "could not write " + std::string(path) + ": " + std::string(reason));
+               "could not write " + base::input_excerpt(path) + ": " + std::string(reason));
 }
 
 Error workflow_not_found() {

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "base/input_excerpt.h"
+
 namespace pelr::connectors {
 namespace {
 
@@ -75,7 +77,7 @@ TEST(TokenHeaderRule, LowerCasesTokensAndRefusesTheRest) {
     auto refused = validate_token_header(bad);
     ASSERT_FALSE(refused) << bad;
     EXPECT_EQ(refused.error().message(),
-              "'" + bad +
+              "'" + base::input_excerpt(bad) +
                   "' is not a usable HTTP header name — a header name is letters, digits and "
                   "dashes, with no spaces, colons or quotes");
   }

@@ -175,6 +175,25 @@ TEST_F(ToolListingTest, ServersThatFailAreNamedWithTheirFault) {
   }
 }
 
+TEST_F(ToolListingTest, AServerErrorThatQuotesTheTokenReachesNobodyWithTheToken) {
+  struct Case {
+    std::vector<std::string> options;
+    std::optional<std::string> header;
+  };
+  const Case cases[] = {
+      {{"--fail-list-quoting-token"}, std::nullopt},
+      {{"--fail-list-quoting-token", "--require-header", "x-key=tok-9f8e7d"}, "X-Key"},
+  };
+  for (const Case& c : cases) {
+    auto server = serve(c.options);
+    store(server->url(), c.header, "tok-9f8e7d");
+    EXPECT_EQ(check(),
+              "MCP server 'dms' would not list its tools: the server answered with error -32600: "
+              "MCP error -32600: token rejected: <redacted>");
+    EXPECT_GT(count(server->log(), "tok-9f8e7d"), 0) << "the token was sent";
+  }
+}
+
 TEST_F(ToolListingTest, ToolValuesDescribeAndCallOnTheirSession) {
   auto server = serve({"--tools", "search"});
   auto session =

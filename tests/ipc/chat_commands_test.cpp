@@ -167,6 +167,88 @@ TEST_F(ChatCommands, AReplyCutOffIsStoredFailedWithItsErrorAndAnnouncedOnce) {
             "\"What does the lease say?\\nWhat does the lease say?\\nTry again\"");
 }
 
+TEST_F(ChatCommands, AnEndlessReplyIsCutAndStoredFailedWithTheTextThatArrived) {
+  fake_.script("POST /v1/messages", json::Array{json::Object{{"endless", true}}});
+  const Uuid id = send("Tell me everything.");
+  const auto all = until_ended(id);
+  const auto ended =
+      std::find_if(all.begin(), all.end(), [&](const auto& n) { return ended_id(n) == id; });
+  ASSERT_NE(ended, all.end());
+  ASSERT_TRUE(std::holds_alternative<host::ChatFailed>(*ended));
+  const std::string error =
+      "anthropic: the reply passed 4 MiB, the most one answer may hold, and was cut off there";
+  EXPECT_EQ(std::get<host::ChatFailed>(*ended).error, error);
+
+  const json::Value turns = thread();
+  ASSERT_EQ(array(turns).size(), 2u);
+  const json::Value& stored = array(turns)[1];
+  EXPECT_EQ(text(stored, "id"), id.to_string());
+  EXPECT_EQ(text(stored, "status"), "failed");
+  EXPECT_EQ(text(stored, "error"), error);
+  const std::string content = text(stored, "content");
+  EXPECT_LE(content.size(), 4u * 1024 * 1024);
+  EXPECT_GT(content.size(), 4u * 1024 * 1024 - 64 * 1024);
+  EXPECT_TRUE(content.starts_with("All work and no play")) << content.substr(0, 100);
+}
+
+// A real client whose reply breaks down inside the task after its first
+// event, as an allocation that fails would.
+class BreakingClient final : public providers::ModelClient {
+ public:
+  explicit BreakingClient(std::shared_ptr<const providers::ModelClient> inner)
+      : inner_(std::move(inner)) {}
+  std::string_view name() const override { return inner_->name(); }
+  Result<providers::StopReason> stream(providers::ModelRequest request,
+                                       std::span<const providers::OfferedTool> tools,
+                                       const providers::EventSink& on_event) const override {
+    int events = 0;
+    return inner_->stream(std::move(request), tools, [&](const providers::StreamEvent& e) {
+      if (++events > 3) throw std::bad_alloc();
+      return on_event(e);
+    });
+  }
+
+ private:
+  std::shared_ptr<const providers::ModelClient> inner_;
+};
+
+TEST_F(ChatCommands, AReplyTaskThatThrowsStoresAndAnnouncesAFailedTurn) {
+  actors::testing::LogCapture log;
+  script(anthropic_sse({"Half ", "an answer", " never seen"}));
+  auto client = providers::build_provider_client(*state_->key_store, "anthropic", "claude-test");
+  ASSERT_TRUE(client) << client.error().message();
+  const Uuid id = Uuid::new_v4();
+  stream_chat_reply(ChatReply{
+      .request = {.tag = matter_.to_string(),
+                  .messages = merge_role_parts({{providers::MessageRole::kUser, text_part("Hi")}})},
+      .provider = "anthropic",
+      .model = "claude-test",
+      .client = std::make_shared<BreakingClient>(std::move(*client)),
+      .sink = std::make_shared<TokenSink>(state_->notifications, matter_, id),
+      .commands = state_->commands,
+      .notifications = state_->notifications,
+      .message_id = id,
+      .matter_id = matter_});
+
+  const auto all = until_ended(id);
+  const auto ended =
+      std::find_if(all.begin(), all.end(), [&](const auto& n) { return ended_id(n) == id; });
+  ASSERT_NE(ended, all.end());
+  ASSERT_TRUE(std::holds_alternative<host::ChatFailed>(*ended));
+  const std::string error =
+      "the reply stopped because of an internal error; the details are in the log";
+  EXPECT_EQ(std::get<host::ChatFailed>(*ended).error, error);
+  const json::Value turns = thread();
+  ASSERT_EQ(array(turns).size(), 1u) << "no user turn was sent here; only the reply is stored";
+  EXPECT_EQ(text(array(turns)[0], "status"), "failed");
+  EXPECT_EQ(text(array(turns)[0], "content"), "Half an answer");
+  EXPECT_EQ(text(array(turns)[0], "error"), error);
+  const auto errors = log.records_at(base::LogLevel::kError);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].message, "the chat reply task failed");
+  EXPECT_EQ(actors::testing::field(errors[0], "error"), "std::bad_alloc");
+}
+
 TEST_F(ChatCommands, RefusedSendsStoreNothingAndCallNoModel) {
   struct Case {
     std::string name;

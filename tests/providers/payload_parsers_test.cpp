@@ -16,7 +16,7 @@ using Lines = std::vector<std::string>;
 Lines events_of(PayloadParser parser, const std::vector<std::string>& payloads) {
   testing::EventLog log;
   EventSink sink = log.sink();
-  SseStream stream(std::move(parser), sink, "test");
+  SseStream stream(std::move(parser), sink, "test", ReplyBounds{}.max_bytes);
   std::string body;
   for (const std::string& payload : payloads) body += "data: " + payload + "\n\n";
   if (auto fed = stream.feed(body); !fed) {

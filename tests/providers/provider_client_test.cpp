@@ -64,7 +64,7 @@ class BuildProviderClientTest : public ::testing::Test {
 
   testing::RecordedRequest call(std::string_view provider, std::optional<std::string> model,
                                 std::string_view route, std::string_view name) {
-    fake_.script(route, json::Array{json::Object{{"sse", json::Array{}}}});
+    fake_.script(route, json::Array{json::Object{{"text", "ok"}}});
     auto client = build_provider_client(store_, provider, std::move(model));
     EXPECT_TRUE(client) << (client ? "" : client.error().message());
     if (!client) return {};

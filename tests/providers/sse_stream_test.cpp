@@ -46,10 +46,11 @@ struct Outcome {
   std::string result;  // "completed" / "output_limit" / "refused" or the error message
 };
 
-Outcome run(const std::vector<std::string>& chunks, PayloadParser parser = parse_commands) {
+Outcome run(const std::vector<std::string>& chunks, PayloadParser parser = parse_commands,
+            std::size_t max_bytes = ReplyBounds{}.max_bytes) {
   EventLog log;
   EventSink sink = log.sink();
-  SseStream stream(std::move(parser), sink, "test");
+  SseStream stream(std::move(parser), sink, "test", max_bytes);
   for (const std::string& chunk : chunks) {
     if (auto fed = stream.feed(chunk); !fed) return {log.lines, fed.error().message()};
   }
@@ -100,9 +101,15 @@ TEST(SseStream, DriverRules) {
             {"text:a", "stop:completed"},
             "completed"},
            {"other fields and blank lines are skipped",
-            {"event: text x\nid: 3\nretry: 5\n\n   \ndata : text no\nDATA: text no\n"},
-            {"stop:completed"},
+            {"event: text x\nid: 3\nretry: 5\n\n   \ndata : text no\nDATA: text no\ndata: text "
+             "yes\n"},
+            {"text:yes", "stop:completed"},
             "completed"},
+           {"a stream without one readable event fails",
+            {"event: text x\ndata: nonsense\ndata:\n\n"},
+            {},
+            "test: the provider's answer could not be read"},
+           {"an empty stream fails", {}, {}, "test: the provider's answer could not be read"},
            {"an error ends the stream after the items before it",
             {"data: text first\ndata: error test: broke\ndata: text never\n", "data: text nor\n"},
             {"text:first"},
@@ -154,7 +161,7 @@ TEST(SseStream, AFailingSinkEndsTheStreamAtOnce) {
     ++calls;
     return fail(SinkError::kClosed, "the reader went away");
   };
-  SseStream stream(parse_commands, sink, "test");
+  SseStream stream(parse_commands, sink, "test", ReplyBounds{}.max_bytes);
   auto fed = stream.feed("data: text one\ndata: text two\n");
   ASSERT_FALSE(fed);
   EXPECT_TRUE(fed.error().is(SinkError::kClosed));
@@ -169,6 +176,35 @@ TEST(SseStream, ALineBeyondOneMebibyteFailsTheStream) {
   auto outcome = run({too_long.substr(0, 700'000), too_long.substr(700'000)});
   EXPECT_EQ(outcome.result, "test: the reply stream sent a line longer than 1048576 bytes");
   EXPECT_TRUE(outcome.events.empty());
+}
+
+TEST(SseStream, TextAndToolArgumentsStopAtTheByteCapWithWhatCameBeforeDelivered) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> lines;
+    Lines events;
+    std::string result;
+  };
+  const std::string cut =
+      "test: the reply passed 10 bytes, the most one answer may hold, and was "
+      "cut off there";
+  for (const auto& c : std::vector<Case>{
+           {"exactly at the cap",
+            {"text 12345", "text 67890"},
+            {"text:12345", "text:67890", "stop:completed"},
+            "completed"},
+           {"one byte over", {"text 12345", "text 678901", "text never"}, {"text:12345"}, cut},
+           {"tool arguments count too",
+            {"text 12345", "start 0 c a", "args 0 [1,2,3]", "end 0"},
+            {"text:12345"},
+            cut},
+       }) {
+    std::string body;
+    for (const std::string& line : c.lines) body += "data: " + line + "\n";
+    auto outcome = run({body}, parse_commands, 10);
+    EXPECT_EQ(outcome.events, c.events) << c.name;
+    EXPECT_EQ(outcome.result, c.result) << c.name;
+  }
 }
 
 TEST(ToolInput, BlankIsAnObjectAndBrokenIsNull) {

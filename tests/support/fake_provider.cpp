@@ -134,6 +134,12 @@ void FakeProvider::script(std::string_view route, const json::Value& replies) {
   control("POST", "/_fake/script", json::write(body));
 }
 
+void FakeProvider::read_at(std::size_t bytes_per_second) {
+  json::Value body =
+      json::Object{{"read_bytes_per_s", static_cast<std::uint64_t>(bytes_per_second)}};
+  control("POST", "/_fake/script", json::write(body));
+}
+
 std::vector<RecordedRequest> FakeProvider::requests() const {
   auto answer = json::parse(control("GET", "/_fake/requests", ""));
   if (!answer) throw std::runtime_error("bad requests answer");

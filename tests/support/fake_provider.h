@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,10 @@ class FakeProvider {
   // Appends `replies` (a JSON array of reply objects) to `route`
   // ("POST /v1/messages").
   void script(std::string_view route, const json::Value& replies);
+
+  // Reads every later request body at about `bytes_per_second` (0: at full
+  // speed), as a server behind a slow upload line would.
+  void read_at(std::size_t bytes_per_second);
 
   std::vector<RecordedRequest> requests() const;
   FakeStats stats() const;

@@ -41,8 +41,8 @@ std::vector<std::chrono::milliseconds> RecordingClock::waits() const {
 HttpConfig test_http_config(base::Clock& clock, std::chrono::milliseconds timeout,
                             std::uint32_t max_retries) {
   std::chrono::milliseconds connect{2000};
-  return HttpConfig{connect, timeout, http::HttpClient::create(connect, timeout), max_retries,
-                    &clock};
+  return HttpConfig{connect,     timeout, http::HttpClient::create(connect, timeout),
+                    max_retries, &clock,  ReplyBounds{}};
 }
 
 ScopedEnv::ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name)) {

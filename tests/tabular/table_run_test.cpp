@@ -129,6 +129,24 @@ TEST_F(TableRun, AFailingOrMalformedAnswerFailsOnlyItsOwnCells) {
                            R"(","error":"no value returned"})");
 }
 
+TEST_F(TableRun, AnEndlessAnswerFailsItsOwnCellsAtTheReplyCap) {
+  Uuid table = create_table("Leases");
+  Uuid rent = add_column(table, "Rent");
+  Uuid good = add_text_document("Good", {"Rent 5"});
+  Uuid endless = add_text_document("Endless", {"Rent 6"});
+  script_reply(good, rent.to_string() + "\t5");
+  fake_.script("POST /v1/messages",
+               json::Array{json::Object{{"match", endless.to_string()}, {"endless", true}}});
+
+  EXPECT_EQ(ok("run_table", with_id("tableId", table)), "null");
+
+  auto cells = cells_of(*json::parse(ok("get_grid", with_id("tableId", table))));
+  EXPECT_EQ(cells[key(good, rent)], "done:5");
+  EXPECT_EQ(cells[key(endless, rent)],
+            "error!anthropic: the reply passed 4 MiB, the most one answer may hold, and was cut "
+            "off there");
+}
+
 TEST_F(TableRun, NothingToRunNeedsNoModel) {
   ScopedEnv no_provider("PELLARION_PROVIDER", "");
   Uuid empty = create_table("No columns");

@@ -32,6 +32,15 @@ A reply is a JSON object; every member is optional:
                 is a string or {"data": string, "delay_ms": n}
   "event_delay_ms"  a wait before each "sse" event
   "drop_after"  close the connection abruptly after this many body chunks
+  "endless"     true: a model reply in the API of the route that never ends:
+                its opening events, then text deltas of about 16 KiB each
+                for as long as the client reads
+  "trickle_ms"  send the body one byte at a time, this long apart
+  "garbage"     a reply stream of events no provider client can read, one
+                per kind named, then the end of the body: "bad-json" (a cut
+                object), "binary" (bytes that are not UTF-8), "nul" (NUL
+                bytes), "wrong-type" (JSON of the right shape with values of
+                the wrong types)
   "text"        a model reply of this text, streamed in the API of the route
                 (Anthropic messages, Gemini streamGenerateContent or
                 OpenAI-compatible chat completions) as a few text deltas and
@@ -50,7 +59,10 @@ Whatever is scripted, a PDF sent to an OpenAI-compatible chat-completions
 route is refused with 400, as that API carries pictures only.
 
 Control API (JSON in and out):
-  POST /_fake/script    {"routes": {"<METHOD> <path>": [reply, ...]}} appends
+  POST /_fake/script    {"routes": {"<METHOD> <path>": [reply, ...]}} appends;
+                        a member "read_bytes_per_s": n makes the server read
+                        every later request body at about that pace (a slow
+                        upload line), 0 at full speed
   POST /_fake/reset     forgets the script, the recorded requests and counters
   GET  /_fake/requests  {"requests": [{"method", "path", "headers", "body"}]};
                         "headers" is a list of [name, value] pairs as received
@@ -79,6 +91,7 @@ class State:
 
     def reset(self):
         self.routes = {}
+        self.read_bytes_per_s = 0
         self.requests = []
         self.count = 0
         self.in_flight = 0
@@ -161,6 +174,47 @@ def text_events(kind, text):
     events.append({"choices": [{"index": 0, "delta": {}, "finish_reason": "stop"}]})
     events.append("[DONE]")
     return events
+
+
+ENDLESS_TEXT = "All work and no play makes a very long answer. " * 350
+
+
+def endless_events(kind):
+    """The events of a reply that never ends, in `kind`'s API."""
+    if kind == ApiKind.ANTHROPIC:
+        yield from text_events(kind, "")[:2]  # message_start, content_block_start
+    while True:
+        yield delta_event(kind, ENDLESS_TEXT)
+
+
+def delta_event(kind, text):
+    """One text delta event of `kind`'s API."""
+    if kind == ApiKind.ANTHROPIC:
+        return {"type": "content_block_delta", "index": 0,
+                "delta": {"type": "text_delta", "text": text}}
+    if kind == ApiKind.GEMINI:
+        return {"candidates": [{"content": {"role": "model", "parts": [{"text": text}]}}]}
+    return {"choices": [{"index": 0, "delta": {"content": text}}]}
+
+
+# Events no client can read, by kind; "wrong-type" in each route's API.
+def garbage_event(kind, name):
+    if name == "bad-json":
+        return b'{"type":"content_block_delta","delta":{"text":"cut'
+    if name == "binary":
+        return b"\xff\xfe\x80\x81\xc3\x28\xa0\xa1"
+    if name == "nul":
+        return b"\x00\x00\x00\x00"
+    if name == "wrong-type":
+        if kind == ApiKind.ANTHROPIC:
+            event = {"type": "content_block_delta", "index": 0,
+                     "delta": {"type": "text_delta", "text": 42}}
+        elif kind == ApiKind.GEMINI:
+            event = {"candidates": [{"content": {"parts": [{"text": ["no"]}]}}]}
+        else:
+            event = {"choices": [{"index": 0, "delta": {"content": {"no": 1}}}]}
+        return json.dumps(event, separators=(",", ":")).encode()
+    raise ValueError(f"unknown garbage kind {name}")
 
 
 def content_items(kind, body):
@@ -272,7 +326,23 @@ class Handler(BaseHTTPRequestHandler):
 
     def read_body(self):
         length = int(self.headers.get("content-length") or 0)
-        return self.rfile.read(length) if length > 0 else b""
+        with STATE.lock:
+            pace = STATE.read_bytes_per_s
+        if not pace or length <= 0 or urlsplit(self.path).path.startswith("/_fake/"):
+            return self.rfile.read(length) if length > 0 else b""
+        # A small receive window keeps the client's bytes in its own buffer,
+        # as a slow line would.
+        self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 64 * 1024)
+        step = max(1, pace // 20)
+        parts = []
+        while length > 0:
+            part = self.rfile.read(min(step, length))
+            if not part:
+                break
+            parts.append(part)
+            length -= len(part)
+            time.sleep(0.05)
+        return b"".join(parts)
 
     def handle_any(self):
         body = self.read_body()
@@ -303,6 +373,10 @@ class Handler(BaseHTTPRequestHandler):
                 reply = dict({"delay_ms": reply.get("delay_ms", 0)}, **answer)
             if reply is not None and "text" in reply:
                 reply = dict(reply, sse=text_events(kind, reply["text"]))
+            elif reply is not None and reply.get("endless"):
+                reply = dict(reply, sse=endless_events(kind))
+            elif reply is not None and "garbage" in reply:
+                reply = dict(reply, sse=[garbage_event(kind, name) for name in reply["garbage"]])
             if reply is None:
                 message = f"fake provider: nothing scripted for {route}"
                 self.answer({"status": 404, "json": {"error": {"message": message}}})
@@ -323,8 +397,11 @@ class Handler(BaseHTTPRequestHandler):
 
     def control(self, path, body):
         if path == "/_fake/script":
+            script = json.loads(body or b"{}")
             with STATE.lock:
-                STATE.add_routes(json.loads(body or b"{}").get("routes", {}))
+                STATE.add_routes(script.get("routes", {}))
+                if "read_bytes_per_s" in script:
+                    STATE.read_bytes_per_s = script["read_bytes_per_s"]
             self.send_json(200, {"ok": True})
         elif path == "/_fake/reset":
             with STATE.lock:
@@ -377,37 +454,58 @@ class Handler(BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(data)
 
+    @staticmethod
+    def sse_pieces(reply):
+        event_delay = reply.get("event_delay_ms", 0)
+        for event in reply["sse"]:
+            if isinstance(event, bytes):
+                payload = event
+            elif isinstance(event, str):
+                payload = event.encode()
+            else:
+                payload = json.dumps(event, separators=(",", ":"), ensure_ascii=False).encode()
+            yield b"data: " + payload + b"\n\n", event_delay
+
+    @staticmethod
+    def raw_pieces(reply):
+        for chunk in reply["chunks"]:
+            if isinstance(chunk, str):
+                yield chunk.encode(), 0
+            else:
+                yield chunk.get("data", "").encode(), chunk.get("delay_ms", 0)
+
+    @staticmethod
+    def trickled(pieces, gap_ms):
+        for data, delay in pieces:
+            for at in range(len(data)):
+                yield data[at:at + 1], delay if at == 0 else 0
+                time.sleep(gap_ms / 1000)
+
     def answer_chunked(self, reply, status, headers):
-        pieces = []
         if "sse" in reply:
             headers.setdefault("content-type", "text/event-stream")
-            event_delay = reply.get("event_delay_ms", 0)
-            for event in reply["sse"]:
-                payload = event if isinstance(event, str) else json.dumps(
-                    event, separators=(",", ":"), ensure_ascii=False)
-                pieces.append((f"data: {payload}\n\n", event_delay))
+            pieces = self.sse_pieces(reply)
         else:
             headers.setdefault("content-type", "application/octet-stream")
-            for chunk in reply["chunks"]:
-                if isinstance(chunk, str):
-                    pieces.append((chunk, 0))
-                else:
-                    pieces.append((chunk.get("data", ""), chunk.get("delay_ms", 0)))
+            pieces = self.raw_pieces(reply)
+        if reply.get("trickle_ms"):
+            pieces = self.trickled(pieces, reply["trickle_ms"])
         self.send_response(status)
         for name, value in headers.items():
             self.send_header(name, value)
         self.send_header("transfer-encoding", "chunked")
         self.end_headers()
         drop_after = reply.get("drop_after")
-        for sent, (text, delay) in enumerate(pieces):
+        sent = 0
+        for data, delay in pieces:
             if drop_after is not None and sent >= drop_after:
                 self.drop()
+            sent += 1
             if delay:
                 time.sleep(delay / 1000)
-            data = text.encode()
             if data:
                 self.wfile.write(b"%x\r\n%s\r\n" % (len(data), data))
-        if drop_after is not None and len(pieces) >= drop_after:
+        if drop_after is not None and sent >= drop_after:
             self.drop()
         self.wfile.write(b"0\r\n\r\n")
 

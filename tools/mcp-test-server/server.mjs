@@ -14,6 +14,9 @@
 //   --require-header NAME=VALUE   refuse (401) requests without that header
 //   --fail-list              answer tools/list with a JSON-RPC error
 //   --cycle-cursor           the last page points back to the first ("0")
+//   --fail-list-quoting-token   answer tools/list with a JSON-RPC error that
+//                            quotes the credential header the session began
+//                            with ("token rejected: Bearer ...")
 //   --log FILE               where the request log goes (default: none)
 //   --mode M                 mcp (default), or a server that misbehaves:
 //                            silent (never answers), redirect (307 elsewhere),
@@ -44,6 +47,7 @@ const { values: options } = parseArgs({
     "require-header": { type: "string" },
     "fail-list": { type: "boolean", default: false },
     "cycle-cursor": { type: "boolean", default: false },
+    "fail-list-quoting-token": { type: "boolean", default: false },
     log: { type: "string" },
     mode: { type: "string", default: "mcp" },
   },
@@ -53,10 +57,14 @@ const toolNames = options.tools === "" ? [] : options.tools.split(",");
 const pageSize = Number(options["page-size"] ?? Math.max(toolNames.length, 1));
 const [requiredName, requiredValue] = options["require-header"]?.split("=") ?? [];
 
-function mcpServer() {
+// `credential`: the credential header's value the session began with.
+function mcpServer(credential) {
   const server = new Server({ name: "pellarion-test-server", version: "0.1.0" }, { capabilities: { tools: {} } });
   server.setRequestHandler(ListToolsRequestSchema, async (request) => {
     if (options["fail-list"]) throw new McpError(ErrorCode.InternalError, "the tool index is being rebuilt");
+    if (options["fail-list-quoting-token"]) {
+      throw new McpError(ErrorCode.InvalidRequest, `token rejected: ${credential ?? "(none)"}`);
+    }
     const start = Number(request.params?.cursor ?? 0);
     const page = toolNames.slice(start, start + pageSize).map((name) => ({
       name,
@@ -132,7 +140,8 @@ const https = createServer(
         onsessioninitialized: (sessionId) => sessions.set(sessionId, transport),
       });
       transport.onclose = () => transport.sessionId && sessions.delete(transport.sessionId);
-      await mcpServer().connect(transport);
+      const credential = requiredName ? req.headers[requiredName.toLowerCase()] : req.headers.authorization;
+      await mcpServer(credential).connect(transport);
     }
     if (!transport) {
       res.writeHead(404, { "content-type": "application/json" });

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "base/debug_quote.h"
+#include "base/input_excerpt.h"
 #include "base/json/reader.h"
 #include "base/json/writer.h"
 
@@ -20,8 +21,11 @@ std::string describe(const Value& found) {
       return fmt::format("integer `{}`", *found.as_i64());
     case Kind::kFloat:
       return fmt::format("floating point `{}`", format_double(*found.as_f64()));
-    case Kind::kString:
-      return "string " + base::debug_quote(*found.as_string());
+    case Kind::kString: {
+      std::string_view text = *found.as_string();
+      std::string_view head = base::input_head(text);
+      return "string " + base::debug_quote(head) + (head.size() < text.size() ? "…" : "");
+    }
     case Kind::kArray:
       return "sequence";
     case Kind::kObject:
@@ -83,10 +87,11 @@ Error duplicate_field(std::string_view field) {
 
 Error unknown_variant(std::string_view found, std::span<const std::string_view> expected) {
   if (expected.empty()) {
-    return data_error(fmt::format("unknown variant `{}`, there are no variants", found));
+    return data_error(
+        fmt::format("unknown variant `{}`, there are no variants", base::input_excerpt(found)));
   }
-  return data_error(
-      fmt::format("unknown variant `{}`, expected {}", found, expected_list(expected)));
+  return data_error(fmt::format("unknown variant `{}`, expected {}", base::input_excerpt(found),
+                                expected_list(expected)));
 }
 
 Error unknown_variant(std::string_view found, std::initializer_list<std::string_view> expected) {

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "base/input_excerpt.h"
 #include "documents/extract.h"
 
 namespace pelr::documents {
@@ -16,8 +17,9 @@ Error no_trusted_folder() {
 }
 
 Error not_in_folder(std::string_view source_path) {
-  return Error(DocumentCommandError::kNotInFolder,
-               fmt::format("`{}` was not found in the trusted folder", source_path));
+  return Error(
+      DocumentCommandError::kNotInFolder,
+      fmt::format("`{}` was not found in the trusted folder", base::input_excerpt(source_path)));
 }
 
 Error not_attachable() {

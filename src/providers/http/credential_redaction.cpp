@@ -10,9 +10,19 @@ namespace pelr::providers::http {
 std::vector<std::string> request_credentials(const HttpRequest& request) {
   static constexpr std::array<std::string_view, 3> kKeyHeaders = {"authorization", "x-api-key",
                                                                   "x-goog-api-key"};
+  std::vector<std::pair<std::string, std::string>> key_headers;
+  for (const auto& header : request.headers) {
+    if (std::ranges::find(kKeyHeaders, ascii_lowercase(header.first)) != kKeyHeaders.end()) {
+      key_headers.push_back(header);
+    }
+  }
+  return header_credentials(key_headers);
+}
+
+std::vector<std::string> header_credentials(
+    std::span<const std::pair<std::string, std::string>> headers) {
   std::vector<std::string> secrets;
-  for (const auto& [name, value] : request.headers) {
-    if (std::ranges::find(kKeyHeaders, ascii_lowercase(name)) == kKeyHeaders.end()) continue;
+  for (const auto& [name, value] : headers) {
     secrets.push_back(value);
     if (std::size_t space = value.find(' '); space != std::string::npos) {
       secrets.push_back(value.substr(space + 1));

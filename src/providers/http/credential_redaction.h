@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/error.h"
@@ -21,10 +22,16 @@ namespace pelr::providers::http {
 // What stands in a text where a credential stood.
 inline constexpr std::string_view kRedactedCredential = "<redacted>";
 
-// The credentials `request` carries: the value of each header that holds a
-// key ("authorization", "x-api-key", "x-goog-api-key", matched without regard
-// to case) and, of a value "<scheme> <token>", the token alone as well.
+// The credentials `request` carries: header_credentials of each header that
+// holds a key ("authorization", "x-api-key", "x-goog-api-key", matched without
+// regard to case).
 std::vector<std::string> request_credentials(const HttpRequest& request);
+
+// The secrets of credential headers whatever their names (a connector's token
+// goes in a header the user names): each value and, of a value
+// "<scheme> <token>", the token alone as well.
+std::vector<std::string> header_credentials(
+    std::span<const std::pair<std::string, std::string>> headers);
 
 // `text` with every occurrence of each non-empty secret replaced by
 // kRedactedCredential, the longest secret first, so that a header value goes

@@ -92,6 +92,9 @@ class Exchange {
     curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &Exchange::on_write);
     curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(easy_, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy_, CURLOPT_XFERINFOFUNCTION, &Exchange::on_progress);
+    curl_easy_setopt(easy_, CURLOPT_XFERINFODATA, this);
     if (loopback) curl_easy_setopt(easy_, CURLOPT_NOPROXY, "*");
     if (const auto& route = client_->test_route()) {
       for (int port : route->ports) {
@@ -146,7 +149,7 @@ class Exchange {
     return std::nullopt;
   }
 
-  Result<void> read_body(const ChunkSink& on_chunk) {
+  Result<void> read_body(const ChunkSink& on_chunk, std::optional<Clock::time_point> end_by) {
     if (body_taken_) return fail(HttpError::kTransport, "the response body was already read");
     body_taken_ = true;
     if (!pending_.empty()) {
@@ -155,6 +158,7 @@ class Exchange {
       if (auto accepted = on_chunk(first); !accepted) return accepted;
     }
     deadline_ = Clock::now() + client_->timeout();
+    end_by_ = end_by;
     consumer_ = &on_chunk;
     if (paused_) {
       // Resuming hands over what curl held back, through on_write.
@@ -191,11 +195,13 @@ class Exchange {
         return fail(HttpError::kTimeout, fmt::format("no complete answer from the server within {}",
                                                      describe(*client_->total_limit())));
       }
+      if (end_by_ && now >= *end_by_) {
+        return fail(HttpError::kPastEnd, "the response did not end in time");
+      }
       if (now >= deadline_) return fail(HttpError::kTimeout, time_out_text());
-      auto left =
-          std::chrono::duration_cast<milliseconds>(std::min(deadline_, total_deadline_) - now)
-              .count() +
-          1;
+      auto wake = std::min(deadline_, total_deadline_);
+      if (end_by_) wake = std::min(wake, *end_by_);
+      auto left = std::chrono::duration_cast<milliseconds>(wake - now).count() + 1;
       curl_multi_poll(multi_, nullptr, 0, static_cast<int>(std::min(left, kMaxPollMilliseconds)),
                       nullptr);
     }
@@ -264,6 +270,17 @@ class Exchange {
                           std::string(trim_ows(trimmed.substr(colon + 1))));
   }
 
+  // Every byte of the request that leaves counts as activity: a large body
+  // on a slow line takes longer than the silence limit to send, yet is alive.
+  static int on_progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent) {
+    auto* exchange = static_cast<Exchange*>(self);
+    if (sent > exchange->sent_) {
+      exchange->sent_ = sent;
+      exchange->deadline_ = Clock::now() + exchange->client_->timeout();
+    }
+    return 0;
+  }
+
   static std::size_t on_write(char* data, std::size_t size, std::size_t count, void* self) {
     auto* exchange = static_cast<Exchange*>(self);
     std::size_t length = size * count;
@@ -299,8 +316,10 @@ class Exchange {
   curl_slist* resolve_list_ = nullptr;
   bool attached_ = false;
   char error_buffer_[CURL_ERROR_SIZE];
-  Clock::time_point deadline_;
+  Clock::time_point deadline_;  // the end of the silence allowed
   Clock::time_point total_deadline_ = Clock::time_point::max();
+  std::optional<Clock::time_point> end_by_;
+  curl_off_t sent_ = 0;
   bool headers_done_ = false;
   bool finished_ = false;
   bool body_taken_ = false;
@@ -373,17 +392,20 @@ std::optional<std::string_view> HttpResponse::header(std::string_view name) cons
   return exchange_->header(name);
 }
 
-Result<void> HttpResponse::read_body(const ChunkSink& on_chunk) {
-  return exchange_->read_body(on_chunk);
+Result<void> HttpResponse::read_body(const ChunkSink& on_chunk,
+                                     std::optional<std::chrono::steady_clock::time_point> end_by) {
+  return exchange_->read_body(on_chunk, end_by);
 }
 
 Result<std::string> HttpResponse::read_prefix(std::size_t limit) {
   std::string text;
-  auto read = exchange_->read_body([&](std::string_view chunk) -> Result<void> {
-    text.append(chunk.substr(0, limit - text.size()));
-    if (text.size() >= limit) return fail(BodyLimit::kReached, "");
-    return {};
-  });
+  auto read = exchange_->read_body(
+      [&](std::string_view chunk) -> Result<void> {
+        text.append(chunk.substr(0, limit - text.size()));
+        if (text.size() >= limit) return fail(BodyLimit::kReached, "");
+        return {};
+      },
+      std::nullopt);
   if (!read && !read.error().is(BodyLimit::kReached)) return fail(read.error());
   return text;
 }

@@ -42,10 +42,12 @@ using ChunkSink = std::function<Result<void>(std::string_view chunk)>;
 // a body, at most 1 MiB of it is held (the transfer pauses beyond that).
 //
 // Time limits: `connect_timeout` bounds opening a connection; `timeout` bounds
-// the wait for the response headers (counted from the start of the request)
-// and then every silence of the body (no byte for that long). A reply that
-// keeps streaming is never cut, however long it lasts, unless a total limit
-// is set (set_total_limit).
+// every silence of the exchange: no byte of the request sent and no byte of
+// the response received for that long (so a large upload on a slow line is
+// not cut while it moves, and the wait for the headers counts from the last
+// byte sent). A reply that keeps streaming is cut only at the end time its
+// reader gives (see HttpResponse::read_body), or when a total limit is set
+// (set_total_limit) and passes.
 //
 // Thread-safe: any number of threads may send at once; each exchange uses its
 // own transfer. Held through a shared_ptr (exchanges keep it alive).
@@ -106,8 +108,10 @@ class HttpResponse {
   // Streams the body to `on_chunk`, one chunk at a time, on the calling
   // thread; the next chunk is not read before `on_chunk` returns. Fails with
   // on_chunk's error, HttpError::kTimeout when the body falls silent for the
-  // client's time-out or the total limit passes, or HttpError::kTransport.
-  Result<void> read_body(const ChunkSink& on_chunk);
+  // client's time-out or the total limit passes, HttpError::kPastEnd when
+  // the body has not ended by `end_by` (when given), or HttpError::kTransport.
+  Result<void> read_body(const ChunkSink& on_chunk,
+                         std::optional<std::chrono::steady_clock::time_point> end_by = {});
 
   // The first `limit` bytes of the body (all of it when shorter); the rest is
   // not read.

@@ -8,6 +8,9 @@ enum class HttpError {
   // No byte arrived within the limit: the connect time-out, the wait for the
   // response headers, or a silence while the body streams.
   kTimeout,
+  // The body was still arriving when the reader's own end time came (see
+  // HttpResponse::read_body).
+  kPastEnd,
   // The host could not be resolved or the connection was refused.
   kConnect,
   // The request was refused before anything was sent: an address outside the

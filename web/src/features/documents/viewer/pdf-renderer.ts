@@ -8,16 +8,24 @@ import {
   type RenderTask,
 } from "pdfjs-dist";
 import type { TextContent } from "pdfjs-dist/types/src/display/api";
-import workerUrl from "pdfjs-dist/build/pdf.worker.min.mjs?url";
 import type { SpanMatch } from "../../../lib/ipc";
 import type { TextRun } from "./highlight";
 import { TEXT_DELAY_MS, currentPage, pagesToDraw, type PageBand } from "./layout";
 import type { DocumentText } from "./page-texts";
 import { PagedHighlights } from "./paged-highlights";
+import { MAX_PICTURE_PIXELS, PAGE_BYTES, PICTURE_LEFT_OUT, drawingRatio } from "./picture-limits";
 
-// The worker is a module of the app's own origin, so the renderer starts it
-// as a real worker (parsing never blocks the page).
-GlobalWorkerOptions.workerSrc = workerUrl;
+// The worker is a module of the app's own origin (see pdf-worker.ts), so the
+// renderer runs as a real worker (parsing never blocks the page). One serves
+// the documents opened one after another for the page's whole life.
+let worker: Worker | null = null;
+function rendererWorker(): Worker {
+  if (!worker) {
+    worker = new Worker(new URL("./pdf-worker.ts", import.meta.url), { type: "module" });
+    GlobalWorkerOptions.workerPort = worker;
+  }
+  return worker;
+}
 
 // The renderer's files beside /assets/ (see the build's copy of them); each
 // address must end with "/".
@@ -26,8 +34,12 @@ const filesBase = () => new URL("/pdfjs/", window.location.href).href;
 // Opens a PDF from a copy of its bytes (the renderer takes the buffer over).
 export function openPdf(bytes: Uint8Array): Promise<PDFDocumentProxy> {
   const base = filesBase();
+  rendererWorker();
   return getDocument({
     data: bytes.slice(),
+    // A picture past this is left out rather than decoded whole.
+    maxImageSize: MAX_PICTURE_PIXELS,
+    canvasMaxAreaInBytes: PAGE_BYTES,
     standardFontDataUrl: `${base}standard_fonts/`,
     wasmUrl: `${base}wasm/`,
     iccUrl: `${base}iccs/`,
@@ -57,6 +69,8 @@ interface PageSlot {
   drawing: RenderTask | null;
   text: ShownText | null;
   failed: boolean;
+  // The renderer left a picture of this page out; the notice says so.
+  notice: HTMLElement | null;
 }
 
 export interface PageSetEvents {
@@ -83,14 +97,23 @@ export class PdfPageSet {
   private redrawWanted = false;
   private lastScroll = -Infinity;
   private textTimer: number | undefined;
+  // The page being drawn: drawing goes one page at a time, so a picture the
+  // worker leaves out belongs to it.
+  private drawingNow: PageSlot | null = null;
+  private readonly onWorkerMessage = (event: MessageEvent) => {
+    if (event.data === PICTURE_LEFT_OUT && this.drawingNow) this.showNotice(this.drawingNow);
+  };
 
+  // `pictureLeftOut`: the notice shown on a page whose picture was too large.
   constructor(
     private readonly pdf: PDFDocumentProxy,
     private readonly container: HTMLElement,
     private readonly scrollArea: HTMLElement,
     private readonly events: PageSetEvents,
+    private readonly pictureLeftOut: string,
   ) {
     this.highlights = new PagedHighlights(container);
+    rendererWorker().addEventListener("message", this.onWorkerMessage);
   }
 
   async lay(scale: number): Promise<void> {
@@ -117,6 +140,7 @@ export class PdfPageSet {
         drawing: null,
         text: null,
         failed: false,
+        notice: null,
       });
     }
     this.events.onLaid(count);
@@ -207,7 +231,7 @@ export class PdfPageSet {
   }
 
   private async draw(slot: PageSlot): Promise<void> {
-    const ratio = window.devicePixelRatio || 1;
+    const ratio = drawingRatio(slot.viewport.width, slot.viewport.height, window.devicePixelRatio || 1);
     const canvas = document.createElement("canvas");
     canvas.width = Math.floor(slot.viewport.width * ratio);
     canvas.height = Math.floor(slot.viewport.height * ratio);
@@ -221,6 +245,7 @@ export class PdfPageSet {
       transform: ratio === 1 ? undefined : [ratio, 0, 0, ratio, 0, 0],
     });
     slot.drawing = task;
+    this.drawingNow = slot;
     try {
       await task.promise;
     } catch (error) {
@@ -231,7 +256,18 @@ export class PdfPageSet {
       }
     } finally {
       if (slot.drawing === task) slot.drawing = null;
+      if (this.drawingNow === slot) this.drawingNow = null;
     }
+  }
+
+  private showNotice(slot: PageSlot): void {
+    if (slot.notice) return;
+    const notice = document.createElement("div");
+    notice.className = "pn-pdf-picture-notice";
+    notice.setAttribute("role", "note");
+    notice.textContent = this.pictureLeftOut;
+    slot.notice = notice;
+    slot.box.append(notice);
   }
 
   private async showText(slot: PageSlot): Promise<void> {
@@ -283,6 +319,7 @@ export class PdfPageSet {
 
   dispose(): void {
     this.disposed = true;
+    rendererWorker().removeEventListener("message", this.onWorkerMessage);
     window.clearTimeout(this.textTimer);
     for (const slot of this.slots) this.free(slot);
   }

@@ -72,13 +72,19 @@ export function PdfView({ bytes, quote }: { bytes: BytesRead; quote: string | un
     const container = pagesRef.current;
     const area = scrollRef.current;
     if (!pdf || !container || !area || width === 0) return;
-    const set = new PdfPageSet(pdf, container, area, {
-      onLaid: (count) => {
-        setPageCount(count);
-        setRenderToken((token) => token + 1);
+    const set = new PdfPageSet(
+      pdf,
+      container,
+      area,
+      {
+        onLaid: (count) => {
+          setPageCount(count);
+          setRenderToken((token) => token + 1);
+        },
+        onCurrentPage: setPage,
       },
-      onCurrentPage: setPage,
-    });
+      t("viewer.pictureTooLarge"),
+    );
     pageSet.current = set;
     let current = true;
     void pdf
@@ -90,7 +96,7 @@ export function PdfView({ bytes, quote }: { bytes: BytesRead; quote: string | un
       set.dispose();
       if (pageSet.current === set) pageSet.current = null;
     };
-  }, [pdf, width, zoom]);
+  }, [pdf, width, zoom, t]);
 
   const find = useFind({ scrollRef, target, renderToken, quote });
 

@@ -61,6 +61,7 @@ export default {
     zoomInAriaLabel: "Zoom in",
     zoomOutAriaLabel: "Zoom out",
     renderError: "Could not display this document. {{error}}",
+    pictureTooLarge: "A picture on this page is too large to show here. Open the file in another program to see it.",
     search: {
       placeholder: "Find in document…",
       ariaLabel: "Find in document",
