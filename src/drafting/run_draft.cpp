@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "base/log.h"
-#include "chat/document_blocks.h"
 #include "domain/documents/extraction.h"
 #include "drafting/drafting_errors.h"
 #include "drafting/section_task.h"
+#include "host/document_blocks.h"
 #include "host/governing_law.h"
 #include "host/job_routing.h"
 #include "providers/fanout.h"
@@ -18,7 +18,7 @@
 
 namespace pelr::drafting {
 
-using chat::render_document_blocks;
+using host::render_document_blocks;
 
 namespace dd = domain::drafting;
 
