@@ -15,6 +15,7 @@
 #include "domain/matters/matter_status.h"
 #include "readmodel/decoding.h"
 #include "readmodel/matter_queries.h"
+#include "readmodel/row_steps.h"
 
 namespace pelr::documents {
 
