@@ -30,7 +30,7 @@ std::vector<Uuid> default_scope_ids(std::span<const readmodel::Document> documen
 std::vector<readmodel::Document> documents_in_scope(std::vector<readmodel::Document> documents,
                                                     const std::optional<std::vector<Uuid>>& scope) {
   std::erase_if(documents, [&](const readmodel::Document& document) {
-    if (!scope) return !has_text_outcome(document);
+    if (!scope) return !domain::documents::has_own_text(document.extraction);
     return std::find(scope->begin(), scope->end(), document.id) == scope->end();
   });
   return documents;
