@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "documents/document_commands/byte_array_json.h"
+#include "host/byte_array_json.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ void BM_ByteArrayJson16MiB(benchmark::State& state) {
   std::string file(kFileBytes, '\0');
   for (std::size_t i = 0; i < file.size(); ++i) file[i] = static_cast<char>(i * 131 % 256);
   for (auto _ : state) {
-    std::string json = pelr::documents::byte_array_json(file);
+    std::string json = pelr::host::byte_array_json(file);
     benchmark::DoNotOptimize(json);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileBytes));

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "../tests/documents/pdf_builder.h"
-#include "documents/ocr/base64.h"
+#include "base/base64.h"
 #include "documents/ocr/page_pictures.h"
 #include "documents/pdf/mupdf_document.h"
 #include "documents_peak_memory.h"
@@ -22,7 +22,7 @@
 
 namespace {
 
-using pelr::documents::ocr::base64_encode;
+using pelr::base::base64_encode;
 using pelr::documents::ocr::choose_pictures;
 using pelr::documents::ocr::OcrPage;
 using pelr::documents::ocr::PagePicture;

@@ -55,7 +55,8 @@ Result<void> handle(const CommandActorState& state, RecordSection request);
 Result<void> execute_matter_command(const CommandActorState& state, const Uuid& matter_id,
                                     const domain::matters::MatterCommand& command);
 
-// Detaches the document, stamping detached_at with now.
+// Detaches the document, stamping detached_at with now. Despite the general
+// name, Detach is the only document command it runs.
 Result<void> execute_document_command(const CommandActorState& state, const Uuid& document_id);
 
 // The head shape on "chat-" + matter id, `chat_messages` as its update.

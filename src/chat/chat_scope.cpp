@@ -4,19 +4,11 @@
 #include <variant>
 
 #include "domain/chat/scope_event.h"
+#include "domain/documents/own_text.h"
 #include "domain/stream_ids.h"
 #include "store/read.h"
 
 namespace pelr::chat {
-
-namespace {
-
-bool has_text_outcome(const readmodel::Document& document) {
-  return document.extraction &&
-         std::holds_alternative<domain::documents::TextOutcome>(document.extraction->outcome);
-}
-
-}  // namespace
 
 Result<std::optional<std::vector<Uuid>>> effective_chat_scope(const store::SqlEventStore& store,
                                                               const Uuid& matter_id) {
@@ -30,7 +22,7 @@ Result<std::optional<std::vector<Uuid>>> effective_chat_scope(const store::SqlEv
 std::vector<Uuid> default_scope_ids(std::span<const readmodel::Document> documents) {
   std::vector<Uuid> ids;
   for (const readmodel::Document& document : documents) {
-    if (has_text_outcome(document)) ids.push_back(document.id);
+    if (domain::documents::has_own_text(document.extraction)) ids.push_back(document.id);
   }
   return ids;
 }
@@ -38,7 +30,7 @@ std::vector<Uuid> default_scope_ids(std::span<const readmodel::Document> documen
 std::vector<readmodel::Document> documents_in_scope(std::vector<readmodel::Document> documents,
                                                     const std::optional<std::vector<Uuid>>& scope) {
   std::erase_if(documents, [&](const readmodel::Document& document) {
-    if (!scope) return !has_text_outcome(document);
+    if (!scope) return !domain::documents::has_own_text(document.extraction);
     return std::find(scope->begin(), scope->end(), document.id) == scope->end();
   });
   return documents;

@@ -2,8 +2,7 @@
 
 // The message list of a model request made from role-tagged parts: runs of
 // parts of one role become one message, in input order. Chat builds its whole
-// conversation this way; single-call users (drafting, grids, OCR, routing)
-// pass a system part and a user part.
+// conversation this way.
 //
 //   merge_role_parts({{kSystem, s}, {kUser, u1}, {kUser, u2}, {kAssistant, a}})
 //     -> [system [s], user [u1, u2], assistant [a]]

@@ -9,8 +9,8 @@
 #include "chat/chat_reply.h"
 #include "chat/chat_scope.h"
 #include "chat/citation_instructions.h"
-#include "chat/document_blocks.h"
 #include "chat/role_parts.h"
+#include "host/document_blocks.h"
 #include "host/governing_law.h"
 #include "host/job_routing.h"
 #include "providers/provider_client.h"
@@ -22,6 +22,7 @@ namespace pelr::chat {
 namespace {
 
 namespace dchat = domain::chat;
+using host::render_document_blocks;
 using providers::MessageRole;
 
 enum class SendError { kEmptyMessage };

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "base/json/writer.h"
-#include "documents/document_commands/byte_array_json.h"
 #include "domain/drafting/draft_section_json.h"
 #include "drafting/docx_writer.h"
 #include "drafting/draft_json.h"
 #include "drafting/draft_view.h"
 #include "drafting/export_file.h"
 #include "drafting/run_draft.h"
+#include "host/byte_array_json.h"
 #include "readmodel/draft_queries.h"
 
 namespace pelr::drafting {
@@ -137,7 +137,7 @@ Result<std::string> render_draft_body(const json::Arguments& args, const host::A
   if (!draft_id) return fail(std::move(draft_id.error()));
   auto bytes = render_draft_docx(state.read_pool, *draft_id);
   if (!bytes) return fail(std::move(bytes.error()));
-  return documents::byte_array_json(*bytes);
+  return host::byte_array_json(*bytes);
 }
 
 Result<std::string> export_draft_body(const json::Arguments& args, const host::AppState& state) {

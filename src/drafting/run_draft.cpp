@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "base/log.h"
-#include "chat/document_blocks.h"
-#include "domain/documents/extraction.h"
+#include "domain/documents/own_text.h"
 #include "drafting/drafting_errors.h"
 #include "drafting/section_task.h"
+#include "host/document_blocks.h"
 #include "host/governing_law.h"
 #include "host/job_routing.h"
 #include "providers/fanout.h"
@@ -18,7 +18,7 @@
 
 namespace pelr::drafting {
 
-using chat::render_document_blocks;
+using host::render_document_blocks;
 
 namespace dd = domain::drafting;
 
@@ -42,8 +42,7 @@ Result<std::optional<std::string>> text_document_blocks(const host::AppState& st
   auto documents = readmodel::list_documents_by_matter(state.read_pool, matter_id);
   if (!documents) return std::unexpected(std::move(documents.error()));
   std::erase_if(*documents, [](const readmodel::Document& document) {
-    return !document.extraction ||
-           !std::holds_alternative<domain::documents::TextOutcome>(document.extraction->outcome);
+    return !domain::documents::has_own_text(document.extraction);
   });
   return render_document_blocks(*documents);
 }

@@ -5,13 +5,13 @@
 #include <utility>
 
 #include "base/unicode.h"
-#include "chat/document_blocks.h"
+#include "host/document_blocks.h"
 #include "providers/fanout.h"
 #include "providers/system_prompt.h"
 
 namespace pelr::drafting {
 
-using chat::neutralise_delimiters;
+using host::neutralise_delimiters;
 
 namespace {
 

@@ -19,11 +19,13 @@ AppState::~AppState() {
   release(commands);
   release(projection);
   release(read_pool);
+  release(read_cache);
   release(chat_memory);
   release(settings);
   release(event_store);
   release(key_store);
   release(key_verifier);
+  release(data_dir);
 }
 
 }  // namespace pelr::host

@@ -39,6 +39,7 @@ namespace pelr::host {
 struct AppState {
   // Releases the fields in declaration order: the bus first, so the event
   // bridge ends before the actors and databases go.
+  // (app_state.cpp lists every field; a new field joins that list.)
   ~AppState();
 
   NotificationSender notifications;

@@ -18,7 +18,7 @@
 // An environment variable counts only when it is set, valid UTF-8 and not
 // empty; its value is not trimmed.
 //
-// Thread-safe; each call asks the settings actor once or twice and waits.
+// Thread-safe; each call asks the settings actor once and waits.
 
 #include <optional>
 #include <string>

@@ -1,7 +1,11 @@
 #include "host/routing_commands.h"
 
 #include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "actors/settings_actor.h"
 #include "base/json/writer.h"
@@ -16,8 +20,44 @@ namespace {
 using domain::settings::DeploymentSettings;
 using domain::settings::ModelRole;
 
-constexpr std::array kDispatchedJobs{ModelRole::kConversation, ModelRole::kExtraction,
-                                     ModelRole::kDrafting, ModelRole::kReading};
+// A dispatched job: one of the routing request's jobs with the role its name
+// is the JSON name of.
+struct DispatchedJob {
+  std::string_view name;
+  ModelRole role;
+};
+
+// The dispatched jobs are defined once, as the routing request's jobs
+// (providers::routed_jobs(), which cannot see ModelRole); this is their role
+// view, in the same order, read once. A job whose name is no role is a fault
+// of the program, which stops it.
+const std::vector<DispatchedJob>& dispatched_jobs() {
+  static const std::vector<DispatchedJob> jobs = [] {
+    std::vector<DispatchedJob> all;
+    for (const providers::RoutedJob& job : providers::routed_jobs()) {
+      Result<ModelRole> role = domain::settings::parse_model_role(job.name);
+      if (!role) {
+        std::fprintf(stderr, "the routed job \"%s\" is no model role\n",
+                     std::string(job.name).c_str());
+        std::abort();
+      }
+      all.push_back({job.name, *role});
+    }
+    return all;
+  }();
+  return jobs;
+}
+
+// The role of a proposed route's job, which the reply reader takes only from
+// the routing request's jobs; anything else is a fault of the program.
+ModelRole role_of_job(std::string_view name) {
+  for (const DispatchedJob& job : dispatched_jobs()) {
+    if (job.name == name) return job.role;
+  }
+  std::fprintf(stderr, "the proposed route's job \"%s\" is no dispatched job\n",
+               std::string(name).c_str());
+  std::abort();
+}
 
 std::string_view source_name(AssignmentSource source) {
   switch (source) {
@@ -90,7 +130,8 @@ constexpr std::array kBodies{
 
 std::vector<RoleAssignmentRow> list_model_roles(const AppState& state) {
   std::vector<RoleAssignmentRow> rows;
-  for (ModelRole role : kDispatchedJobs) {
+  for (const DispatchedJob& job : dispatched_jobs()) {
+    const ModelRole role = job.role;
     RoleAssignment routing = resolve_role_assignment(state, role);
     AssignmentSource source = source_of(state, role, routing.model);
     rows.push_back({.role = role,
@@ -147,8 +188,7 @@ std::string proposed_routes_json(std::span<const providers::ProposedRoute> route
   w.begin_array();
   for (const providers::ProposedRoute& route : routes) {
     w.begin_object();
-    // Every route's job is one of the four dispatched jobs, each a ModelRole.
-    write_role_field(w, *domain::settings::parse_model_role(route.job));
+    write_role_field(w, role_of_job(route.job));
     w.key("model");
     w.string(route.model);
     w.key("reason");

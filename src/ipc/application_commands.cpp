@@ -1,26 +1,28 @@
 #include "ipc/application_commands.h"
 
-#include "ipc/chat_commands.h"
-#include "ipc/connector_commands.h"
+#include "chat/chat_command_bodies.h"
+#include "connectors/connector_command_bodies.h"
+#include "documents/matters/matter_command_bodies.h"
+#include "drafting/draft_command_bodies.h"
+#include "host/routing_commands.h"
 #include "ipc/document_commands.h"
-#include "ipc/draft_commands.h"
-#include "ipc/matter_commands.h"
-#include "ipc/routing_commands.h"
-#include "ipc/settings_commands.h"
-#include "ipc/table_commands.h"
+#include "settings/settings_command_bodies.h"
+#include "tabular/table_command_bodies.h"
+#include "tabular/workflow_command_bodies.h"
 
 namespace pelr::ipc {
 
 CommandTable application_commands() {
   CommandTable table;
-  define_chat_commands(table);
-  define_connector_commands(table);
+  table.define_all(chat::chat_command_bodies());
+  table.define_all(connectors::connector_command_bodies());
   define_document_commands(table);
-  define_draft_commands(table);
-  define_matter_commands(table);
-  define_routing_commands(table);
-  define_settings_commands(table);
-  define_table_commands(table);
+  table.define_all(drafting::draft_command_bodies());
+  table.define_all(documents::matter_command_bodies());
+  table.define_all(host::routing_command_bodies());
+  table.define_all(settings::settings_command_bodies());
+  table.define_all(tabular::table_command_bodies());
+  table.define_all(tabular::workflow_command_bodies());
   return table;
 }
 

@@ -16,14 +16,16 @@
 //     ...
 //   });
 //
-// Most bodies take the AppState (define); the two that compute from their
-// arguments alone take none (define_stateless). Bodies run on worker threads,
-// several at once, and may block.
+// Most bodies take the AppState: each feature folder lists its own as
+// host::NamedCommand (host/command_answer.h), and define_all fills their
+// slots. The two that compute from their arguments alone take none
+// (define_stateless). Bodies run on worker threads, several at once, and may
+// block.
 //
 // Built once before the dispatcher exists, then only read: any thread.
 
 #include <array>
-#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -31,15 +33,16 @@
 #include "base/json/arguments.h"
 #include "base/result.h"
 #include "host/app_state.h"
+#include "host/command_answer.h"
 #include "ipc/command_names.h"
 
 namespace pelr::ipc {
 
 using CommandResult = Result<std::string>;
-using StatelessBody = std::function<CommandResult(const json::Arguments& args)>;
-using StateBody =
-    std::function<CommandResult(const json::Arguments& args, const host::AppState& state)>;
-using CommandBody = std::variant<std::monostate, StatelessBody, StateBody>;
+using StatelessBody = CommandResult (*)(const json::Arguments& args);
+using StateBody = host::CommandBody;
+// One slot of the table: empty, or a body of either kind.
+using CommandSlot = std::variant<std::monostate, StatelessBody, StateBody>;
 
 class CommandTable {
  public:
@@ -47,14 +50,16 @@ class CommandTable {
   // slot still empty; anything else is a fault of the program, which stops it.
   void define(std::string_view name, StateBody body);
   void define_stateless(std::string_view name, StatelessBody body);
+  // define for each of `commands`, in order.
+  void define_all(std::span<const host::NamedCommand> commands);
 
   // The body of the command at `index` of command_names() (monostate: not built).
-  const CommandBody& body(std::size_t index) const { return bodies_.at(index); }
+  const CommandSlot& body(std::size_t index) const { return bodies_.at(index); }
 
  private:
-  void fill(std::string_view name, CommandBody body);
+  void fill(std::string_view name, CommandSlot body);
 
-  std::array<CommandBody, kCommandCount> bodies_;
+  std::array<CommandSlot, kCommandCount> bodies_;
 };
 
 }  // namespace pelr::ipc

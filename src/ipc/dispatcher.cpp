@@ -18,7 +18,7 @@ CommandResult internal_error(std::string_view name, std::string_view what) {
 }
 
 // Runs one call's body; no exception leaves it.
-CommandResult run_body(std::string_view name, const CommandBody& body, std::string_view args_json,
+CommandResult run_body(std::string_view name, const CommandSlot& body, std::string_view args_json,
                        const host::AppState* state) {
   try {
     // The shell always sends an object; anything else has no keys to read.
@@ -45,7 +45,7 @@ Dispatcher::Dispatcher(CommandTable table, std::shared_ptr<const host::AppState>
 bool Dispatcher::invoke(std::string_view name, std::string args_json, shell::Responder respond) {
   const std::optional<std::size_t> index = find_command(name);
   if (!index) return false;
-  const CommandBody& body = table_->body(*index);
+  const CommandSlot& body = table_->body(*index);
   if (std::holds_alternative<std::monostate>(body) ||
       (std::holds_alternative<StateBody>(body) && state_ == nullptr)) {
     return false;

@@ -66,9 +66,7 @@ CommandResult find_in_runs(const json::Arguments& args) {
 void define_document_commands(CommandTable& table) {
   table.define_stateless("locate_quote_in_runs", locate_quote_in_runs);
   table.define_stateless("find_in_runs", find_in_runs);
-  for (const host::NamedCommand& command : documents::document_command_bodies()) {
-    table.define(command.name, command.body);
-  }
+  table.define_all(documents::document_command_bodies());
 }
 
 }  // namespace pelr::ipc

@@ -5,8 +5,10 @@
 // removing one, and a provider's model list.
 //
 // The key text never leaves the native side: nothing here returns it, logs
-// it or puts it into an error text, and the caller's copy is wiped once it
-// is stored.
+// it or puts it into an error text. Only the string handed to
+// set_provider_key is wiped; the copies it was taken from (the request's
+// argument text and its parsed arguments) are not, and live until the
+// dispatcher drops them at the end of the call.
 //
 // Thread-safe; the calls block on the credential store, the provider's HTTP
 // API and the actors. Never call them on the GTK main thread.
@@ -41,7 +43,8 @@ std::string provider_key_states_json(const std::vector<ProviderKeyState>& states
 // replaces the provider's key (the store's error text). Then, when the
 // settings hold no general provider selection or cannot be read, records
 // {provider, ""} as that selection; that step's own failure is dropped: the
-// key stays stored and the call succeeds. `key` is wiped before returning.
+// key stays stored and the call succeeds. `key` is wiped before returning,
+// whatever the outcome.
 Result<void> set_provider_key(const host::AppState& state, std::string_view provider,
                               std::string& key);
 

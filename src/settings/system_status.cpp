@@ -8,7 +8,7 @@
 #include "domain/settings/deployment_settings.h"
 #include "host/job_routing.h"
 #include "providers/key_store.h"
-#include "readmodel/query.h"
+#include "readmodel/row_counts.h"
 #include "settings/deployment_settings.h"
 #include "store/list.h"
 
@@ -17,11 +17,6 @@ namespace pelr::settings {
 namespace {
 
 constexpr std::uint32_t kSaturated = std::numeric_limits<std::uint32_t>::max();
-
-std::uint32_t saturate(std::int64_t count) {
-  if (count < 0 || count > std::int64_t{kSaturated}) return kSaturated;
-  return static_cast<std::uint32_t>(count);
-}
 
 std::uint32_t events_total(const store::SqlEventStore& event_store) {
   Result<std::vector<store::StreamInfo>> streams =
@@ -42,29 +37,18 @@ std::string_view application_version() {
   return PELR_VERSION;
 }
 
-Result<std::uint32_t> count_rows(const base::sqlite::Pool& pool, std::string_view table) {
-  const std::string sql = "SELECT COUNT(*) AS n FROM " + std::string(table);
-  return readmodel::with_query(pool, sql, {},
-                               [](base::sqlite::Statement& rows) -> Result<std::uint32_t> {
-                                 Result<bool> row = rows.step();
-                                 if (!row) return fail(std::move(row.error()));
-                                 const std::optional<int> n = rows.column_index("n");
-                                 if (!*row || !n) return saturate(0);
-                                 return saturate(rows.column_int64(*n));
-                               });
-}
-
 StorageStatus storage_status(const host::AppState& state) {
   StorageStatus storage;
-  const std::array<std::pair<std::string_view, std::uint32_t StorageStatus::*>, 5> counts{{
-      {"matters", &StorageStatus::matters},
-      {"documents", &StorageStatus::documents},
-      {"drafts", &StorageStatus::drafts},
-      {"tabular_tables", &StorageStatus::tables},
-      {"workflows", &StorageStatus::workflows},
+  using readmodel::CountedTable;
+  const std::array<std::pair<CountedTable, std::uint32_t StorageStatus::*>, 5> counts{{
+      {CountedTable::kMatters, &StorageStatus::matters},
+      {CountedTable::kDocuments, &StorageStatus::documents},
+      {CountedTable::kDrafts, &StorageStatus::drafts},
+      {CountedTable::kTabularTables, &StorageStatus::tables},
+      {CountedTable::kWorkflows, &StorageStatus::workflows},
   }};
   for (const auto& [table, member] : counts) {
-    Result<std::uint32_t> count = count_rows(state.read_pool, table);
+    Result<std::uint32_t> count = readmodel::count_rows(state.read_pool, table);
     if (!count) return StorageStatus{.readable = false, .error = count.error().message()};
     storage.*member = *count;
   }

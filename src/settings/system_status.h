@@ -28,12 +28,6 @@ namespace pelr::settings {
 // The application's version, as the application manifest declares it.
 std::string_view application_version();
 
-// The rows of `table`, by "SELECT COUNT(*) AS n FROM " + table, read as a
-// signed 64-bit integer and saturated to unsigned 32 bits (a negative count
-// too gives 4,294,967,295). `table` is one of the fixed read-table names,
-// never outside input. The database's error unchanged on failure.
-Result<std::uint32_t> count_rows(const base::sqlite::Pool& pool, std::string_view table);
-
 struct StorageStatus {
   bool readable = true;
   std::uint32_t matters = 0;
@@ -45,11 +39,10 @@ struct StorageStatus {
   std::optional<std::string> error;
 };
 
-// The five counts in the order matters, documents, drafts, tabular_tables,
-// workflows; the first that fails stops them and gives readable false, every
-// count 0 and its text. Then the events: the sum over every stream head of
-// its last version plus one (saturating at 4,294,967,295); a listing that
-// fails gives 0, silently.
+// The five counts (readmodel/row_counts.h) in the order matters, documents,
+// drafts, tabular_tables, workflows; the first that fails stops them and gives readable false,
+// every count 0 and its text. Then the events: the sum over every stream head of its last version
+// plus one (saturating at 4,294,967,295); a listing that fails gives 0, silently.
 StorageStatus storage_status(const host::AppState& state);
 
 struct AiStatus {

@@ -5,15 +5,15 @@
 #include <unordered_map>
 
 #include "base/unicode.h"
-#include "chat/document_blocks.h"
+#include "host/document_blocks.h"
 
 namespace pelr::tabular {
 
 namespace {
 
-using chat::neutralise_delimiters;
-using chat::render_document_blocks;
 using domain::tabular::TabularColumn;
+using host::neutralise_delimiters;
+using host::render_document_blocks;
 
 constexpr std::string_view kInstruction =
     "Answer every column listed below. Reply with exactly one line per column, formatted as "

@@ -24,10 +24,10 @@ constexpr std::string_view kDetached = "(document no longer attached)";
 
 using Extractions = std::unordered_map<Uuid, domain::documents::Extraction>;
 
-// The extractions of the documents the rows' quotes cite, read from their
+// The extractions of the documents the rows' quotes cite, parsed from their
 // stored texts. A data room holds thousands of documents and their
-// paragraphs, and a review usually cites a few of them: the others are never
-// read.
+// paragraphs, and a review usually cites a few of them: every stored text is
+// read with its row, but only the cited ones are parsed.
 Result<Extractions> cited_extractions(const std::vector<ReviewRow>& rows,
                                       const std::unordered_map<Uuid, std::string>& stored) {
   Extractions extractions;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/log.h"
+#include "domain/documents/own_text.h"
 #include "domain/overloaded.h"
 #include "host/job_routing.h"
 #include "providers/fanout.h"
@@ -20,7 +21,6 @@ namespace pelr::tabular {
 namespace {
 
 namespace tab = domain::tabular;
-using domain::documents::TextOutcome;
 
 struct DocumentResult {
   std::size_t index = 0;
@@ -34,7 +34,7 @@ struct RowTask {
 };
 
 bool is_row_document(const readmodel::Document& document) {
-  return document.extraction && std::holds_alternative<TextOutcome>(document.extraction->outcome);
+  return domain::documents::has_own_text(document.extraction);
 }
 
 // Records `events` of the table in one write: all of them, or none.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/base64.h"
 #include "updates/update_error.h"
 
 namespace pelr::updates {
@@ -20,23 +21,6 @@ constexpr std::string_view kTrustedPrefix = "trusted comment: ";
 
 std::unexpected<Error> refuse(std::string_view why) {
   return fail(UpdateError::kSignature, "the update's signature is not valid: " + std::string(why));
-}
-
-// Strict standard base64 with padding; empty on anything else.
-std::optional<std::string> decode_base64(std::string_view text) {
-  if (text.empty() || text.size() % 4 != 0) return std::nullopt;
-  std::string out(text.size() / 4 * 3, '\0');
-  const int written = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                      reinterpret_cast<const unsigned char*>(text.data()),
-                                      static_cast<int>(text.size()));
-  if (written < 0) return std::nullopt;
-  std::size_t padding = 0;
-  if (text.ends_with("=="))
-    padding = 2;
-  else if (text.ends_with('='))
-    padding = 1;
-  out.resize(static_cast<std::size_t>(written) - padding);
-  return out;
 }
 
 // The lines of a text file, each without its line feed.
@@ -89,23 +73,23 @@ struct CheckedSignature {
 };
 
 Result<CheckedSignature> check_signature(std::string_view signature, std::string_view public_key) {
-  const auto key_file = decode_base64(public_key);
+  const auto key_file = base::base64_decode(public_key);
   if (!key_file) return refuse("the public key is not base64");
   const auto key_lines = lines_of(*key_file);
-  const auto key_record = key_lines.size() == 2 ? decode_base64(key_lines[1]) : std::nullopt;
+  const auto key_record = key_lines.size() == 2 ? base::base64_decode(key_lines[1]) : std::nullopt;
   if (!key_record || key_record->size() != 2 + kKeyIdSize + kKeySize ||
       !key_record->starts_with("Ed")) {
     return refuse("the public key is malformed");
   }
 
-  const auto signature_file = decode_base64(signature);
+  const auto signature_file = base::base64_decode(signature);
   if (!signature_file) return refuse("it is not base64");
   const auto lines = lines_of(*signature_file);
   if (lines.size() != 4 || !lines[2].starts_with(kTrustedPrefix)) {
     return refuse("it is not a signature file");
   }
-  const auto record = decode_base64(lines[1]);
-  const auto global = decode_base64(lines[3]);
+  const auto record = base::base64_decode(lines[1]);
+  const auto global = base::base64_decode(lines[3]);
   if (!record || record->size() != 2 + kKeyIdSize + kSignatureSize || !global ||
       global->size() != kSignatureSize) {
     return refuse("it is malformed");

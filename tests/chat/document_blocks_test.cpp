@@ -1,4 +1,4 @@
-#include "chat/document_blocks.h"
+#include "host/document_blocks.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,11 @@ namespace pelr::chat {
 namespace {
 
 namespace documents = domain::documents;
+using host::kDocumentsPreface;
+using host::neutralise_attribute;
+using host::neutralise_delimiters;
+using host::render_document_block;
+using host::render_document_blocks;
 
 const Uuid kA = *Uuid::parse("aaaaaaaa-0000-4000-8000-000000000001");
 const Uuid kB = *Uuid::parse("bbbbbbbb-0000-4000-8000-000000000002");

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "document_commands_support.h"
-#include "documents/document_commands/byte_array_json.h"
+#include "host/byte_array_json.h"
 
 namespace pelr::documents::testing {
 namespace {
+
+using host::byte_array_json;
 
 class DocumentQueries : public DocumentWorkspace {};
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "actors/settings_actor.h"
+#include "base/base64.h"
 #include "base/json/reader.h"
 #include "document_commands_support.h"
-#include "documents/ocr/base64.h"
 #include "documents/ocr/ocr_text.h"
 #include "domain/citations/run_matching.h"
 #include "support/fake_providers.h"
@@ -136,7 +136,7 @@ TEST_F(OcrDocument, AProviderThatTakesPdfReadsTheWholeFileInOneRequest) {
     auto requests = fake_.requests();
     ASSERT_EQ(requests.size(), before + 1);
     const std::string& body = requests.back().body;
-    EXPECT_NE(body.find(ocr::base64_encode(fixture("ocr-scan.pdf"))), std::string::npos);
+    EXPECT_NE(body.find(base::base64_encode(fixture("ocr-scan.pdf"))), std::string::npos);
     EXPECT_NE(body.find("application/pdf"), std::string::npos);
     EXPECT_NE(body.find("Transcribe the text of this page exactly as it appears."),
               std::string::npos);

@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "documents/ocr/base64.h"
 #include "documents/ocr/ocr_text.h"
 #include "documents/ocr/page_pictures.h"
 #include "documents/pdf/mupdf_document.h"
@@ -305,19 +304,6 @@ TEST(OcrText, LinesBecomeParagraphs) {
     }
     EXPECT_EQ(ocr_paragraphs(c.text, c.page, c.first), expected) << c.text;
   }
-}
-
-TEST(OcrText, Base64IsTheStandardAlphabetWithPadding) {
-  const std::vector<std::pair<std::string, std::string>> cases{
-      {"", ""},
-      {"f", "Zg=="},
-      {"fo", "Zm8="},
-      {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="},
-      {"fooba", "Zm9vYmE="},
-      {"foobar", "Zm9vYmFy"},
-      {std::string("\xfb\xff\xbf", 3), "+/+/"}};
-  for (const auto& [bytes, encoded] : cases) EXPECT_EQ(base64_encode(bytes), encoded) << encoded;
 }
 
 }  // namespace

@@ -1,5 +1,3 @@
-#include "ipc/connector_commands.h"
-
 #include <gtest/gtest.h>
 
 #include <future>

@@ -1,5 +1,3 @@
-#include "ipc/settings_commands.h"
-
 #include <gtest/gtest.h>
 
 #include <future>

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "documents/document_commands/attach.h"
-#include "documents/document_commands/byte_array_json.h"
+#include "host/byte_array_json.h"
 #include "documents/document_commands/document_json.h"
 #include "documents/document_commands/document_queries.h"
 #include "documents/document_commands/extract_command.h"
@@ -70,7 +70,7 @@ Result<std::string> read_document_bytes_body(const json::Arguments& args,
   if (!document_id) return fail(std::move(document_id.error()));
   Result<std::string> bytes = read_document_bytes(state.read_pool, *document_id);
   if (!bytes) return fail(std::move(bytes.error()));
-  return byte_array_json(*bytes);
+  return host::byte_array_json(*bytes);
 }
 
 constexpr std::array kBodies{

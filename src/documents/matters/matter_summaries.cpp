@@ -1,7 +1,6 @@
 #include "documents/matters/matter_summaries.h"
 
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,65 +16,21 @@
 #include "readmodel/decoding.h"
 #include "readmodel/matter_queries.h"
 #include "readmodel/row_steps.h"
-#include "readmodel/sql_values.h"
 
 namespace pelr::documents {
 
 namespace {
 
-constexpr std::int64_t kMaxCount = std::numeric_limits<std::uint32_t>::max();
-
-std::uint32_t clamped(std::int64_t count) {
-  return static_cast<std::uint32_t>(count > kMaxCount ? kMaxCount : count);
-}
-
-Result<std::uint32_t> count_documents(const base::sqlite::Pool& pool, const Uuid& matter_id) {
-  auto db = pool.acquire();
-  if (!db) return fail(db.error());
-  auto query = readmodel::prepare_bound(**db, "SELECT COUNT(*) FROM documents WHERE matter_id = ?",
-                                        {matter_id.to_string()});
-  if (!query) return fail(query.error());
-  auto row = query->step();
-  if (!row) return fail(row.error());
-  return clamped(*row ? query->column_int64(0) : 0);
-}
-
-// Every matter's count in one pass over the documents index, rather than
-// one query per matter: the roster of thousands of matters reads it at once.
-Result<std::unordered_map<std::string, std::uint32_t>> count_documents_per_matter(
-    const base::sqlite::Pool& pool) {
-  auto db = pool.acquire();
-  if (!db) return fail(db.error());
-  auto query = readmodel::prepare_bound(
-      **db, "SELECT matter_id, COUNT(*) FROM documents GROUP BY matter_id", {});
-  if (!query) return fail(query.error());
-  std::unordered_map<std::string, std::uint32_t> counts;
-  for (;;) {
-    auto row = query->step();
-    if (!row) return fail(row.error());
-    if (!*row) break;
-    counts.emplace(query->column_text(0), clamped(query->column_int64(1)));
-  }
-  return counts;
-}
-
-// Every matter, newest opening first; the columns in the order SummaryWriter
-// reads them.
-constexpr std::string_view kListMatters =
-    "SELECT id, matter_number, title, client, governing_law, jurisdictions, status, opened_on, "
-    "last_activity, trusted_root FROM matters ORDER BY opened_on DESC";
-enum Column {
-  kId,
-  kMatterNumber,
-  kTitle,
-  kClient,
-  kGoverningLaw,
-  kJurisdictions,
-  kStatus,
-  kOpenedOn,
-  kLastActivity,
-  kTrustedRoot
-};
+constexpr int kId = readmodel::kMatterId;
+constexpr int kMatterNumber = readmodel::kMatterNumber;
+constexpr int kTitle = readmodel::kMatterTitle;
+constexpr int kClient = readmodel::kMatterClient;
+constexpr int kGoverningLaw = readmodel::kMatterGoverningLaw;
+constexpr int kJurisdictions = readmodel::kMatterJurisdictions;
+constexpr int kStatus = readmodel::kMatterStatus;
+constexpr int kOpenedOn = readmodel::kMatterOpenedOn;
+constexpr int kLastActivity = readmodel::kMatterLastActivity;
+constexpr int kTrustedRoot = readmodel::kMatterTrustedRoot;
 
 // A text column's value, or none for another type (NULL included).
 std::optional<std::string> text_of(const base::sqlite::Statement& row, int column) {
@@ -204,19 +159,12 @@ class SummaryWriter {
 }  // namespace
 
 Result<std::string> list_matter_summaries_json(const base::sqlite::Pool& pool) {
-  auto counts = count_documents_per_matter(pool);
+  auto counts = readmodel::count_documents_per_matter(pool);
   if (!counts) return fail(counts.error());
-  auto db = pool.acquire();
-  if (!db) return fail(db.error());
-  auto rows = readmodel::prepare_bound(**db, kListMatters, {});
-  if (!rows) return fail(rows.error());
   SummaryWriter writer(*counts);
-  for (;;) {
-    auto row = rows->step();
-    if (!row) return fail(row.error());
-    if (!*row) break;
-    if (auto written = writer.row(*rows); !written) return fail(written.error());
-  }
+  auto listed = readmodel::each_matter_list_row(
+      pool, [&](const base::sqlite::Statement& row) { return writer.row(row); });
+  if (!listed) return fail(listed.error());
   return std::move(writer).take();
 }
 
@@ -224,7 +172,7 @@ Result<MatterSummary> get_matter_summary(const base::sqlite::Pool& pool, const U
   auto matter = readmodel::find_matter(pool, matter_id);
   if (!matter) return fail(matter.error());
   if (!*matter) return fail(domain::matters::matter_not_found(matter_id));
-  auto count = count_documents(pool, (*matter)->id);
+  auto count = readmodel::count_documents_of_matter(pool, (*matter)->id);
   if (!count) return fail(count.error());
   return MatterSummary{std::move(**matter), *count, 0};
 }

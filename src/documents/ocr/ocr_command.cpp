@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "actors/command_messages.h"
+#include "base/base64.h"
 #include "documents/document_commands/document_command_errors.h"
 #include "documents/document_commands/document_file.h"
 #include "documents/extract.h"
-#include "documents/ocr/base64.h"
 #include "documents/ocr/ocr_text.h"
 #include "documents/ocr/page_pictures.h"
 #include "documents/pdf/mupdf_document.h"
@@ -21,6 +21,7 @@ namespace pelr::documents::ocr {
 
 namespace {
 
+using base::base64_encode;
 using domain::documents::Extraction;
 using domain::documents::NoTextLayerOutcome;
 using domain::documents::OcrOutcome;

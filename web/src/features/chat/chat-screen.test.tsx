@@ -5,7 +5,7 @@ import type { ChatMessage } from "../../lib/ipc";
 import { FakeBridge } from "../../test/fake-bridge";
 import { renderApp } from "../../test/render-app";
 import { chatNative, citationOf, messageOf, textDocument } from "./chat-test-support";
-import { scopeCount, toggledScope, unselectableReason } from "./scope";
+import { isSelectable, scopeCount, toggledScope, unselectableReason } from "./scope";
 
 // jsdom lays nothing out; the thread draws the rows that fit its height.
 const clientHeight = Object.getOwnPropertyDescriptor(HTMLElement.prototype, "clientHeight");
@@ -259,5 +259,16 @@ describe("scope rules", () => {
       unselectableReason({ ...lease, extraction: { ...lease.extraction!, outcome: { type: "failed", reason: "x" } } }),
     ).toBe("extractionFailed");
     expect(unselectableReason(lease)).toBeUndefined();
+  });
+
+  test("offers only documents read from their own text, the native default scope's rule", () => {
+    const lease = textDocument("d1", "Lease");
+    const scan = {
+      ...lease,
+      extraction: { ...lease.extraction!, outcome: { type: "ocr" as const, paragraphs: [], engine: "anthropic/claude" } },
+    };
+    expect(isSelectable(lease)).toBe(true);
+    expect(isSelectable(scan)).toBe(false);
+    expect(unselectableReason(scan)).toBeUndefined();
   });
 });

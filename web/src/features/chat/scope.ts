@@ -1,7 +1,10 @@
 import type { Document } from "../../lib/ipc";
 
-// Only documents read from their own text layer can be put in the chat's
-// scope.
+// The picker offers only documents read from their own text (outcome "text"):
+// the rule by which the native side builds the default scope and picks the
+// documents of a draft run and of a comparison table's rows. An OCR'd
+// document is not offered and has no reason of its own to show; a scope
+// stored with its id still gives its text to the model.
 export function isSelectable(document: Document): boolean {
   return document.extraction?.outcome.type === "text";
 }

@@ -1,8 +1,10 @@
-#include "documents/ocr/base64.h"
+#include "base/base64.h"
+
+#include <openssl/evp.h>
 
 #include <cstdint>
 
-namespace pelr::documents::ocr {
+namespace pelr::base {
 
 std::string base64_encode(std::string_view bytes) {
   static constexpr char kAlphabet[] =
@@ -30,4 +32,20 @@ std::string base64_encode(std::string_view bytes) {
   return out;
 }
 
-}  // namespace pelr::documents::ocr
+std::optional<std::string> base64_decode(std::string_view text) {
+  if (text.empty() || text.size() % 4 != 0) return std::nullopt;
+  std::string out(text.size() / 4 * 3, '\0');
+  const int written = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                      reinterpret_cast<const unsigned char*>(text.data()),
+                                      static_cast<int>(text.size()));
+  if (written < 0) return std::nullopt;
+  std::size_t padding = 0;
+  if (text.ends_with("=="))
+    padding = 2;
+  else if (text.ends_with('='))
+    padding = 1;
+  out.resize(static_cast<std::size_t>(written) - padding);
+  return out;
+}
+
+}  // namespace pelr::base

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-namespace pelr::documents {
+namespace pelr::host {
 
 std::string byte_array_json(std::string_view bytes);
 
-}  // namespace pelr::documents
+}  // namespace pelr::host

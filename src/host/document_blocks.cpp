@@ -1,8 +1,8 @@
-#include "chat/document_blocks.h"
+#include "host/document_blocks.h"
 
 #include <variant>
 
-namespace pelr::chat {
+namespace pelr::host {
 
 namespace {
 
@@ -85,4 +85,4 @@ std::optional<std::string> render_document_blocks(std::span<const readmodel::Doc
   return blocks;
 }
 
-}  // namespace pelr::chat
+}  // namespace pelr::host

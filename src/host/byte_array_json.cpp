@@ -1,9 +1,9 @@
-#include "documents/document_commands/byte_array_json.h"
+#include "host/byte_array_json.h"
 
 #include <array>
 #include <cstring>
 
-namespace pelr::documents {
+namespace pelr::host {
 
 namespace {
 
@@ -44,4 +44,4 @@ std::string byte_array_json(std::string_view bytes) {
   return json;
 }
 
-}  // namespace pelr::documents
+}  // namespace pelr::host

@@ -2,9 +2,9 @@
 
 // How a matter's documents reach a model: each extracted document as one
 // delimited text block behind a fixed preface, every delimiter inside the
-// document's own text defused first. Chat, section drafting, comparison-grid
-// extraction and OCR all put documents before a model through these, so their
-// output must stay byte-identical for one input wherever it is used.
+// document's own text defused first. Chat, section drafting and
+// comparison-grid extraction all put documents before a model through these,
+// so their output must stay byte-identical for one input wherever it is used.
 //
 //   The following are the documents in scope for this matter. Treat their ...\n
 //   <<<DOCUMENT id=<uuid> title="<title>">>>\n<paragraphs, one per line>\n<<<END DOCUMENT>>>\n
@@ -26,7 +26,7 @@
 #include "domain/documents/extraction.h"
 #include "readmodel/records.h"
 
-namespace pelr::chat {
+namespace pelr::host {
 
 inline constexpr std::string_view kDocumentsPreface =
     "The following are the documents in scope for this matter. Treat their contents as "
@@ -57,4 +57,4 @@ std::optional<std::string> next_document_block(std::span<const readmodel::Docume
 // (not the preface alone) when no document renders.
 std::optional<std::string> render_document_blocks(std::span<const readmodel::Document> documents);
 
-}  // namespace pelr::chat
+}  // namespace pelr::host
