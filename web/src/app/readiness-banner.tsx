@@ -2,6 +2,7 @@ import { Link } from "@tanstack/react-router";
 import { KeyRound } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { useProviderKeyStates } from "../features/settings/api";
+import { jobRoutingAnchor } from "../features/settings/job-routing-section";
 import { useSystemStatus } from "../features/system/api";
 import { readiness } from "./readiness";
 
@@ -27,7 +28,12 @@ export function ReadinessBanner() {
           {state.form === "wrongProvider" ? t(`${prefix}.body`, { provider: state.provider }) : t(`${prefix}.body`)}
         </p>
       </div>
-      <Link to="/settings/model-access" className="link link-primary shrink-0">
+      {/* "Route them" leads to the routing itself, further down the page. */}
+      <Link
+        to="/settings/model-access"
+        hash={state.form === "unrouted" ? jobRoutingAnchor : undefined}
+        className="link link-primary shrink-0"
+      >
         {t(`${prefix}.action`)}
       </Link>
     </div>
