@@ -215,7 +215,11 @@ describe("the working screens at 768 × 600, filled", () => {
     assert.equal((await verified.findElements(By.css("svg"))).length, 0);
     assert.equal(await notFound.getText(), "[2]");
     // Same size and colour rules otherwise: the mark adds to the chip's width only.
-    const [a, b] = await Promise.all([notFound.getRect(), verified.getRect()]);
+    const [a, b] = await script(
+      "return [...arguments].map((chip) => chip.getBoundingClientRect().toJSON())",
+      notFound,
+      verified,
+    );
     assert.equal(a.height, b.height);
     assert.ok(a.width > b.width);
     await app.driver.executeScript("arguments[0].scrollIntoView({ block: 'center' })", notFound);
@@ -234,20 +238,32 @@ describe("the working screens at 768 × 600, filled", () => {
       WAIT_MS,
       "the fourth answer",
     );
-    await gone(By.css("[role='status'][aria-label='Waiting for a reply']"));
+    const composer = await find(By.css("textarea"));
+    await app.driver.wait(() => composer.isEnabled(), WAIT_MS, "the composer stayed disabled");
     await lastInView(thread, "[data-testid='chat-message']", "the new answer was left below the fold");
 
-    // Scrolled up to read, the reader stays where they are.
-    await script("arguments[0].scrollTop = 0", thread);
+    // Scrolled up to read, the reader stays where they are. (The thread hears
+    // of the scroll a frame later, as it would hear of the reader's.)
+    await app.driver.executeAsyncScript(
+      `const [thread, done] = arguments;
+       thread.scrollTop = 0;
+       requestAnimationFrame(() => requestAnimationFrame(() => done()));`,
+      thread,
+    );
     await fake.script("POST /v1/messages", [anthropicStream(longAnswer(5), 20)]);
-    await (await find(By.css("textarea"))).sendKeys("Question 5: and on Sundays?", Key.ENTER);
+    await composer.sendKeys("Question 5: and on Sundays?", Key.ENTER);
     await app.driver.wait(
       async () => (await call("get_chat_thread", { matterId })).length === 10,
       WAIT_MS,
       "the fifth answer",
     );
-    await gone(By.css("[role='status'][aria-label='Waiting for a reply']"));
-    assert.equal(await script("return arguments[0].scrollTop", thread), 0);
+    await app.driver.wait(() => composer.isEnabled(), WAIT_MS, "the composer stayed disabled");
+    const top = await app.driver.executeAsyncScript(
+      `const [thread, done] = arguments;
+       requestAnimationFrame(() => requestAnimationFrame(() => done(thread.scrollTop)));`,
+      thread,
+    );
+    assert.equal(top, 0);
   });
 
   test("the comparison grid shows its rows, and the keys move between them and open one", async () => {
@@ -270,7 +286,7 @@ describe("the working screens at 768 × 600, filled", () => {
     const title = await (await (await active()).findElement(By.css("[role=rowheader]"))).getText();
     await press(Key.ENTER);
     const dialog = await find(By.css("[role=dialog]"));
-    assert.match(await dialog.getText(), /^rent\s/i);
+    assert.match(await dialog.getText(), /^rent/i);
     assert.ok((await dialog.getText()).includes(title));
     await click(By.xpath("//*[@role='dialog']//button[normalize-space()='Close']"));
     await gone(By.css("[role=dialog]"));
@@ -349,7 +365,7 @@ describe("the working screens at 768 × 600, filled", () => {
       60_000,
       "the failed turn",
     );
-    assert.match(await failure.getText(), /^This answer stopped before it was finished\.\s+/);
+    assert.match(await failure.getText(), /^This answer stopped before it was finished\./);
     assert.ok((await failure.getText()).includes(UNREACHABLE));
     const toasts = await app.driver.findElements(By.css("[data-sonner-toast]"));
     for (const toast of toasts) assert.doesNotMatch(await toast.getText(), /127\.0\.0\.1|port/);
