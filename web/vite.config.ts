@@ -50,6 +50,8 @@ export default defineConfig({
     // entry module costs nothing there.
     chunkSizeWarningLimit: 1024,
   },
+  // A test reads the native side's list of activity kinds, beside web/.
+  server: { fs: { allow: [".", "../src/settings"] } },
   test: {
     environment: "jsdom",
     setupFiles: ["src/test/setup.ts"],

@@ -11,7 +11,7 @@ import { dirname, join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { fileURLToPath } from "node:url";
 
-import { By, until } from "selenium-webdriver";
+import { By, Key, until } from "selenium-webdriver";
 
 import { PRODUCT, launch } from "./lib/app.mjs";
 import { startFakeProvider } from "./lib/fake-provider.mjs";
@@ -139,8 +139,8 @@ describe("settings through the real app", () => {
     assert.equal(await field.getAttribute("value"), "");
     assert.equal(await keyring.lookup(SERVICE, "openai"), null);
 
-    await paste(field, RIGHT_KEY);
-    await (await within(keyRow("openai"), inside("button", "Save key"))).click();
+    // Enter in the field sends the key, as the button did.
+    await paste(field, RIGHT_KEY + Key.ENTER);
     await find(withText("button", "Verifying…"));
     await waitForPath("/matters");
     assert.equal(await keyring.lookup(SERVICE, "openai"), RIGHT_KEY);
@@ -153,6 +153,31 @@ describe("settings through the real app", () => {
       provider: "openai",
       status: { status: "set", source: "keychain" },
     });
+  });
+
+  test("Route them lands at the routing, whose pickers without a provider do not say they are loading", async () => {
+    await open("/matters");
+    await click(By.xpath("//*[@data-readiness='unrouted']//a[normalize-space()='Route them']"));
+    await waitForPath("/settings/model-access");
+    const heading = await find(withText("h2", "Route each job"));
+    await driver().wait(
+      () =>
+        driver().executeScript(
+          `const area = document.querySelector("[data-testid=settings-section]").getBoundingClientRect();
+           const top = arguments[0].getBoundingClientRect().top;
+           return top >= area.top && top < area.top + 80;`,
+          heading,
+        ),
+      WAIT_MS,
+      "the routing section is not at the top of the settings area",
+    );
+    assert.ok(
+      await driver().executeScript('return document.querySelector("[data-testid=settings-section]").scrollTop > 0'),
+      "the page did not move to the routing",
+    );
+    const picker = await within(routingRow("conversation"), By.css("select[aria-label^='Model for']"));
+    assert.equal(await picker.isEnabled(), false);
+    assert.equal(await (await picker.findElement(By.css("option"))).getText(), "Choose a model…");
   });
 
   test("the planner proposes routes from the provider, and saving them routes the jobs", async () => {

@@ -61,8 +61,9 @@ export function CommandPalette({ onClose }: { onClose: () => void }) {
             placeholder={t("commandPalette.placeholder")}
             className="w-full border-b border-line bg-transparent px-4 py-3 outline-none"
           />
+          {/* Outside the list: a listbox may hold options and groups only. */}
+          <Command.Empty className="px-3 py-4 text-center text-ink-2">{t("commandPalette.noResults")}</Command.Empty>
           <Command.List className="max-h-80 overflow-y-auto p-1">
-            <Command.Empty className="px-3 py-4 text-center text-ink-2">{t("commandPalette.noResults")}</Command.Empty>
             <Command.Group heading={t("commandPalette.groupNavigate")} className="pn-palette-group">
               <Command.Item value={t("nav.matters")} onSelect={() => go("/matters")} className="pn-palette-item">
                 <Briefcase size={14} aria-hidden="true" />

@@ -17,23 +17,25 @@ const links: {
   { to: "/settings", label: "nav.settings", icon: Settings },
 ];
 
+// Below 64rem the sidebar keeps only the brand mark and the icons of its
+// links, so the screens beside it keep their working width.
 export function Sidebar() {
   const { t } = useTranslation();
   const pathname = useRouterState({ select: (state) => state.location.pathname });
   const status = useSystemStatus();
 
   return (
-    <aside className="flex w-56 shrink-0 flex-col border-r border-line bg-base-200/40">
-      <div className="flex items-center gap-2 px-4 py-3">
+    <aside className="flex w-14 shrink-0 flex-col border-r border-line bg-base-200/40 lg:w-56">
+      <div className="flex items-center justify-center gap-2 py-3 lg:justify-start lg:px-4">
         <BrandMark />
-        <span className="font-doc text-lg font-bold">Pellarion</span>
+        <span className="hidden font-doc text-lg font-bold lg:inline">Pellarion</span>
       </div>
       <nav aria-label={t("nav.ariaLabel")} className="flex flex-col gap-0.5 px-2">
         {links.map(({ to, label, icon: Icon }) => {
-          return <NavItem key={to} to={to} active={isActivePath(pathname, to)} icon={Icon} label={t(label)} />;
+          return <NavItem key={to} to={to} active={isActivePath(pathname, to)} icon={Icon} label={t(label)} collapsible />;
         })}
       </nav>
-      <div className="mt-auto flex flex-col gap-1 px-4 py-3 font-record text-[11px] uppercase tracking-wide text-ink-3">
+      <div className="mt-auto hidden flex-col gap-1 px-4 py-3 lg:flex font-record text-[11px] uppercase tracking-wide text-ink-3">
         <div className="flex items-center justify-between">
           <span>{t("commandPalette.label")}</span>
           <Kbd>Ctrl K</Kbd>

@@ -1,3 +1,4 @@
+import { X } from "lucide-react";
 import type { VerificationStatus } from "../../lib/ipc";
 
 // The look of a chip by verdict: found words in the primary colour (dashed
@@ -22,6 +23,9 @@ const hoverClass: Record<VerificationStatus, string> = {
 // grid. With `onOpen` it is a button that opens the cited passage (without
 // selecting the grid cell around it); without, an inert mark, since a button
 // that opens nothing would promise keyboard and screen-reader users an action.
+// The themes give the error and primary colours one value, so a quote that was
+// not found also carries a cross after its number: the verdict shows without
+// colour.
 export function CitationChip({
   number,
   verdict = "pending",
@@ -37,11 +41,19 @@ export function CitationChip({
   title?: string;
   onOpen?: () => void;
 }) {
-  const className = `pn-citation-chip inline-flex shrink-0 items-center rounded border px-1 font-record text-[11px] leading-4 ${verdictClass[verdict]}`;
+  const className = `pn-citation-chip inline-flex shrink-0 items-center gap-px rounded border px-1 font-record text-[11px] leading-4 ${verdictClass[verdict]}`;
+  const content = (
+    <>
+      [{number}]
+      {verdict === "not-found" && (
+        <X aria-hidden="true" strokeWidth={3} className="size-2.5" data-testid="not-found-mark" />
+      )}
+    </>
+  );
   if (!onOpen) {
     return (
       <span className={className} role="img" aria-label={label} title={title ?? label} data-verification={verdict}>
-        [{number}]
+        {content}
       </span>
     );
   }
@@ -57,7 +69,7 @@ export function CitationChip({
         onOpen();
       }}
     >
-      [{number}]
+      {content}
     </button>
   );
 }

@@ -109,9 +109,22 @@ describe("chat screen", () => {
   });
 
   test.each([
-    ["its error", "anthropic: Overloaded", "anthropic: Overloaded"],
-    ["a generic text", "", "Something went wrong"],
-  ])("a failed reply is kept and shows %s", async (_case, error, toast) => {
+    [
+      "an unreachable provider",
+      "Failed to connect to 127.0.0.1 port 9 after 0 ms: Could not connect to server",
+      "Pellarion could not reach the AI provider. Check this computer's internet connection, then ask again.",
+    ],
+    [
+      "a busy provider",
+      "Anthropic API error: Overloaded",
+      "The AI provider is busy or has had too many requests. Wait a minute, then ask again.",
+    ],
+    [
+      "no error text",
+      "",
+      "The AI provider could not finish the answer. Ask again; if it keeps failing, check Settings → Model access.",
+    ],
+  ])("a failed reply is kept, in the thread and a toast, with what to do about %s", async (_case, error, advice) => {
     const stored: ChatMessage[] = [];
     const bridge = chatNative(new FakeBridge(), { thread: () => structuredClone(stored) });
     bridge.answer("send_chat_message", "a1");
@@ -122,8 +135,14 @@ describe("chat screen", () => {
     const failed: ChatMessage = { ...messageOf("a1", "assistant", "Half an ans"), status: "failed", error };
     stored.push(messageOf("u1", "user", "Will it fail?"), failed);
     act(() => bridge.emit("chat-failed", { matterId: "m1", message: failed, error }));
-    await screen.findByText(toast);
     await screen.findByText("Half an ans");
+    const failure = await screen.findByTestId("chat-failure");
+    expect(failure.textContent).toContain("This answer stopped before it was finished.");
+    expect(failure.textContent).toContain(advice);
+    // The provider's own words only behind Details, never in the toast.
+    expect(failure.querySelector("details")?.textContent ?? "").toBe(error ? `Details${error}` : "");
+    await waitFor(() => expect(screen.getAllByText(advice)).toHaveLength(2));
+    if (error) expect(screen.getAllByText(error)).toHaveLength(1);
     expect(composer()).toHaveProperty("disabled", false);
   });
 

@@ -48,10 +48,10 @@ export default function ChatScreen() {
 
   const disabled = send.isPending || stream.isBusy;
   return (
-    <div className="flex h-full min-h-0 flex-col gap-3 pb-4">
-      <header className="flex flex-col gap-1 px-6 pt-4">
-        <h2 className="font-doc text-xl">{t("page.heading")}</h2>
-        <p className="text-sm text-ink-2">{t("page.subheading")}</p>
+    <div className="flex h-full min-h-0 flex-col gap-3 pb-4 short:gap-2 short:pb-2">
+      <header className="flex flex-col gap-1 px-6 pt-4 short:gap-0 short:pt-2">
+        <h2 className="font-doc text-xl short:text-lg">{t("page.heading")}</h2>
+        <p className="text-sm text-ink-2 short:text-xs">{t("page.subheading")}</p>
       </header>
       {body}
       <div className="flex flex-col gap-2 px-6">

@@ -1,5 +1,5 @@
 import { useVirtualizer } from "@tanstack/react-virtual";
-import { useRef } from "react";
+import { useLayoutEffect, useRef } from "react";
 import { useTranslation } from "react-i18next";
 import type { ChatMessage } from "../../lib/ipc";
 import { ChatMessageView } from "./chat-message-view";
@@ -7,8 +7,11 @@ import { ChatMessageView } from "./chat-message-view";
 type Row = { kind: "message"; message: ChatMessage } | { kind: "streaming"; text: string } | { kind: "waiting" };
 
 // The turns, then the reply being written (or the dots while it has not
-// started). Long threads draw only the turns near the view. The view never
-// scrolls by itself: the lawyer may be reading further up.
+// started). Long threads draw only the turns near the view. The thread opens
+// at its newest turn and follows a new answer as it grows, but only while the
+// lawyer is at its foot: once they scroll up to read, it stays where they are.
+const footSlack = 24;
+
 export function ChatThread({
   matterId,
   messages,
@@ -22,6 +25,7 @@ export function ChatThread({
 }) {
   const { t } = useTranslation("chat");
   const scroller = useRef<HTMLDivElement>(null);
+  const atFoot = useRef(true);
   const rows: Row[] = messages.map((message) => ({ kind: "message", message }));
   if (streamingText !== undefined) rows.push({ kind: "streaming", text: streamingText });
   else if (waiting) rows.push({ kind: "waiting" });
@@ -37,9 +41,25 @@ export function ChatThread({
     },
   });
 
+  // Every change of height (a new turn, a token, a turn measured) moves the
+  // view to the foot when it was there.
+  const totalSize = virtualizer.getTotalSize();
+  useLayoutEffect(() => {
+    const area = scroller.current;
+    if (area && atFoot.current) area.scrollTop = area.scrollHeight;
+  }, [totalSize, rows.length, streamingText]);
+
   return (
-    <div ref={scroller} className="min-h-0 flex-1 overflow-y-auto px-6" data-testid="chat-thread">
-      <div className="relative w-full" style={{ height: virtualizer.getTotalSize() }}>
+    <div
+      ref={scroller}
+      className="min-h-40 flex-1 overflow-y-auto px-6"
+      data-testid="chat-thread"
+      onScroll={(event) => {
+        const area = event.currentTarget;
+        atFoot.current = area.scrollHeight - area.scrollTop - area.clientHeight <= footSlack;
+      }}
+    >
+      <div className="relative w-full" style={{ height: totalSize }}>
         {virtualizer.getVirtualItems().map((item) => {
           const row = rows[item.index];
           return (

@@ -4,6 +4,7 @@ import { toast } from "sonner";
 import { i18n } from "../../i18n";
 import { useWebviewEvents, type ChatMessage, type EventHandler } from "../../lib/ipc";
 import { queryKeys } from "../../lib/query/keys";
+import { failureReason } from "./failure-reason";
 
 export type ReplyOutcome =
   { kind: "completed"; message: ChatMessage } | { kind: "failed"; message: ChatMessage; error: string };
@@ -41,7 +42,9 @@ export function useChatStream(matterId: string): ChatStream {
       const key = queryKeys.chatThread(matterId);
       client.setQueryData<ChatMessage[]>(key, (thread) => [...(thread ?? []), outcome.message]);
       void client.invalidateQueries({ queryKey: key });
-      if (outcome.kind === "failed") toast.error(outcome.error || i18n.t("common:error.generic"));
+      // The provider's own words ("Failed to connect to … port …") mean
+      // little to a lawyer; the toast says what to do, the turn keeps them.
+      if (outcome.kind === "failed") toast.error(i18n.t(`chat:failed.reason.${failureReason(outcome.error)}`));
       current.current = undefined;
       setStreamingText(undefined);
       setBusy(false);

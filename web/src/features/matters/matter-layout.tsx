@@ -31,13 +31,17 @@ export default function MatterLayout() {
   const { matter, documentCount } = summary.data;
   return (
     <div className="flex h-full flex-col">
-      <header className="flex flex-col gap-1 px-6 pt-4 pb-3">
-        <span className="font-record text-xs text-ink-3">{matter.matterNumber}</span>
-        <div className="flex flex-wrap items-center gap-2">
-          <h1 className="font-doc text-2xl">{matter.title}</h1>
+      {/* On a short window the heading stands on one line, the title and the
+          client cut short when they do not fit. */}
+      <header className="flex flex-col gap-1 px-6 pt-4 pb-3 short:flex-row short:items-center short:gap-3 short:py-2">
+        <span className="font-record text-xs text-ink-3 short:shrink-0">{matter.matterNumber}</span>
+        <div className="flex min-w-0 flex-wrap items-center gap-2 short:flex-nowrap">
+          <h1 className="font-doc text-2xl short:min-w-0 short:truncate short:text-lg" title={matter.title}>
+            {matter.title}
+          </h1>
           <MatterStatusBadge status={matter.status} />
         </div>
-        <p className="text-ink-2">
+        <p className="text-ink-2 short:min-w-0 short:shrink-[2] short:truncate short:text-xs">
           {matter.client} · {jurisdictionLabel(matter.governingLaw)}
         </p>
       </header>

@@ -1,5 +1,5 @@
-// The kinds the activity list names; any other kind (a draft's brief, or
-// one a later build adds) reads as "Something happened".
+// The kinds the activity list names: every kind the native side sends. A kind
+// a later build adds reads as "Something happened" until it is named here.
 export const knownActivityKinds = [
   "matterCreated",
   "matterEdited",
@@ -12,6 +12,7 @@ export const knownActivityKinds = [
   "documentDetached",
   "draftCreated",
   "draftDeleted",
+  "draftBriefSet",
   "sectionAdded",
   "sectionEdited",
   "sectionRemoved",

@@ -89,6 +89,9 @@ describe("job routing", () => {
     ).toEqual(["OpenAI", "Fireworks AI"]);
     const reading = await rowOf("reading");
     within(reading).getAllByText("Not set");
+    // No provider chosen: the model list is not being read, so it does not say so.
+    const idle = within(reading).getByLabelText("Model for Reading scanned documents") as HTMLSelectElement;
+    expect([idle.disabled, idle.options[0].textContent]).toEqual([true, "Choose a model…"]);
     await userEvent.selectOptions(within(reading).getByLabelText("Provider for Reading scanned documents"), "openai");
     const picker = within(reading).getByLabelText("Model for Reading scanned documents") as HTMLSelectElement;
     await waitFor(() => expect(picker.disabled).toBe(false));

@@ -1,4 +1,5 @@
-import { useState } from "react";
+import { useRouterState } from "@tanstack/react-router";
+import { useCallback, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Badge } from "../../components/ui/badge";
 import { Button } from "../../components/ui/button";
@@ -9,6 +10,9 @@ import { PlannerPanel } from "./planner-panel";
 import { providerDisplayName } from "./providers";
 import { draftOf, isSavable, withDraft, type RoutingDrafts } from "./routing-drafts";
 
+// The section's place on the page: a link that ends in it lands here.
+export const jobRoutingAnchor = "job-routing";
+
 // Which provider and model each job runs on, with a planner that proposes
 // them. Shown once the routing is read and at least one provider has a key.
 // One routing change runs at a time: while it runs, every control here waits.
@@ -18,13 +22,28 @@ export function JobRoutingSection() {
   const keyStates = useProviderKeyStates();
   const setRole = useSetRoleSelection();
   const [drafts, setDrafts] = useState<RoutingDrafts>(new Map());
+  const hash = useRouterState({ select: (state) => state.location.hash });
+  // The section shows once its reads are in, after the page has opened at its
+  // top; only then can it be brought into view (a frame later, after the
+  // settings area has reset its scroll for the new page).
+  const landHere = useCallback(
+    (section: HTMLElement | null) => {
+      if (section && hash === jobRoutingAnchor) requestAnimationFrame(() => section.scrollIntoView({ block: "start" }));
+    },
+    [hash],
+  );
 
   const available = (keyStates.data ?? []).filter((k) => k.status.status === "set").map((k) => k.provider);
   if (!roles.data || available.length === 0) return null;
   const busy = setRole.isPending;
 
   return (
-    <section className="flex flex-col gap-4 rounded-box border border-line p-4" aria-labelledby="job-routing-heading">
+    <section
+      ref={landHere}
+      id={jobRoutingAnchor}
+      className="flex scroll-mt-4 flex-col gap-4 rounded-box border border-line p-4"
+      aria-labelledby="job-routing-heading"
+    >
       <h2 id="job-routing-heading" className="font-doc text-lg">
         {t("modelRoles.heading")}
       </h2>

@@ -109,8 +109,8 @@ describe("model access", () => {
     );
     expect(field.value).toBe("");
 
-    await userEvent.type(field, " sk-good ");
-    await userEvent.click(within(openai).getByRole("button", { name: "Save key" }));
+    // Enter in the field sends the key as the button does.
+    await userEvent.type(field, " sk-good {Enter}");
     await within(await row("openai")).findByText("In use — saved on this computer");
     await screen.findByText("Key saved");
     expect(bridge.callsOf("set_provider_key")).toEqual([

@@ -61,7 +61,8 @@ export function ModelPicker({
         }
       }}
     >
-      <option value="">{loaded ? t("modelRoles.chooseModel") : t("modelRoles.loadingModels")}</option>
+      {/* A list not asked for (no provider chosen yet) is not loading. */}
+      <option value="">{models.isLoading ? t("modelRoles.loadingModels") : t("modelRoles.chooseModel")}</option>
       {usable.map((model) => (
         <option key={model.id} value={model.id}>
           {model.displayName ?? model.id}

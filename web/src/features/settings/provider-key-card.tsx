@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useState, type FormEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { toast } from "sonner";
 import { Badge, type BadgeVariant } from "../../components/ui/badge";
@@ -66,7 +66,10 @@ function KeyRow({ state }: { state: ProviderKeyState }) {
   const unavailable = status.status === "unavailable";
   const badge = badgeOf(status);
 
-  const onSave = () => {
+  // Enter in the field sends the key, as the Save button does.
+  const onSave = (event: FormEvent) => {
+    event.preventDefault();
+    if (unavailable || typed === "" || save.isPending) return;
     const key = typed;
     setTyped("");
     setFailure(undefined);
@@ -104,7 +107,7 @@ function KeyRow({ state }: { state: ProviderKeyState }) {
         </p>
       )}
       {status.status === "unavailable" && <p className="text-sm text-ink-3">{status.detail}</p>}
-      <div className="flex flex-wrap items-end gap-2">
+      <form className="flex flex-wrap items-end gap-2" onSubmit={onSave}>
         <div className="min-w-0 flex-1">
           <TextField
             id={`provider-key-${state.provider}`}
@@ -118,7 +121,7 @@ function KeyRow({ state }: { state: ProviderKeyState }) {
             onChange={(event) => setTyped(event.target.value)}
           />
         </div>
-        <Button size="sm" loading={save.isPending} disabled={unavailable || typed === ""} onClick={onSave}>
+        <Button type="submit" size="sm" loading={save.isPending} disabled={unavailable || typed === ""}>
           {save.isPending ? t("modelAccess.providerKey.saving") : t("modelAccess.providerKey.save")}
         </Button>
         {status.status === "set" && (
@@ -130,7 +133,7 @@ function KeyRow({ state }: { state: ProviderKeyState }) {
                 : t("modelAccess.providerKey.remove")}
           </Button>
         )}
-      </div>
+      </form>
       {failure !== undefined && (
         <div role="alert" className="alert alert-error py-2 text-sm">
           {t("modelAccess.providerKey.saveFailed", { error: failure })}

@@ -114,18 +114,20 @@ describe("activity", () => {
       entry("e1", "matterCreated", { matterId: "m1", subject: "Meridian" }),
       entry("e2", "draftBriefSet"),
       entry("e3", "documentRead"),
+      entry("e4", "kindOfALaterBuild"),
     ]);
     renderApp("/settings/activity", bridge);
     const rows = await screen.findAllByTestId("activity-row");
-    expect(rows).toHaveLength(3);
+    expect(rows).toHaveLength(4);
     const time = rows[0].querySelector("time")!;
     expect(time.getAttribute("datetime")).toBe("2026-03-05T14:07:00Z");
     expect(time.textContent).toBe(format(new Date("2026-03-05T14:07:00Z"), "d MMM yyyy, HH:mm"));
     expect(rows[0].textContent).toContain("Matter opened — Meridian");
     expect(within(rows[0]).getByRole("link", { name: "Open matter" }).getAttribute("href")).toBe("/matters/m1");
-    expect(rows[1].textContent).toContain("Something happened");
+    expect(rows[1].textContent).toContain("Draft brief changed");
     expect(rows[2].textContent).toContain("Document read");
     expect(within(rows[2]).queryByRole("link")).toBeNull();
+    expect(rows[3].textContent).toContain("Something happened");
   });
 
   test("a long record draws only the rows near the view", async () => {

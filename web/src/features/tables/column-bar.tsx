@@ -54,8 +54,9 @@ export function ColumnBar({ tableId, columns }: { tableId: string; columns: Tabu
           ))}
         </ul>
       )}
-      <form className="flex flex-col gap-2 md:flex-row md:items-end" onSubmit={(event) => void submit(event)}>
-        <div className="md:w-48">
+      {/* On one line once the tab (not the window) leaves the prompt room. */}
+      <form className="flex flex-col gap-2 @2xl:flex-row @2xl:items-end" onSubmit={(event) => void submit(event)}>
+        <div className="@2xl:w-48">
           <TextField
             label={t("columnConfig.nameLabel")}
             placeholder={t("columnConfig.namePlaceholder")}
@@ -73,7 +74,7 @@ export function ColumnBar({ tableId, columns }: { tableId: string; columns: Tabu
             onChange={(event) => setPrompt(event.target.value)}
           />
         </div>
-        <div className="md:w-36">
+        <div className="@2xl:w-36">
           <SelectField
             label={t("columnConfig.formatLabel")}
             value={format}

@@ -11,7 +11,7 @@ const rowHeight = 44;
 
 // The table's answers: a virtualised grid on wide windows (header and body
 // scroll sideways together), a list of cards on narrow ones. A double-click
-// on a cell asks for its detail.
+// on a cell asks for its detail; so does Enter on a row, for its first cell.
 interface GridProps {
   matterId: string;
   columns: TabularColumn[];
@@ -32,6 +32,13 @@ function WideGrid({ matterId, columns, rows, onDetail }: GridProps) {
     [columns.length],
   );
   const documentColumn = t("grid.documentColumn");
+  // Enter on a row shows its first answer in full (its title when the table
+  // has no column yet).
+  const firstDetail = (row: DisplayRow): CellDetail => {
+    const first = columns.at(0);
+    if (!first) return { columnName: documentColumn, documentTitle: row.documentTitle };
+    return { columnName: first.name, documentTitle: row.documentTitle, cell: row.cellsByColumnId.get(first.id) };
+  };
 
   return (
     <div
@@ -39,7 +46,7 @@ function WideGrid({ matterId, columns, rows, onDetail }: GridProps) {
       role="table"
       aria-label={t("grid.ariaLabel")}
       aria-rowcount={rows.length + 1}
-      className="min-h-0 flex-1 overflow-auto rounded-box border border-line"
+      className="min-h-40 flex-1 overflow-auto rounded-box border border-line"
     >
       <div role="rowgroup" className="sticky top-0 z-10 min-w-max bg-base-200">
         <div role="row" className="grid" style={template}>
@@ -74,6 +81,7 @@ function WideGrid({ matterId, columns, rows, onDetail }: GridProps) {
               height={rowHeight}
               template={template}
               testId="grid-row"
+              onOpen={() => onDetail(firstDetail(row))}
             >
               <div
                 role="rowheader"

@@ -46,7 +46,7 @@ export default function TableScreen() {
   }
   const table = grid.data.table;
   return (
-    <section className="flex h-full min-h-0 flex-col gap-4 p-6">
+    <section className="flex h-full min-h-0 flex-col gap-4 p-6 short:gap-2 short:px-4 short:py-3">
       <header className="flex flex-wrap items-start justify-between gap-3">
         <h2 className="font-doc text-xl">{table.name}</h2>
         <div className="flex flex-wrap items-start gap-2">

@@ -26,11 +26,15 @@ export function DisplayArea({
 }) {
   const { t } = useTranslation("documents");
   const error = bytes.error ? errorText(bytes.error, "") : renderError;
+  // A stop of its own in the Tab order, so the pages scroll from the keyboard.
   return (
     <div
       ref={scrollRef}
       onScroll={onScroll}
-      className="pn-viewer-scroll relative min-h-0 flex-1 overflow-auto bg-base-200 p-4"
+      tabIndex={0}
+      role="region"
+      aria-label={t("viewer.pagesAriaLabel")}
+      className="pn-viewer-scroll relative min-h-48 flex-1 overflow-auto bg-base-200 p-4"
     >
       {bytes.isPending && (
         <div className="flex justify-center py-10">

@@ -4,7 +4,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { DisplayArea, type BytesRead } from "./display-area";
 import { FindBar } from "./find-bar";
 import { wholeDisplay } from "./find-target";
-import type { TextRun } from "./highlight";
+import { docxTextRuns, keepNoBreakHyphens } from "./docx-text";
 import { docxZoom } from "./layout";
 import { useFind } from "./use-find";
 import { useWidthSettled } from "./use-width-settled";
@@ -45,6 +45,7 @@ export function DocxView({ bytes, quote }: { bytes: BytesRead; quote: string | u
     }).then(
       () => {
         if (!current) return;
+        keepNoBreakHyphens(content);
         fit();
         setRenderToken((token) => token + 1);
       },
@@ -63,7 +64,7 @@ export function DocxView({ bytes, quote }: { bytes: BytesRead; quote: string | u
     () =>
       wholeDisplay(
         () => contentRef.current,
-        () => textRuns(contentRef.current),
+        () => docxTextRuns(contentRef.current),
       ),
     [],
   );
@@ -80,16 +81,4 @@ export function DocxView({ bytes, quote }: { bytes: BytesRead; quote: string | u
       </DisplayArea>
     </div>
   );
-}
-
-// Every text node of the rendered document, in document order.
-function textRuns(content: HTMLElement | null): TextRun[] {
-  if (!content) return [];
-  const runs: TextRun[] = [];
-  const walker = content.ownerDocument.createTreeWalker(content, NodeFilter.SHOW_TEXT);
-  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-    const text = node as Text;
-    runs.push({ node: text, text: text.data });
-  }
-  return runs;
 }

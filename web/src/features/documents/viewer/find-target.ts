@@ -7,7 +7,9 @@ import { clearHighlights, highlightMatches, markMatch, marksOfMatch, type TextRu
 export interface FindTarget {
   // Every run of the document, in document order: what the matcher searches.
   // Any marks from an earlier search are gone by the time this answers.
-  texts(): Promise<string[]>;
+  // `forQuote`: the runs as the extracted text reads them, which is what a
+  // cited quote was found in.
+  texts(forQuote: boolean): Promise<string[]>;
   // Marks the matches in the runs of the last `texts` answer; none clears.
   show(matches: readonly SpanMatch[]): void;
   // Brings match `match` near enough to the view for its marks to be on the
@@ -20,11 +22,11 @@ export interface FindTarget {
 export function wholeDisplay(root: () => HTMLElement | null, collectRuns: () => TextRun[]): FindTarget {
   let runs: TextRun[] = [];
   return {
-    texts: () => {
+    texts: (forQuote) => {
       const element = root();
       if (element) clearHighlights(element);
       runs = element ? collectRuns() : [];
-      return Promise.resolve(runs.map((run) => run.text));
+      return Promise.resolve(runs.map((run) => (forQuote ? (run.quoteText ?? run.text) : run.text)));
     },
     show: (matches) => {
       const element = root();

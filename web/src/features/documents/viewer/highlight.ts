@@ -10,6 +10,10 @@ import type { SpanMatch } from "../../../lib/ipc";
 export interface TextRun {
   node: Text;
   text: string;
+  // The run as the document's extracted text reads it, when that differs from
+  // what is shown: a tracked deletion is shown but was never part of the text
+  // a quote was checked against, so it reads as nothing there.
+  quoteText?: string;
 }
 
 const HIGHLIGHT_SELECTOR = "mark.pn-highlight";

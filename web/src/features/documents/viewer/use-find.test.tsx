@@ -13,6 +13,8 @@ import { useFind } from "./use-find";
 
 // A displayed text of fixed runs with the real find bar over it; the native
 // matcher is scripted per needle.
+// A run written "~text" stands for a tracked deletion: shown, but not part of
+// the extracted text.
 function Harness({ runs, quote, token = 0 }: { runs: string[]; quote?: string; token?: number }) {
   const contentRef = useRef<HTMLDivElement>(null);
   const scrollRef = useRef<HTMLDivElement>(null);
@@ -24,6 +26,7 @@ function Harness({ runs, quote, token = 0 }: { runs: string[]; quote?: string; t
           Array.from(contentRef.current?.querySelectorAll("span") ?? []).map((span) => ({
             node: span.firstChild as Text,
             text: span.textContent ?? "",
+            quoteText: span.dataset.removed === undefined ? undefined : "",
           })),
       ),
     [],
@@ -34,9 +37,15 @@ function Harness({ runs, quote, token = 0 }: { runs: string[]; quote?: string; t
       <FindBar find={find} />
       <div ref={scrollRef}>
         <div ref={contentRef} data-testid="content">
-          {runs.map((text, i) => (
-            <span key={i}>{text}</span>
-          ))}
+          {runs.map((text, i) =>
+            text.startsWith("~") ? (
+              <span key={i} data-removed="">
+                {text.slice(1)}
+              </span>
+            ) : (
+              <span key={i}>{text}</span>
+            ),
+          )}
         </div>
       </div>
     </>
@@ -93,6 +102,34 @@ describe("the find bar", () => {
     expect(marks()).toHaveLength(0);
     expect(screen.getByTestId("content").textContent).toBe("clause oneand clause twoclause three");
     expect(status()).toBeUndefined();
+  });
+
+  test("keys: Ctrl+F puts the cursor in the field, Enter and Shift+Enter step, Escape clears", async () => {
+    bridge.answer("find_in_runs", [at(0, 0, 6), at(1, 4, 6), at(2, 0, 6)]);
+    render(
+      <>
+        <button type="button">elsewhere</button>
+        <Harness runs={["clause one", "and clause two", "clause three"]} />
+      </>,
+    );
+    const field = screen.getByRole("searchbox", { name: "Find in document" });
+    await userEvent.click(screen.getByRole("button", { name: "elsewhere" }));
+    await userEvent.keyboard("{Control>}f{/Control}");
+    expect(document.activeElement).toBe(field);
+
+    await userEvent.keyboard("clause");
+    await settle();
+    expect(status()).toBe("1 of 3");
+    await userEvent.keyboard("{Enter}");
+    expect(status()).toBe("2 of 3");
+    await userEvent.keyboard("{Shift>}{Enter}{/Shift}{Shift>}{Enter}{/Shift}");
+    expect(status()).toBe("3 of 3");
+    expect(flashed()).toContain("clause");
+
+    await userEvent.keyboard("{Escape}");
+    expect(field).toHaveProperty("value", "");
+    await settle();
+    expect(marks()).toHaveLength(0);
   });
 
   test("a failed search or no match shows No matches with the buttons disabled", async () => {
@@ -166,6 +203,32 @@ describe("a quote from the route", () => {
     expect(bridge.callsOf("locate_quote_in_runs")).toEqual([{ runs: ["The Seller", "Buyer"], quote: "The … Buy" }]);
     expect(status()).toBe("1 of 1");
     expect(flashed()).toEqual(["The", "Buy"]);
+  });
+
+  test("a quote is searched in the text it was checked against, without tracked deletions", async () => {
+    bridge.answer("find_in_runs", [
+      {
+        slices: [
+          { runIndex: 0, charStart: 8, charLen: 7 },
+          { runIndex: 2, charStart: 0, charLen: 10 },
+        ],
+      },
+    ]);
+    render(<Harness runs={["payable within ", "~thirty", "sixty days."]} quote="within sixty days" />);
+    await settle();
+    expect(bridge.callsOf("find_in_runs")).toEqual([
+      { runs: ["payable within ", "", "sixty days."], needle: "within sixty days" },
+    ]);
+    expect(flashed()).toEqual(["within ", "sixty days"]);
+
+    // Typed, the same words are searched in everything shown.
+    await userEvent.clear(screen.getByRole("searchbox"));
+    await type("thirty");
+    await settle();
+    expect(bridge.callsOf("find_in_runs").at(-1)).toEqual({
+      runs: ["payable within ", "thirty", "sixty days."],
+      needle: "thirty",
+    });
   });
 
   test("typed text is never located by fragments", async () => {

@@ -88,7 +88,7 @@ export function useFind({ scrollRef, target, renderToken, quote }: FindOptions):
     let current = true;
     const quoted = needle === appliedQuote.current?.trim() ? needle : undefined;
     void (async () => {
-      const texts = await target.texts().catch((): string[] => []);
+      const texts = await target.texts(quoted !== undefined).catch((): string[] => []);
       if (!current || texts.length === 0) return;
       const found = await searchRuns(texts, needle, quoted);
       if (!current) return;

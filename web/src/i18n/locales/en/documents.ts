@@ -57,6 +57,7 @@ export default {
     error: "Could not load document. {{error}}",
     backLink: "Documents",
     switchAriaLabel: "Switch document",
+    pagesAriaLabel: "Document pages",
     pageIndicator: "Page {{page}} of {{total}}",
     zoomInAriaLabel: "Zoom in",
     zoomOutAriaLabel: "Zoom out",
