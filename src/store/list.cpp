@@ -103,10 +103,15 @@ Result<StreamInfo> stream_info_from_row(const StreamRow& row) {
 }
 
 std::string listing_statement(const SqlEventStore& store, const FilterSql& sql) {
-  return store.statement(
+  std::string text =
       "SELECT s.id, s.last_version, s.last_updated_utc\n"
       "            FROM \"{}_streams\" s WHERE " +
-      sql.condition);
+      sql.condition;
+  // A listing by prefix reads the NOCASE index, which holds the ids in another
+  // order than the table's: the rowid keeps the order of the first events, and
+  // a scan of the table already comes in that order, so it costs no sort there.
+  if (store.dialect() == SqlDialect::kSqlite) text += " ORDER BY s.rowid";
+  return store.statement(text);
 }
 
 Result<std::vector<StreamInfo>> read_streams(const SqlEventStore& store,
