@@ -157,7 +157,7 @@ void BM_ListByPrefixWithoutIndex(benchmark::State& state, const char* kind) {
   std::string sql =
       listing_statement(*store, build_streams_filter(StreamsReadFilter::id_prefix(prefix)));
   sql.replace(sql.find(" s WHERE"), 8, " s NOT INDEXED WHERE");
-  auto connection = store->connection();
+  auto connection = (*store).connection();
   if (!connection) std::abort();
   auto statement = (*connection)->prepare(sql);
   if (!statement) std::abort();
