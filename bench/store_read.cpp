@@ -141,8 +141,8 @@ BENCHMARK_CAPTURE(BM_ListOneByPrefix, postgres, Database::kPostgres)
     ->UseRealTime();
 
 // The baseline on SQLite: the listing's own statement with "NOT INDEXED", the
-// plan every listing by prefix had before the index, each row read as the
-// listing reads it.
+// plan every listing by prefix had before the index, its rows read as the
+// listing read them then (without the sort by first event).
 void BM_ListByPrefixWithoutIndex(benchmark::State& state, const char* kind) {
   const int streams = static_cast<int>(state.range(0));
   bench::ScratchStore store(Database::kSqlite);
@@ -157,18 +157,24 @@ void BM_ListByPrefixWithoutIndex(benchmark::State& state, const char* kind) {
   std::string sql =
       listing_statement(*store, build_streams_filter(StreamsReadFilter::id_prefix(prefix)));
   sql.replace(sql.find(" s WHERE"), 8, " s NOT INDEXED WHERE");
-  auto connection = (*store).connection();
-  if (!connection) std::abort();
-  auto statement = (*connection)->prepare(sql);
-  if (!statement) std::abort();
   for (auto _ : state) {
-    (*statement)->reset();
+    // A connection and a statement for each listing, as read_streams takes them.
+    auto connection = (*store).connection();
+    if (!connection) std::abort();
+    auto statement = (*connection)->prepare(sql);
+    if (!statement) std::abort();
     if (!(*statement)->bind_text(1, prefix + "%")) std::abort();
-    std::vector<StreamInfo> listed;
+    // The rows first, then each as a StreamInfo, as the listing did then.
+    std::vector<StreamRow> rows;
     while ((*statement)->step().value_or(false)) {
       auto row = decode_stream_row(**statement);
       if (!row) std::abort();
-      auto info = stream_info_from_row(*row);
+      rows.push_back(std::move(*row));
+    }
+    std::vector<StreamInfo> listed;
+    listed.reserve(rows.size());
+    for (const StreamRow& row : rows) {
+      auto info = stream_info_from_row(row);
       if (!info) std::abort();
       listed.push_back(std::move(*info));
     }

@@ -31,7 +31,8 @@
 // of 0, 3, 6 or 9 digits), so the database compares texts of one form.
 //
 // On SQLite the list comes in the order in which the streams received their
-// first event (asked for by rowid); on PostgreSQL in the database's order.
+// first event (the statement also reads each row's rowid, "first_event_order",
+// and the rows are sorted by it); on PostgreSQL in the database's order.
 // On PostgreSQL LIKE is case-sensitive, and a listing by prefix is served by
 // the index "{name}_streams_id_prefix" (schema.h) in whatever order it gives.
 // A stored last_version outside the unsigned 32-bit range is read as its low
