@@ -236,6 +236,8 @@ async function fiveCalls(app, cmd, args) {
 }
 
 const app = await launch(PRODUCT);
+// Making thousands of matters in one script outlasts WebDriver's default 30 s.
+await app.driver.manage().setTimeouts({ script: 1_800_000 });
 const webProcess = await webProcessOf(app.home);
 const appProcess = await appProcessOf(app.home);
 report({
