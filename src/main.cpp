@@ -10,6 +10,7 @@
 #include "host/logging.h"
 #include "ipc/setup_hook.h"
 #include "shell/app_shell.h"
+#include "shell/large_replies.h"
 #include "shell/manifest.h"
 
 namespace {
@@ -25,6 +26,7 @@ void flush_log_queue() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  pelr::shell::keep_large_blocks_apart();
   const int status = pelr::shell::run_app(
       argc, argv, pelr::ipc::application_setup_hook(std::string(pelr::shell::kIdentifier)), [] {
         pelr::base::log_info(pelr::base::kLogTargetPelr, "restarting at the page's request");

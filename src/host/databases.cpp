@@ -22,6 +22,11 @@ Result<base::sqlite::Pool> open_read_pool(std::string_view url, base::Clock& clo
   if (auto prepared = readmodel::prepare_read_tables(*pool); !prepared) {
     return std::unexpected(std::move(prepared.error()));
   }
+  // A matter's documents are read and kept per matter (the read cache): the
+  // extraction of one matter's documents must not drop another's.
+  if (auto watched = pool->watch("documents", "matter_id"); !watched) {
+    return std::unexpected(std::move(watched.error()));
+  }
   return pool;
 }
 

@@ -10,6 +10,7 @@
 
 #include "base/json/writer.h"
 #include "shell/ipc_message.h"
+#include "shell/large_replies.h"
 #include "shell/narrow_json.h"
 #include "shell/origin.h"
 #include "shell/page_scripts.h"
@@ -65,9 +66,16 @@ class PendingCall {
     }
   }
 
+  // Large answers come from commands, on their tasks' threads, which then
+  // also give back the memory building them took (plugins answer small ones
+  // on the main thread).
   void answer(CommandOutcome outcome) {
     if (answered_.exchange(true)) return;
-    post(outcome ? ok_envelope(*outcome) : error_envelope(outcome.error()));
+    std::string envelope = outcome ? ok_envelope(*outcome) : error_envelope(outcome.error());
+    outcome = CommandOutcome();
+    const std::size_t bytes = envelope.size();
+    post(std::move(envelope));
+    release_after_reply(bytes);
   }
 
  private:

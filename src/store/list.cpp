@@ -1,5 +1,7 @@
 #include "store/list.h"
 
+#include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "store/errors.h"
@@ -103,10 +105,16 @@ Result<StreamInfo> stream_info_from_row(const StreamRow& row) {
 }
 
 std::string listing_statement(const SqlEventStore& store, const FilterSql& sql) {
-  return store.statement(
-      "SELECT s.id, s.last_version, s.last_updated_utc\n"
-      "            FROM \"{}_streams\" s WHERE " +
-      sql.condition);
+  // On SQLite also the rowid, which read_streams sorts by: a listing by prefix
+  // reads the NOCASE index, which holds the ids in another order than the
+  // table's. (Asking SQLite for that order made it sort through a temporary
+  // tree, several times the cost of reading the rows.)
+  const std::string_view order =
+      store.dialect() == SqlDialect::kSqlite ? ", s.rowid AS first_event_order" : "";
+  return store.statement("SELECT s.id, s.last_version, s.last_updated_utc" + std::string(order) +
+                         "\n"
+                         "            FROM \"{}_streams\" s WHERE " +
+                         sql.condition);
 }
 
 Result<std::vector<StreamInfo>> read_streams(const SqlEventStore& store,
@@ -126,20 +134,26 @@ Result<std::vector<StreamInfo>> read_streams(const SqlEventStore& store,
     if (!bound) return fail(database_error(bound.error()));
   }
 
+  // On SQLite each row's rowid too (the order of first events), sorted by
+  // below: the rows stay where they are read, their positions are sorted.
+  const bool by_first_event = store.dialect() == SqlDialect::kSqlite;
   std::vector<StreamRow> rows;
+  std::vector<std::pair<std::int64_t, std::size_t>> order;
   for (;;) {
     Result<bool> more = statement.step();
     if (!more) return fail(database_error(more.error()));
     if (!*more) break;
     Result<StreamRow> row = decode_stream_row(statement);
     if (!row) return fail(row.error());
+    order.emplace_back(by_first_event ? statement.column_int64(3) : 0, rows.size());
     rows.push_back(std::move(*row));
   }
+  if (by_first_event) std::ranges::sort(order);
 
   std::vector<StreamInfo> streams;
   streams.reserve(rows.size());
-  for (const StreamRow& row : rows) {
-    Result<StreamInfo> info = stream_info_from_row(row);
+  for (const auto& [first_event, at] : order) {
+    Result<StreamInfo> info = stream_info_from_row(rows[at]);
     if (!info) return fail(info.error());
     streams.push_back(std::move(*info));
   }

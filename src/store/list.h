@@ -20,13 +20,19 @@
 // The prefix is bound unescaped: "%" and "_" in it are LIKE wildcards, and in
 // SQLite ASCII letters match in either case ("MATTER-" lists the matter
 // streams). Callers that need an exact, case-sensitive prefix check each id.
-// No index serves that LIKE on SQLite, so a caller after one stream's head
-// asks by id(i): an exact, case-sensitive match read by the primary key.
+// On SQLite the index "{name}_streams_id_nocase" (schema.h) serves that LIKE:
+// the part of the prefix before its first wildcard is read as a range of the
+// index, the LIKE itself still decides each row, so the rows are those of a
+// scan of the whole table. (A connection with the case_sensitive_like pragma
+// on would scan again, with the same rows; the store never sets it.) A caller
+// after one stream's head asks by id(i): an exact, case-sensitive match read by
+// the primary key.
 // Instants are bound in the text form the store writes ("+00:00", fraction
 // of 0, 3, 6 or 9 digits), so the database compares texts of one form.
 //
-// The list comes in the database's order: no order is asked for, and with
-// SQLite that is the order in which the streams received their first event.
+// On SQLite the list comes in the order in which the streams received their
+// first event (the statement also reads each row's rowid, "first_event_order",
+// and the rows are sorted by it); on PostgreSQL in the database's order.
 // On PostgreSQL LIKE is case-sensitive, and a listing by prefix is served by
 // the index "{name}_streams_id_prefix" (schema.h) in whatever order it gives.
 // A stored last_version outside the unsigned 32-bit range is read as its low

@@ -36,6 +36,15 @@ CREATE INDEX IF NOT EXISTS "{{name}}_events_correlation_id" ON "{{name}}_events"
 CREATE INDEX IF NOT EXISTS "{{name}}_events_causation_id" ON "{{name}}_events" (causation_id);
 )sql";
 
+constexpr std::string_view kSqliteSchema = R"sql(
+-- Streams are listed by id prefix with LIKE and the prefix followed by "%".
+-- SQLite's LIKE folds ASCII case, and it narrows such a match to a range of an
+-- index only when that index compares ids as NOCASE does: the primary key
+-- compares them byte for byte, so without this index every listing by prefix
+-- scans every stream of the store.
+CREATE INDEX IF NOT EXISTS "{{name}}_streams_id_nocase" ON "{{name}}_streams" (id COLLATE NOCASE)
+)sql";
+
 constexpr std::string_view kPostgresSchema = R"sql(
 -- Streams are listed by id prefix with LIKE and the prefix followed by "%".
 -- PostgreSQL uses a B-tree index for such a match only under the C or POSIX
@@ -78,9 +87,9 @@ void append_pieces(std::vector<std::string>& out, std::string_view text) {
 std::vector<std::string> schema_statements(SqlDialect dialect, std::string_view store_name) {
   std::vector<std::string> statements;
   append_pieces(statements, with_name(kCommonSchema, store_name));
-  if (dialect == SqlDialect::kPostgres) {
-    append_pieces(statements, with_name(kPostgresSchema, store_name));
-  }
+  append_pieces(
+      statements,
+      with_name(dialect == SqlDialect::kPostgres ? kPostgresSchema : kSqliteSchema, store_name));
   return statements;
 }
 

@@ -6,8 +6,10 @@
 //   "{name}_events"   one row per event: id, correlation_id, causation_id,
 //                     stream_id, version, name, data, metadata, created_utc,
 //                     UNIQUE(stream_id, version)
-//   indexes "{name}_events_correlation_id", "{name}_events_causation_id", and on
-//   PostgreSQL only "{name}_streams_id_prefix" (id text_pattern_ops)
+//   indexes "{name}_events_correlation_id", "{name}_events_causation_id", and
+//   the one that serves listings by id prefix: on SQLite
+//   "{name}_streams_id_nocase" (id COLLATE NOCASE), on PostgreSQL
+//   "{name}_streams_id_prefix" (id text_pattern_ops)
 //
 // Every statement says IF NOT EXISTS, so creating the schema of an existing
 // store changes nothing. The stream-head table stays a rowid table: listings
@@ -24,7 +26,7 @@
 namespace pelr::store {
 
 // The schema statements for `dialect` with the store name put in, in the order
-// they run: the common text, then the PostgreSQL text for kPostgres. Each text
+// they run: the common text, then the text of `dialect`. Each text
 // is split at every ";" and the trimmed, non-empty pieces kept; a statement
 // keeps the comment lines that precede it. Pure.
 std::vector<std::string> schema_statements(SqlDialect dialect, std::string_view store_name);

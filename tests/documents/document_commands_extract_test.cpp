@@ -1,6 +1,7 @@
 // extract_document against a running application: each committed fixture
 // gives its recorded outcome, files that left the folder, the size limit told
-// from the size alone, and a document detached while its text was read.
+// from the size alone, a document detached while its text was read, and what
+// an extraction changes for the kept listings beside the other commands.
 
 #include <atomic>
 #include <chrono>
@@ -339,6 +340,59 @@ TEST_F(ExtractDocument, ExtractedAtPrecedesTheEventsOwnTime) {
   const auto& extracted = std::get<domain::documents::Extracted>(events->back().data);
   EXPECT_EQ(extracted.extraction.extracted_at, UtcTime::from_system(kStart));
   EXPECT_LT(extracted.extraction.extracted_at, extracted.extracted_at);
+}
+
+// What each command changes, as the read cache sees it through the running
+// application's pool: an extraction changes its own matter's documents only,
+// so the roster and another matter's list stay kept; an attach also changes
+// which documents exist (the roster's counts); closing a matter only the roster.
+TEST_F(ExtractDocument, EachCommandChangesOnlyWhatTheKeptListingsReadFrom) {
+  put_fixture("memo.pdf");
+  put_fixture("lists.docx");
+  fs::create_directories(other_folder());
+  put("other.pdf", documents::testing::fixture("memo.pdf"), other_folder());
+  const Uuid other = create_matter();
+  trust(other, other_folder());
+  const Uuid memo = attach("memo.pdf");
+  ok("attach_document",
+     "{\"matterId\":\"" + other.to_string() + "\",\"sourcePath\":\"other.pdf\"}");
+
+  const base::sqlite::ChangeLog& log = state().read_pool.changes();
+  struct Changed {
+    bool matters, membership, own_documents, other_documents;
+  };
+  auto changes_of = [&](const std::function<void()>& command) {
+    const std::uint64_t before = state().read_pool.commits();
+    command();
+    return Changed{log.last_change("matters") > before,
+                   log.last_membership_change("documents") > before,
+                   log.last_change("documents", matter().to_string()) > before,
+                   log.last_change("documents", other.to_string()) > before};
+  };
+  struct Case {
+    std::string what;
+    std::function<void()> command;
+    Changed expected;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"an extraction",
+            [&] { ok("extract_document", with_id("documentId", memo)); },
+            {false, false, true, false}},
+           {"an attach", [&] { attach("lists.docx"); }, {false, true, true, false}},
+           {"closing a matter",
+            [&] {
+              auto closed =
+                  actors::ask_command(state().commands, actors::CloseMatter{.matter_id = matter()});
+              EXPECT_TRUE(closed) << closed.error().message();
+            },
+            {true, false, false, false}},
+       }) {
+    const Changed changed = changes_of(c.command);
+    EXPECT_EQ(changed.matters, c.expected.matters) << c.what;
+    EXPECT_EQ(changed.membership, c.expected.membership) << c.what;
+    EXPECT_EQ(changed.own_documents, c.expected.own_documents) << c.what;
+    EXPECT_EQ(changed.other_documents, c.expected.other_documents) << c.what;
+  }
 }
 
 }  // namespace

@@ -237,6 +237,56 @@ TEST_F(TrustedFolderTest, ListsRegularFilesOnly) {
   EXPECT_EQ(find("inner-alias.docx").size_bytes, 10u);
 }
 
+// Attaching one file looks up its name alone: it must find exactly the entry
+// the listing gives under that name, and nothing the listing leaves out.
+TEST_F(TrustedFolderTest, FindingOneNameGivesTheListedEntry) {
+  TrustedFolder opened = open();
+  Watchdog watchdog(30);
+  auto listed = list_trusted_folder(opened);
+  ASSERT_TRUE(listed.has_value()) << listed.error().message();
+  std::size_t found_count = 0;
+  for (const char* name : {"a.pdf",
+                           "REPORT.PDF",
+                           "deal.final.docx",
+                           "model.XLSX",
+                           ".pdf",
+                           "notes",
+                           "draft.",
+                           "scan.pdf.bak",
+                           "alias.pdf",
+                           "inner-alias.docx",
+                           "A.PDF",
+                           "report.pdf",
+                           "sub",
+                           "sub/inner.pdf",
+                           "./a.pdf",
+                           "a.pdf/",
+                           "../outside.pdf",
+                           "outside.pdf",
+                           "link-out",
+                           "link-abs",
+                           "link-dir",
+                           "broken",
+                           "loop",
+                           "fifo",
+                           "bad\xff.pdf",
+                           "",
+                           ".",
+                           "..",
+                           "missing",
+                           folder().c_str()}) {
+    std::optional<FileEntry> expected;
+    for (const FileEntry& entry : *listed) {
+      if (entry.name == name) expected = entry;
+    }
+    auto found = find_trusted_entry(opened, name);
+    ASSERT_TRUE(found.has_value()) << name;
+    EXPECT_EQ(*found, expected) << name;
+    found_count += found->has_value();
+  }
+  EXPECT_EQ(found_count, listed->size());
+}
+
 TEST_F(TrustedFolderTest, EmptyFolderListsNothing) {
   fs::create_directory(scratch_.path() / "empty");
   auto empty = open_trusted_folder((scratch_.path() / "empty").string());

@@ -8,16 +8,20 @@
 //
 // Sizes are given as arguments (1000 and 5000 when none is); each size is
 // reached from the one before in the same window, so the figures of the
-// larger size include everything the smaller one made. The web process's
-// memory with a screen is read with the page settled before and after: the
-// engine hands back what the page let go of only after some idle seconds.
+// larger size include everything the smaller one made. At each size a new
+// data room is filled with all N files of the folder through its Documents
+// tab's Attach all button, timed from the press until every text is read, as
+// a user waits for it. The web process's memory with a screen is read with the
+// page settled before and after: the engine hands back what the page let go of
+// only after some idle seconds.
 
-import { copyFile, mkdtemp, rm } from "node:fs/promises";
+import { copyFile, mkdtemp, rm, unlink } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { PRODUCT, launch } from "./lib/app.mjs";
 import {
+  appProcessOf,
   memoryMiB,
   resetPeak,
   settledMiB,
@@ -86,21 +90,32 @@ const mean = (xs) =>
   xs.length ? xs.reduce((a, b) => a + b, 0) / xs.length : 0;
 
 // Opens `path` and waits for `selector`; the milliseconds from the start of
-// the page's load to the first match, and the number of elements in the page
-// then. The page watches for the match itself at each frame: WebDriver's own
-// wait looks only every 200 ms.
+// the page's load to the first match, the number of elements in the page
+// then, and the longest time between two frames from when this script starts
+// (once the page has loaded) until a second after the match: the frame in
+// which the answer is parsed and its rows are built. The page watches for the
+// match itself at each frame: WebDriver's own wait looks only every 200 ms.
 async function screen(app, path, selector) {
   await app.driver.get(`pellarion://app${path}`);
   return app.driver.executeAsyncScript(
     `const [selector, done] = arguments;
-    const check = () => {
-      if (document.querySelector(selector) === null) return requestAnimationFrame(check);
-      done({
-        ms: Math.round(performance.now()),
-        elements: document.getElementsByTagName("*").length,
-      });
+    let shown;
+    let last = performance.now();
+    let longestFrame = 0;
+    const check = (now) => {
+      longestFrame = Math.max(longestFrame, now - last);
+      last = now;
+      if (shown === undefined && document.querySelector(selector) !== null) {
+        shown = {
+          ms: Math.round(performance.now()),
+          elements: document.getElementsByTagName("*").length,
+        };
+        shown.until = now + 1000;
+      }
+      if (shown === undefined || now < shown.until) return requestAnimationFrame(check);
+      done({ ms: shown.ms, elements: shown.elements, longestFrameMs: Math.round(longestFrame) });
     };
-    check();`,
+    requestAnimationFrame(check);`,
     selector,
   );
 }
@@ -157,30 +172,48 @@ async function filterKeystrokes(app) {
   return { median: median(times), each: times };
 }
 
-// Reads the text of every document of `matterId` that has none yet, four at
-// a time, as the front end's queue does after an attach; then counts the
-// documents that have their text. The milliseconds of the whole, the count,
-// and the reads that failed.
-async function readEveryText(app, matterId) {
-  await app.driver.manage().setTimeouts({ script: 900_000 });
+// Opens the Documents tab of `matterId`, presses its Attach all button and
+// waits as a user does: until the attach has ended (the button goes, the
+// lists show every file attached) and the front end's own queue has read the
+// text of every document. The page cannot be asked which texts its queue has
+// read, so once the attach has ended the documents are listed once, and the
+// last ones the queue takes are asked after until each has its text; then one
+// more listing counts them all. The milliseconds from the press to the attach's
+// end and to the last text, the counts, and any error.
+async function attachAllThroughTheButton(app, matterId) {
+  await app.driver.manage().setTimeouts({ script: 1_800_000 });
+  await app.driver.get(`pellarion://app/matters/${matterId}/documents`);
   return app.driver.executeAsyncScript(
     `const [matterId, done] = arguments;
     const invoke = window.__PELLARION__.invoke;
+    const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+    const attachAll = () =>
+      [...document.querySelectorAll("button")].find((b) => b.textContent.trim().startsWith("Attach all"));
+    const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
     (async () => {
+      let button;
+      while (!(button = attachAll())) await frame();
       const start = performance.now();
-      const waiting = (await invoke("list_documents", { matterId }))
-        .filter((d) => d.extraction === undefined)
-        .map((d) => d.id);
-      let failed = 0;
-      const worker = async () => {
-        for (let id = waiting.shift(); id !== undefined; id = waiting.shift()) {
-          await invoke("extract_document", { documentId: id }).catch(() => failed++);
-        }
-      };
-      await Promise.all([worker(), worker(), worker(), worker()]);
+      button.click();
+      while (attachAll()) await frame();
+      const attachedMs = performance.now() - start;
+      const listed = await invoke("list_documents", { matterId });
+      // The queue takes the documents oldest first, four at a time.
+      let waiting = listed.filter((d) => d.extraction === undefined).slice(-4).map((d) => d.id);
+      while (waiting.length > 0) {
+        await sleep(250);
+        const read = await Promise.all(waiting.map((documentId) => invoke("get_document", { documentId })));
+        waiting = read.filter((d) => d.extraction === undefined).map((d) => d.id);
+      }
+      const lastTextMs = performance.now() - start;
       const documents = await invoke("list_documents", { matterId });
       const read = documents.filter((d) => d.extraction !== undefined).length;
-      return { ms: Math.round(performance.now() - start), read, of: documents.length, failed };
+      return {
+        attachedMs: Math.round(attachedMs),
+        ms: Math.round(lastTextMs),
+        read,
+        of: documents.length,
+      };
     })().then(done, (error) => done({ error: String(error?.message ?? error) }));`,
     matterId,
   );
@@ -203,11 +236,19 @@ async function fiveCalls(app, cmd, args) {
 }
 
 const app = await launch(PRODUCT);
+// Making thousands of matters in one script outlasts WebDriver's default 30 s.
+await app.driver.manage().setTimeouts({ script: 1_800_000 });
 const webProcess = await webProcessOf(app.home);
+const appProcess = await appProcessOf(app.home);
 report({
   size: 0,
   figure: "web process at launch, resident and peak (MiB)",
   value: await memoryMiB(webProcess),
+});
+report({
+  size: 0,
+  figure: "app process at launch, resident and peak (MiB)",
+  value: await memoryMiB(appProcess),
 });
 const folder = await mkdtemp(join(tmpdir(), "pellarion-scale-"));
 try {
@@ -217,12 +258,7 @@ try {
     governingLaw: "IN",
     jurisdictions: ["IN"],
   });
-  const { value: roomId } = await once(app, "create_matter", {
-    new: newMatter("Data room"),
-  });
-  await once(app, "trust_matter_directory", { matterId: roomId, path: folder });
-
-  let matters = 1;
+  let matters = 0;
   let files = 0;
   for (const size of sizes) {
     const made = await timedCalls(
@@ -241,10 +277,19 @@ try {
       figure: "create_matter, mean of the last 100 (ms)",
       value: mean(made.times.slice(-100)),
     });
+    // The first call reads the roster afresh after the writes; the others are
+    // answered from what the first read kept.
+    const listed = await fiveCalls(app, "list_matters");
     report({
       size,
-      figure: "list_matters, median of five (ms)",
-      value: await fiveCalls(app, "list_matters"),
+      figure:
+        "list_matters, first after a write and median of the four after it (ms)",
+      value: {
+        first: listed.each[0],
+        later: median(listed.each.slice(1)),
+        each: listed.each,
+        answerBytes: listed.answerBytes,
+      },
     });
     const roster = await screenWithMemory(
       app,
@@ -278,23 +323,27 @@ try {
         ),
       );
     }
-    const attached = await once(app, "attach_all_documents", {
+    // A data room of its own at each size, given every file of the folder.
+    const { value: roomId } = await once(app, "create_matter", {
+      new: newMatter(`Data room of ${size}`),
+    });
+    matters += 1;
+    await once(app, "trust_matter_directory", {
       matterId: roomId,
+      path: folder,
+    });
+    const attachedAll = await attachAllThroughTheButton(app, roomId);
+    if (attachedAll.error) throw new Error(`attach all: ${attachedAll.error}`);
+    report({
+      size,
+      figure:
+        "Attach all pressed: attach ended, every text read (ms), texts read of documents",
+      value: attachedAll,
     });
     report({
       size,
-      figure: "attach_all_documents (ms)",
-      value: attached.ms,
-      outcome: {
-        attached: attached.value.attached,
-        skipped: attached.value.skipped,
-        failed: attached.value.failed.length,
-      },
-    });
-    report({
-      size,
-      figure: "every document's text read, four at a time (ms)",
-      value: await readEveryText(app, roomId),
+      figure: "app process after the texts were read, resident and peak (MiB)",
+      value: await memoryMiB(appProcess),
     });
     report({
       size,
@@ -324,6 +373,33 @@ try {
       figure: "list_matters with documents, median of five (ms)",
       value: await fiveCalls(app, "list_matters"),
     });
+    // Five more files, each attached on its own into the full room.
+    const extra = [];
+    for (let i = 0; i < 5; i++) {
+      const name = `Extra ${size} ${i}.pdf`;
+      await copyFile(join(FIXTURES, "memo.pdf"), join(folder, name));
+      extra.push(name);
+    }
+    const single = await timedCalls(
+      app,
+      "attach_document",
+      JSON.stringify({
+        matterId: roomId,
+        sourcePath: "Extra " + size + " {i}.pdf",
+      }),
+      5,
+    );
+    if (single.error) throw new Error(`attach_document: ${single.error}`);
+    // The next size's room takes only the numbered files.
+    for (const name of extra) await unlink(join(folder, name));
+    report({
+      size,
+      figure: "attach_document into the full room, median of five (ms)",
+      value: {
+        median: median(single.times.map(Math.round)),
+        each: single.times.map(Math.round),
+      },
+    });
     const tab = await screenWithMemory(
       app,
       webProcess,
@@ -339,6 +415,11 @@ try {
       size,
       figure: "web process with the documents tab (MiB)",
       value: tab.memory,
+    });
+    report({
+      size,
+      figure: "app process at the end of the size, resident and peak (MiB)",
+      value: await memoryMiB(appProcess),
     });
   }
 } finally {

@@ -200,18 +200,81 @@ TEST_P(List, StoredHeadsAreDecodedStrictly) {
   EXPECT_EQ(ids(StreamsReadFilter::id_prefix("matter-1")).size(), 2u);
 }
 
+// Ids that sit at the edges of the index's ranges: every case of a prefix,
+// LIKE's wildcards inside ids and prefixes, the ASCII signs that fall between
+// the upper- and the lower-case letters (where a case-folded range could end
+// in the wrong place), and letters outside ASCII, whose case LIKE does not fold.
+class PrefixRows : public StoreTest {
+ protected:
+  std::vector<std::string> ids_listed(std::string_view prefix) {
+    Result<std::vector<StreamInfo>> streams =
+        read_streams(*store_, StreamsReadFilter::id_prefix(std::string(prefix)));
+    EXPECT_TRUE(streams) << streams.error().message();
+    std::vector<std::string> out;
+    if (streams) {
+      for (const StreamInfo& info : *streams) out.push_back(info.id);
+    }
+    return out;
+  }
+
+  // On SQLite the order of the first events (the rowid's); on PostgreSQL any.
+  std::vector<std::string> in_database_order(std::vector<std::string> ids) {
+    if (postgres()) std::sort(ids.begin(), ids.end());
+    return ids;
+  }
+};
+PELR_ON_BOTH_DATABASES(PrefixRows);
+
+TEST_P(PrefixRows, TheIndexedListingGivesTheRowsOfAFullScan) {
+  const std::vector<std::string> ids{
+      "matter-1", "MATTER-2", "Matter-3", "matter-10", "matter_4", "matter%5", "matterx6",
+      "mattes-7", "matter",   "matte",    "a_b-1",     "axb-2",    "a%b-3",    "A_B-4",
+      "@x",       "[x",       "\\x",      "]x",        "^x",       "`x",       "{x",
+      "zz",       "Z[",       "z[",       "ZZ",        "z",        "é-1",      "É-2",
+      "e-3",      "E-4",      "\x7f",     "~",         "matter-é", "MATTER-É"};
+  for (const std::string& id : ids) {
+    std::unique_ptr<SqlStatement> insert =
+        prepare("INSERT INTO pellarion_streams VALUES (?, 1, '2025-03-01T09:15:00+00:00')");
+    ASSERT_TRUE(insert);
+    ASSERT_TRUE(insert->bind_text(1, id));
+    ASSERT_TRUE(insert->step()) << id;
+  }
+
+  // The same LIKE over an expression no index holds: a scan of every row.
+  std::size_t matched = 0;
+  for (const char* prefix :
+       {"",    "matter", "MATTER-", "matter-1", "matter_",  "matter%",  "mAtTeR", "a_b",
+        "A%B", "%",      "_",       "@",        "[",        "\\",       "]",      "^",
+        "`",   "{",      "Z",       "z[",       "Z[",       "zz",       "é",      "É",
+        "e",   "E",      "~",       "\x7f",     "matter-é", "matter-É", "nothing"}) {
+    std::unique_ptr<SqlStatement> scan =
+        prepare(std::string("SELECT id FROM pellarion_streams WHERE (id || '') LIKE ?") +
+                (postgres() ? "" : " ORDER BY rowid"));
+    ASSERT_TRUE(scan);
+    ASSERT_TRUE(scan->bind_text(1, std::string(prefix) + "%"));
+    std::vector<std::string> expected;
+    while (scan->step().value_or(false)) expected.push_back(scan->column_text(0));
+    matched += expected.size();
+    EXPECT_EQ(in_database_order(ids_listed(prefix)), in_database_order(expected))
+        << "prefix " << prefix;
+  }
+  EXPECT_GT(matched, ids.size());  // the table of prefixes does find rows
+}
+
 // 100,000 streams, as a firm's store holds after some years: a listing by a
 // prefix that few of them share, as the chat path lists one stream, must be
 // served by the prefix index, never by reading the whole table.
 class PrefixIndex : public StoreTest {};
-INSTANTIATE_TEST_SUITE_P(Databases, PrefixIndex, ::testing::Values(Backend::kPostgres),
-                         backend_name);
+PELR_ON_BOTH_DATABASES(PrefixIndex);
 
 TEST_P(PrefixIndex, ListingsByPrefixDoNotScanTheTable) {
-  exec(
-      "INSERT INTO pellarion_streams SELECT kind || lpad(n::text, 6, '0'), 0, "
-      "'2025-03-01T09:15:00+00:00' FROM generate_series(1, 50000) AS n, "
-      "(VALUES ('matter-'), ('chat-')) AS kinds(kind)");
+  exec(postgres() ? "INSERT INTO pellarion_streams SELECT kind || lpad(n::text, 6, '0'), 0, "
+                    "'2025-03-01T09:15:00+00:00' FROM generate_series(1, 50000) AS n, "
+                    "(VALUES ('matter-'), ('chat-')) AS kinds(kind)"
+                  : "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                    "50000) INSERT INTO pellarion_streams SELECT kind || substr('00000' || i, "
+                    "-6), 0, '2025-03-01T09:15:00+00:00' FROM n, (SELECT 'matter-' AS kind "
+                    "UNION ALL SELECT 'chat-')");
   exec("ANALYZE pellarion_streams");
   ASSERT_EQ(count("pellarion_streams"), 100'000);
 
@@ -219,22 +282,27 @@ TEST_P(PrefixIndex, ListingsByPrefixDoNotScanTheTable) {
     std::string prefix;
     std::size_t listed;
   };
-  for (const Case& c : std::vector<Case>{{"chat-000123", 1}, {"matter-0001", 100}}) {
+  for (const Case& c :
+       std::vector<Case>{{"chat-000123", 1}, {"matter-0001", 100}, {"MATTER-0001", 100}}) {
     Result<std::vector<StreamInfo>> listed =
         read_streams(*store_, StreamsReadFilter::id_prefix(c.prefix));
     ASSERT_TRUE(listed) << listed.error().message();
-    EXPECT_EQ(listed->size(), c.listed) << c.prefix;
+    // PostgreSQL's LIKE tells upper from lower case.
+    EXPECT_EQ(listed->size(), postgres() && c.prefix.starts_with("MATTER") ? 0 : c.listed)
+        << c.prefix;
 
     // The plan of the very statement the listing runs, with its value bound.
     std::unique_ptr<SqlStatement> explain = prepare(
-        "EXPLAIN " +
+        (postgres() ? "EXPLAIN " : "EXPLAIN QUERY PLAN ") +
         listing_statement(*store_, build_streams_filter(StreamsReadFilter::id_prefix(c.prefix))));
     ASSERT_TRUE(explain);
     ASSERT_TRUE(explain->bind_text(1, c.prefix + "%"));
     std::string plan;
-    while (explain->step().value_or(false)) plan += explain->column_text(0) + "\n";
-    EXPECT_EQ(plan.find("Seq Scan"), std::string::npos) << plan;
-    EXPECT_NE(plan.find("pellarion_streams_id_prefix"), std::string::npos) << plan;
+    while (explain->step().value_or(false)) plan += explain->column_text(postgres() ? 0 : 3) + "\n";
+    EXPECT_EQ(plan.find(postgres() ? "Seq Scan" : "SCAN"), std::string::npos) << plan;
+    EXPECT_NE(plan.find(postgres() ? "pellarion_streams_id_prefix" : "pellarion_streams_id_nocase"),
+              std::string::npos)
+        << plan;
   }
 }
 

@@ -120,9 +120,9 @@ TEST(Dialect, PostgresNumbersEveryPlaceholderPerStatement) {
 TEST(Schema, StatementsPerDialect) {
   std::vector<std::string> sqlite = schema_statements(SqlDialect::kSqlite, "pellarion");
   std::vector<std::string> postgres = schema_statements(SqlDialect::kPostgres, "pellarion");
-  ASSERT_EQ(sqlite.size(), 4u);
+  ASSERT_EQ(sqlite.size(), 5u);
   ASSERT_EQ(postgres.size(), 5u);
-  for (std::size_t i = 0; i < sqlite.size(); ++i) EXPECT_EQ(sqlite[i], postgres[i]);
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(sqlite[i], postgres[i]);
 
   // Comments travel with the statement after them; names are quoted identifiers.
   EXPECT_TRUE(sqlite[0].starts_with("--"));
@@ -136,6 +136,10 @@ TEST(Schema, StatementsPerDialect) {
   EXPECT_EQ(sqlite[3],
             "CREATE INDEX IF NOT EXISTS \"pellarion_events_causation_id\" ON "
             "\"pellarion_events\" (causation_id)");
+  EXPECT_TRUE(sqlite[4].starts_with("--"));
+  EXPECT_TRUE(sqlite[4].ends_with(
+      "CREATE INDEX IF NOT EXISTS \"pellarion_streams_id_nocase\" ON \"pellarion_streams\" (id "
+      "COLLATE NOCASE)"));
   EXPECT_TRUE(postgres[4].starts_with("--"));
   EXPECT_TRUE(postgres[4].ends_with(
       "CREATE INDEX IF NOT EXISTS \"pellarion_streams_id_prefix\" ON \"pellarion_streams\" (id "
@@ -197,10 +201,11 @@ TEST_P(OpenStore, CreatesTheTablesAndIndexesOfItsDialect) {
       (std::vector<std::string>{"id TEXT NO", "correlation_id TEXT YES", "causation_id TEXT YES",
                                 "stream_id TEXT NO", "version BIGINT NO", "name TEXT NO",
                                 "data TEXT NO", "metadata TEXT YES", "created_utc TEXT NO"}));
-  // On PostgreSQL also the one that serves listings by prefix.
+  // And the one that serves listings by prefix, each dialect its own.
   std::vector<std::string> expected_indexes{"pellarion_events_causation_id",
                                             "pellarion_events_correlation_id"};
-  if (postgres()) expected_indexes.push_back("pellarion_streams_id_prefix");
+  expected_indexes.push_back(postgres() ? "pellarion_streams_id_prefix"
+                                        : "pellarion_streams_id_nocase");
   EXPECT_EQ(indexes(), expected_indexes);
   if (postgres()) {
     EXPECT_EQ(column("SELECT indexdef FROM pg_indexes WHERE indexname = "

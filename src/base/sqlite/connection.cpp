@@ -1,10 +1,16 @@
 #include "base/sqlite/connection.h"
 
+// Debian's SQLite is built with the hook that shows a changed row's values
+// before the change (SQLITE_ENABLE_PREUPDATE_HOOK); its header declares that
+// hook only when told so.
+#define SQLITE_ENABLE_PREUPDATE_HOOK 1
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <limits>
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace pelr::base::sqlite {
@@ -43,14 +49,70 @@ constexpr int kAutoCheckpointPages = 1000;
 }  // namespace
 
 struct Connection::CommitHook {
-  std::shared_ptr<std::atomic<std::uint64_t>> commits;
+  std::shared_ptr<ChangeLog> changes;
+  ChangeLog::Pending pending;
   bool checkpoint = true;
+
+  // Called before each row of a table of the database is inserted, updated or
+  // deleted (a temporary table is this connection's own, and not noted).
+  static void before_row_change(void* self, sqlite3* db, int op, const char* schema,
+                                const char* table, sqlite3_int64, sqlite3_int64) {
+    if (std::string_view(schema) != "main") return;
+    auto* hook = static_cast<CommitHook*>(self);
+    ChangeLog::Pending& pending = hook->pending;
+    const std::string_view name(table);
+    if (!pending.tables.contains(name)) pending.tables.emplace(name);
+    if (op != SQLITE_UPDATE && !pending.membership.contains(name)) {
+      pending.membership.emplace(name);
+    }
+    if (pending.whole.contains(name)) return;
+    const std::optional<int> column = hook->changes->watched_column(name);
+    std::optional<std::string> before;
+    std::optional<std::string> after;
+    if (column) {
+      if (op != SQLITE_INSERT) before = group_of(db, *column, sqlite3_preupdate_old);
+      if (op != SQLITE_DELETE) after = group_of(db, *column, sqlite3_preupdate_new);
+    }
+    if (!column || (op != SQLITE_INSERT && !before) || (op != SQLITE_DELETE && !after)) {
+      pending.whole.emplace(name);
+      if (auto groups = pending.groups.find(name); groups != pending.groups.end()) {
+        pending.groups.erase(groups);
+      }
+      return;
+    }
+    if (op == SQLITE_UPDATE && *before != *after) pending.membership.emplace(name);
+    auto groups = pending.groups.find(name);
+    if (groups == pending.groups.end())
+      groups = pending.groups.try_emplace(std::string(name)).first;
+    if (before) groups->second.insert(std::move(*before));
+    if (after) groups->second.insert(std::move(*after));
+    if (groups->second.size() > ChangeLog::kMaxGroupsPerCommit) {
+      pending.groups.erase(groups);
+      pending.whole.emplace(name);
+    }
+  }
+
+  // The text of column `column` of the row being changed, read by `read`
+  // (SQLite's old or new value); none when it cannot be read.
+  static std::optional<std::string> group_of(sqlite3* db, int column,
+                                             int (*read)(sqlite3*, int, sqlite3_value**)) {
+    if (column >= sqlite3_preupdate_count(db)) return std::nullopt;
+    sqlite3_value* value = nullptr;
+    if (read(db, column, &value) != SQLITE_OK || value == nullptr) return std::nullopt;
+    const unsigned char* text = sqlite3_value_text(value);
+    if (text == nullptr) return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(text),
+                       static_cast<std::size_t>(sqlite3_value_bytes(value)));
+  }
+
+  static void after_rollback(void* self) { static_cast<CommitHook*>(self)->pending.clear(); }
 
   // Called after each commit, once its write lock is released: from then on
   // every other connection reads what it wrote.
   static int after_commit(void* self, sqlite3* db, const char* name, int log_pages) {
     auto* hook = static_cast<CommitHook*>(self);
-    hook->commits->fetch_add(1, std::memory_order_acq_rel);
+    hook->changes->record(hook->pending);
+    hook->pending.clear();
     if (hook->checkpoint && log_pages >= kAutoCheckpointPages) sqlite3_wal_checkpoint(db, name);
     return SQLITE_OK;
   }
@@ -89,8 +151,10 @@ Result<Connection> Connection::open(const std::string& path, const ConnectionOpt
   if (code != SQLITE_OK) return fail(as_open_failure(sqlite_error(db, code)));
   Result<void> ready = set_up(connection, db, options);
   if (!ready) return fail(as_open_failure(ready.error()));
-  if (options.commits) {
-    connection.hook_ = std::make_unique<CommitHook>(CommitHook{.commits = options.commits});
+  if (options.changes) {
+    connection.hook_ = std::make_unique<CommitHook>(CommitHook{.changes = options.changes});
+    sqlite3_preupdate_hook(db, &CommitHook::before_row_change, connection.hook_.get());
+    sqlite3_rollback_hook(db, &CommitHook::after_rollback, connection.hook_.get());
     sqlite3_wal_hook(db, &CommitHook::after_commit, connection.hook_.get());
   }
   return connection;

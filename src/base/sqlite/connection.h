@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -8,6 +7,7 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "base/sqlite/change_log.h"
 #include "base/sqlite/error.h"
 #include "base/sqlite/statement.h"
 
@@ -28,11 +28,12 @@ struct ConnectionOptions {
   // How long a statement waits for another connection's lock before failing
   // with kBusy.
   std::chrono::milliseconds busy_timeout = std::chrono::seconds(5);
-  // When set, counts every transaction this connection commits, each once the
-  // commit is visible to the other connections. The connection keeps the
-  // counter alive. Its checkpoints are SQLite's automatic ones either way
-  // (see set_auto_checkpoint).
-  std::shared_ptr<std::atomic<std::uint64_t>> commits;
+  // When set, records every transaction this connection commits, with the
+  // tables and groups of rows it changed (change_log.h), each once the commit
+  // is visible to the other connections. The connection keeps the log alive.
+  // Its checkpoints are SQLite's automatic ones either way (see
+  // set_auto_checkpoint).
+  std::shared_ptr<ChangeLog> changes;
 };
 
 // One open SQLite database connection in WAL journal mode. Owns its handle and
@@ -77,7 +78,7 @@ class Connection {
   struct CommitHook;
 
   sqlite3* db_;
-  // Where the commit hook counts (none without a counter); on the heap, so the
+  // What the hooks note changes in (none without a log); on the heap, so the
   // address SQLite holds stays put when the connection moves.
   std::unique_ptr<CommitHook> hook_;
 };

@@ -15,8 +15,8 @@ Result<Pool> Pool::open(PoolOptions options, Clock& clock) {
     return fail(SqliteError::kCannotOpen, "a connection pool needs room for one connection",
                 SqliteCode{0});
   }
-  auto commits = std::make_shared<std::atomic<std::uint64_t>>(0);
-  options.connection.commits = commits;
+  auto changes = std::make_shared<ChangeLog>();
+  options.connection.changes = changes;
   PoolSetup<Connection> setup{
       .open = [path = options.path,
                connection = options.connection] { return Connection::open(path, connection); },
@@ -28,7 +28,26 @@ Result<Pool> Pool::open(PoolOptions options, Clock& clock) {
   Result<ConnectionPool<Connection>> pool =
       ConnectionPool<Connection>::open(std::move(setup), clock);
   if (!pool) return fail(pool.error());
-  return Pool(std::move(*pool), std::move(commits));
+  return Pool(std::move(*pool), std::move(changes));
+}
+
+Result<void> Pool::watch(const std::string& table, std::string_view column) const {
+  Result<PooledConnection> connection = acquire();
+  if (!connection) return fail(connection.error());
+  Result<Statement> columns = (*connection)->prepare("SELECT cid, name FROM pragma_table_info(?)");
+  if (!columns) return fail(columns.error());
+  if (Result<void> bound = columns->bind_text(1, table); !bound) return fail(bound.error());
+  for (;;) {
+    Result<bool> row = columns->step();
+    if (!row) return fail(row.error());
+    if (!*row) break;
+    if (columns->column_text(1) != column) continue;
+    changes_->watch(table, static_cast<int>(columns->column_int64(0)));
+    return {};
+  }
+  return fail(SqliteError::kFailed,
+              "the table \"" + table + "\" has no column \"" + std::string(column) + "\"",
+              SqliteCode{0});
 }
 
 }  // namespace pelr::base::sqlite

@@ -1,22 +1,23 @@
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "base/clock.h"
 #include "base/connection_pool.h"
 #include "base/result.h"
+#include "base/sqlite/change_log.h"
 #include "base/sqlite/connection.h"
 
 namespace pelr::base::sqlite {
 
 struct PoolOptions {
   std::string path;              // the database file
-  ConnectionOptions connection;  // how each connection is opened (the pool counts their commits)
+  ConnectionOptions connection;  // how each connection is opened (the pool logs their commits)
   std::size_t max_connections = 10;
   // How long acquire() waits for a free connection before failing with kTimedOut.
   Clock::Duration acquire_timeout = std::chrono::seconds(30);
@@ -50,13 +51,21 @@ class Pool : public ConnectionPool<Connection> {
   // counted once the other connections see it. A read that starts after this
   // gave n sees every change counted in n; so when it still gives n later,
   // nothing was written through this pool in between.
-  std::uint64_t commits() const { return commits_->load(std::memory_order_acquire); }
+  std::uint64_t commits() const { return changes_->commits(); }
+
+  // What those commits changed, table by table (change_log.h).
+  const ChangeLog& changes() const { return *changes_; }
+
+  // Notes changes to `table` per value of its column `column` from now on
+  // (ChangeLog::watch). Fails when the table has no such column, or with the
+  // SQL layer's error.
+  Result<void> watch(const std::string& table, std::string_view column) const;
 
  private:
-  Pool(ConnectionPool<Connection> pool, std::shared_ptr<std::atomic<std::uint64_t>> commits)
-      : ConnectionPool<Connection>(std::move(pool)), commits_(std::move(commits)) {}
+  Pool(ConnectionPool<Connection> pool, std::shared_ptr<ChangeLog> changes)
+      : ConnectionPool<Connection>(std::move(pool)), changes_(std::move(changes)) {}
 
-  std::shared_ptr<std::atomic<std::uint64_t>> commits_;
+  std::shared_ptr<ChangeLog> changes_;
 };
 
 }  // namespace pelr::base::sqlite

@@ -1,6 +1,5 @@
 #include "documents/document_commands/attach.h"
 
-#include <algorithm>
 #include <optional>
 #include <set>
 #include <string>
@@ -43,14 +42,14 @@ Result<Uuid> ask_attach(const actors::CommandActor& commands, const Uuid& matter
 Result<Uuid> attach_document(const base::sqlite::Pool& read_pool,
                              const actors::CommandActor& commands, const Uuid& matter_id,
                              std::string_view source_path) {
-  Result<std::vector<FileEntry>> entries = list_matter_folder(read_pool, matter_id);
-  if (!entries) return fail(std::move(entries.error()));
-  auto entry = std::find_if(entries->begin(), entries->end(),
-                            [&](const FileEntry& e) { return e.name == source_path; });
-  if (entry == entries->end()) return fail(not_in_folder(source_path));
-  std::optional<DocumentKind> kind = document_kind_of(entry->kind);
+  // A data room's folder holds tens of thousands of files: only this one's
+  // metadata is read.
+  Result<std::optional<FileEntry>> entry = find_in_matter_folder(read_pool, matter_id, source_path);
+  if (!entry) return fail(std::move(entry.error()));
+  if (!*entry) return fail(not_in_folder(source_path));
+  std::optional<DocumentKind> kind = document_kind_of((*entry)->kind);
   if (!kind) return fail(not_attachable());
-  return ask_attach(commands, matter_id, *entry, *kind);
+  return ask_attach(commands, matter_id, **entry, *kind);
 }
 
 Result<AttachAllOutcome> attach_all_documents(const base::sqlite::Pool& read_pool,

@@ -27,7 +27,7 @@ namespace pelr::documents {
 // Attaches the file named `source_path` in the matter's folder; returns the
 // new document's id. The name must equal a listed name byte for byte (a path
 // with a directory part never does). Fails, the first that applies, with the
-// errors of list_matter_folder (matter_folder.h), "`{}` was not found in the
+// errors of find_in_matter_folder (matter_folder.h), "`{}` was not found in the
 // trusted folder", "only PDF and DOCX files can be attached", then the
 // actor's refusal or ask error.
 Result<Uuid> attach_document(const base::sqlite::Pool& read_pool,

@@ -54,7 +54,9 @@ Result<std::string> ocr_document_body(const json::Arguments& args, const host::A
 Result<std::string> list_documents_body(const json::Arguments& args, const host::AppState& state) {
   auto matter_id = args.required<Uuid>("matterId");
   if (!matter_id) return fail(std::move(matter_id.error()));
-  return state.read_cache->answer(state.read_pool, "list_documents " + matter_id->to_string(),
+  const std::string matter = matter_id->to_string();
+  return state.read_cache->answer(state.read_pool, "list_documents " + matter,
+                                  {readmodel::ReadFrom::group("documents", matter)},
                                   [&] { return list_documents_json(state.read_pool, *matter_id); });
 }
 

@@ -11,6 +11,8 @@
 //
 // Blocking (a database query, then the file system) on the caller's thread.
 
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "base/result.h"
@@ -24,5 +26,11 @@ namespace pelr::documents {
 // folder is opened for this one listing and closed again.
 Result<std::vector<FileEntry>> list_matter_folder(const base::sqlite::Pool& read_pool,
                                                   const Uuid& matter_id);
+
+// The entry that list_matter_folder would list under exactly `name`, or none,
+// found without reading the other entries' metadata (trusted_folder.h).
+Result<std::optional<FileEntry>> find_in_matter_folder(const base::sqlite::Pool& read_pool,
+                                                       const Uuid& matter_id,
+                                                       std::string_view name);
 
 }  // namespace pelr::documents

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -73,8 +74,12 @@ Result<TrustedFolder> open_trusted_folder(std::string_view path) {
   return TrustedFolder(owned, std::move(handle));
 }
 
-Result<std::vector<FileEntry>> list_trusted_folder(const TrustedFolder& folder,
-                                                   const base::Clock& clock) {
+namespace {
+
+// Calls `visit` with each name the folder lists that is UTF-8 (not "." or
+// ".."), in listing order, until it returns false.
+Result<void> each_name(const TrustedFolder& folder,
+                       const std::function<bool(const char* name)>& visit) {
   // A descriptor of its own: the enumeration position is per descriptor.
   int fd = ::openat(folder.handle(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
@@ -88,23 +93,54 @@ Result<std::vector<FileEntry>> list_trusted_folder(const TrustedFolder& folder,
     return fail(TrustedFolderError::kReadFailed,
                 "reading the trusted folder failed: " + system_reason(error));
   }
-
-  std::vector<FileEntry> entries;
   // readdir reports a failing entry by ending early; what was read stays.
   while (const dirent* entry = ::readdir(dir.get())) {
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
     if (!base::is_valid_utf8(name)) continue;
-    auto meta = entry_metadata(folder.handle(), entry->d_name);
-    if (!meta || !S_ISREG(meta->stx_mode)) continue;
-    const UtcTime modified =
-        (meta->stx_mask & STATX_MTIME) != 0
-            ? UtcTime::from_unix(meta->stx_mtime.tv_sec, meta->stx_mtime.tv_nsec)
-            : UtcTime::from_system(clock.system_now());
-    entries.push_back(
-        FileEntry{std::string(name), meta->stx_size, modified, file_kind_of_name(name)});
+    if (!visit(entry->d_name)) break;
   }
+  return {};
+}
+
+// The listed entry of `name`; none when it is not a regular file once links
+// are followed, or its metadata cannot be read.
+std::optional<FileEntry> entry_of(const TrustedFolder& folder, const char* name,
+                                  const base::Clock& clock) {
+  auto meta = entry_metadata(folder.handle(), name);
+  if (!meta || !S_ISREG(meta->stx_mode)) return std::nullopt;
+  const UtcTime modified = (meta->stx_mask & STATX_MTIME) != 0
+                               ? UtcTime::from_unix(meta->stx_mtime.tv_sec, meta->stx_mtime.tv_nsec)
+                               : UtcTime::from_system(clock.system_now());
+  return FileEntry{std::string(name), meta->stx_size, modified, file_kind_of_name(name)};
+}
+
+}  // namespace
+
+Result<std::vector<FileEntry>> list_trusted_folder(const TrustedFolder& folder,
+                                                   const base::Clock& clock) {
+  std::vector<FileEntry> entries;
+  Result<void> listed = each_name(folder, [&](const char* name) {
+    if (std::optional<FileEntry> entry = entry_of(folder, name, clock)) {
+      entries.push_back(std::move(*entry));
+    }
+    return true;
+  });
+  if (!listed) return fail(std::move(listed.error()));
   return entries;
+}
+
+Result<std::optional<FileEntry>> find_trusted_entry(const TrustedFolder& folder,
+                                                    std::string_view name,
+                                                    const base::Clock& clock) {
+  std::optional<FileEntry> found;
+  Result<void> listed = each_name(folder, [&](const char* listed_name) {
+    if (listed_name != name) return true;
+    found = entry_of(folder, listed_name, clock);
+    return false;
+  });
+  if (!listed) return fail(std::move(listed.error()));
+  return found;
 }
 
 Result<TrustedFile> open_trusted_file(const TrustedFolder& folder, std::string_view name,

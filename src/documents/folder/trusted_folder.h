@@ -23,6 +23,7 @@
 // on the same directory at once.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +71,14 @@ Result<TrustedFolder> open_trusted_folder(std::string_view path);
 // the enumeration is an error (kReadFailed).
 Result<std::vector<FileEntry>> list_trusted_folder(const TrustedFolder& folder,
                                                    const base::Clock& clock = base::real_clock());
+
+// The entry list_trusted_folder lists under exactly `name`, or none, read
+// without looking at any other entry's metadata: the names are enumerated as
+// the listing does, and only the one equal to `name` is examined. Errors as
+// list_trusted_folder's.
+Result<std::optional<FileEntry>> find_trusted_entry(const TrustedFolder& folder,
+                                                    std::string_view name,
+                                                    const base::Clock& clock = base::real_clock());
 
 // A regular file opened beneath the folder, with its size at opening.
 class TrustedFile {

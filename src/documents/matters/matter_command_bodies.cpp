@@ -14,8 +14,11 @@ namespace pelr::documents {
 namespace {
 
 Result<std::string> list_matters_body(const json::Arguments&, const host::AppState& state) {
-  return state.read_cache->answer(state.read_pool, "list_matters",
-                                  [&] { return list_matter_summaries_json(state.read_pool); });
+  // The roster shows each matter's row and its count of documents.
+  return state.read_cache->answer(
+      state.read_pool, "list_matters",
+      {readmodel::ReadFrom::table("matters"), readmodel::ReadFrom::membership("documents")},
+      [&] { return list_matter_summaries_json(state.read_pool); });
 }
 
 Result<std::string> get_matter_body(const json::Arguments& args, const host::AppState& state) {

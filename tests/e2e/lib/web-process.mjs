@@ -1,21 +1,17 @@
-// The memory of an app's web process (the one that runs its page), read from
-// the kernel's view of it: the resident set now and its peak so far.
+// The memory of an app's processes (its own and the web process that runs its
+// page), read from the kernel's view of them: the resident set now and its
+// peak so far.
 
 import { readFile, readdir, writeFile } from "node:fs/promises";
 import { setTimeout as sleep } from "node:timers/promises";
 
-// The web process of the app launched with `home` (app.home): the one whose
-// environment names that folder.
-export async function webProcessOf(home) {
+// The process named `name` (the kernel keeps 15 characters of a name) whose
+// environment names `home`.
+async function processOf(home, name) {
   for (const pid of await readdir("/proc")) {
     if (!/^\d+$/.test(pid)) continue;
     try {
-      // The kernel keeps 15 characters of the name.
-      if (
-        !(await readFile(`/proc/${pid}/comm`, "utf8")).startsWith(
-          "WebKitWebProces",
-        )
-      )
+      if (!(await readFile(`/proc/${pid}/comm`, "utf8")).startsWith(name))
         continue;
       const environment = (
         await readFile(`/proc/${pid}/environ`, "latin1")
@@ -25,7 +21,18 @@ export async function webProcessOf(home) {
       // gone, or not ours
     }
   }
-  throw new Error("no web process found");
+  throw new Error(`no process ${name} found`);
+}
+
+// The web process of the app launched with `home` (app.home): the one whose
+// environment names that folder.
+export async function webProcessOf(home) {
+  return processOf(home, "WebKitWebProces");
+}
+
+// The application's own process, launched with `home`.
+export async function appProcessOf(home) {
+  return processOf(home, "pellarion");
 }
 
 // Resident and peak resident memory of `pid`, in MiB.

@@ -7,7 +7,7 @@ import { setBridge } from "../../lib/ipc";
 import { FakeBridge } from "../../test/fake-bridge";
 import { testQueryClient } from "../../test/render-app";
 import { useDetachDocument, useDocument, useExtractDocument, useReadScan, useTrustFolder } from "./api";
-import { documentOf } from "./documents-test-support";
+import { documentOf, extracted } from "./documents-test-support";
 
 function setup() {
   const bridge = new FakeBridge()
@@ -80,6 +80,52 @@ describe("document changes", () => {
     await act(() => result.current.mutateAsync(arg));
     expect(bridge.callsOf(cmd)).toEqual([args]);
     expect(invalidated.mock.calls.map(([filters]) => filters?.queryKey)).toEqual(keys);
+  });
+
+  // A data room's list is megabytes: an extract or a read scan reads the one
+  // document again and puts it in its place; the list is read again whole only
+  // when the one document cannot be had.
+  test.each([
+    ["extract", () => useExtractDocument("m1")],
+    ["read scan", () => useReadScan("m1")],
+  ])("%s puts the changed document in the kept list", async (_case, hook) => {
+    const { bridge, client, invalidated, wrapper } = setup();
+    bridge.answer("get_document", documentOf("d1", "a.pdf", { extraction: extracted }));
+    const other = documentOf("d2", "b.pdf");
+    client.setQueryData(["documents", "matter", "m1"], [documentOf("d1", "a.pdf"), other]);
+    const { result } = renderHook(hook, { wrapper });
+    await act(() => result.current.mutateAsync("d1"));
+    await waitFor(() => expect(bridge.callsOf("get_document")).toEqual([{ documentId: "d1" }]));
+    await waitFor(() =>
+      expect(client.getQueryData(["documents", "matter", "m1"])).toEqual([
+        documentOf("d1", "a.pdf", { extraction: extracted }),
+        other,
+      ]),
+    );
+    expect(bridge.callsOf("list_documents")).toEqual([]);
+    expect(invalidated.mock.calls.map(([filters]) => filters?.queryKey)).toEqual([["documents", "d1"]]);
+  });
+
+  test.each([
+    ["the document's read fails", documentOf("d1", "a.pdf"), true],
+    ["the document is not in the list", documentOf("d9", "z.pdf"), false],
+  ])("the whole list is marked stale when %s", async (_case, listed, failing) => {
+    const { bridge, client, invalidated, wrapper } = setup();
+    if (failing) {
+      bridge.answer("get_document", () => {
+        throw "document not found";
+      });
+    }
+    client.setQueryData(["documents", "matter", "m1"], [listed]);
+    const { result } = renderHook(() => useExtractDocument("m1"), { wrapper });
+    await act(() => result.current.mutateAsync("d1"));
+    await waitFor(() =>
+      expect(invalidated.mock.calls.map(([filters]) => filters?.queryKey)).toEqual([
+        ["documents", "d1"],
+        ["documents", "matter", "m1"],
+      ]),
+    );
+    expect(client.getQueryData(["documents", "matter", "m1"])).toEqual([listed]);
   });
 
   test("one document is read under its own key", async () => {

@@ -1,7 +1,7 @@
 import { useMutation, useQuery, useQueryClient, type QueryClient, type QueryKey } from "@tanstack/react-query";
 import { toast } from "sonner";
 import { i18n } from "../../i18n";
-import { documentsApi, filesApi, type AttachAllOutcome } from "../../lib/ipc";
+import { documentsApi, filesApi, type AttachAllOutcome, type Document } from "../../lib/ipc";
 import { queryKeys } from "../../lib/query/keys";
 import { useChange } from "../../lib/query/use-change";
 import { unextractedIds } from "./attachable";
@@ -148,7 +148,40 @@ function useDocumentChange(matterId: string, run: (documentId: string) => Promis
     mutationFn: run,
     onSuccess: (_result, documentId) => {
       markDocumentStale(client, documentId);
-      markStale(client, [queryKeys.matterDocuments(matterId)]);
+      void refreshInList(client, matterId, documentId);
     },
   });
+}
+
+// A data room's list of documents runs to megabytes, each document carrying
+// its whole text: after a change to one document, that one is read and put in
+// its place in the kept list, which is then what a fresh list would be. The
+// whole list is read again only when that is not sure: no list kept, a read of
+// the list under way (it may have started before the change), the document
+// not in it, or its own read failing.
+async function refreshInList(client: QueryClient, matterId: string, documentId: string): Promise<void> {
+  const listKey = queryKeys.matterDocuments(matterId);
+  const wholeList = () => markStale(client, [listKey]);
+  const kept = client.getQueryData<Document[]>(listKey);
+  if (!kept?.some((document) => document.id === documentId) || client.isFetching({ queryKey: listKey }) > 0) {
+    wholeList();
+    return;
+  }
+  let fresh: Document;
+  try {
+    fresh = await client.fetchQuery({
+      queryKey: queryKeys.document(documentId),
+      queryFn: () => documentsApi.getDocument(documentId),
+    });
+  } catch {
+    wholeList();
+    return;
+  }
+  if (client.isFetching({ queryKey: listKey }) > 0) {
+    wholeList();
+    return;
+  }
+  client.setQueryData<Document[]>(listKey, (list) =>
+    list?.map((document) => (document.id === documentId ? fresh : document)),
+  );
 }
