@@ -2,8 +2,8 @@
 // (768 × 600) and filled: a chat thread with answers, a comparison grid with
 // rows and the viewer with a page each keep their working area in view and
 // pass the accessibility scan in both themes; a verdict that shows without
-// colour; the thread that opens at its newest turn and follows an answer
-// while the reader is at its foot; a failed turn that says what to do; the
+// colour; the thread that opens at its newest turn and then never scrolls by
+// itself when an answer arrives; a failed turn that says what to do; the
 // keys of the viewer and the grid; a DOCX shown as its extracted text reads.
 
 import assert from "node:assert/strict";
@@ -226,44 +226,27 @@ describe("the working screens at 768 × 600, filled", () => {
     await shoot("citation-verdicts");
   });
 
-  test("the thread follows a new answer while the reader is at its foot, and stays put once they scroll up", async () => {
+  test("the thread opens at its newest turn and does not scroll by itself when an answer arrives", async () => {
     await open("/chat");
     const thread = await find(By.css("[data-testid=chat-thread]"));
     await lastInView(thread, "[data-testid='chat-message']", "the thread did not open at its newest turn");
+    const before = await script("return arguments[0].scrollTop", thread);
 
     await fake.script("POST /v1/messages", [anthropicStream(longAnswer(4), 40)]);
     await (await find(By.css("textarea"))).sendKeys("Question 4: and at night?", Key.ENTER);
     await app.driver.wait(
-      async () => (await script("return arguments[0].innerText", thread)).includes("Point 6 of answer 4"),
+      async () => (await call("get_chat_thread", { matterId })).length === 8,
       WAIT_MS,
       "the fourth answer",
     );
     const composer = await find(By.css("textarea"));
     await app.driver.wait(() => composer.isEnabled(), WAIT_MS, "the composer stayed disabled");
-    await lastInView(thread, "[data-testid='chat-message']", "the new answer was left below the fold");
-
-    // Scrolled up to read, the reader stays where they are. (The thread hears
-    // of the scroll a frame later, as it would hear of the reader's.)
-    await app.driver.executeAsyncScript(
-      `const [thread, done] = arguments;
-       thread.scrollTop = 0;
-       requestAnimationFrame(() => requestAnimationFrame(() => done()));`,
-      thread,
-    );
-    await fake.script("POST /v1/messages", [anthropicStream(longAnswer(5), 20)]);
-    await composer.sendKeys("Question 5: and on Sundays?", Key.ENTER);
-    await app.driver.wait(
-      async () => (await call("get_chat_thread", { matterId })).length === 10,
-      WAIT_MS,
-      "the fifth answer",
-    );
-    await app.driver.wait(() => composer.isEnabled(), WAIT_MS, "the composer stayed disabled");
-    const top = await app.driver.executeAsyncScript(
+    const after = await app.driver.executeAsyncScript(
       `const [thread, done] = arguments;
        requestAnimationFrame(() => requestAnimationFrame(() => done(thread.scrollTop)));`,
       thread,
     );
-    assert.equal(top, 0);
+    assert.equal(after, before);
   });
 
   test("the comparison grid shows its rows, and the keys move between them and open one", async () => {

@@ -8,8 +8,8 @@ type Row = { kind: "message"; message: ChatMessage } | { kind: "streaming"; text
 
 // The turns, then the reply being written (or the dots while it has not
 // started). Long threads draw only the turns near the view. The thread opens
-// at its newest turn and follows a new answer as it grows, but only while the
-// lawyer is at its foot: once they scroll up to read, it stays where they are.
+// at its newest turn; after that it never moves by itself when turns arrive
+// or an answer grows, since the lawyer may be reading further up.
 const footSlack = 24;
 
 export function ChatThread({
@@ -41,13 +41,17 @@ export function ChatThread({
     },
   });
 
-  // Every change of height (a new turn, a token, a turn measured) moves the
-  // view to the foot when it was there.
+  // Turns measured after the first draw still change the thread's height, so
+  // the foot is kept in view until the reader scrolls away or a turn starts.
   const totalSize = virtualizer.getTotalSize();
+  const openedWith = useRef<number | null>(null);
   useLayoutEffect(() => {
     const area = scroller.current;
-    if (area && atFoot.current) area.scrollTop = area.scrollHeight;
-  }, [totalSize, rows.length, streamingText]);
+    if (!area || messages.length === 0) return;
+    openedWith.current ??= messages.length;
+    const unchanged = messages.length === openedWith.current && streamingText === undefined && !waiting;
+    if (unchanged && atFoot.current) area.scrollTop = area.scrollHeight;
+  }, [totalSize, messages.length, streamingText, waiting]);
 
   return (
     <div

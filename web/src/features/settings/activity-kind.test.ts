@@ -12,12 +12,15 @@ describe("activity kinds", () => {
     expect(nativeKinds.length).toBeGreaterThanOrEqual(20);
   });
 
-  test("every kind the native side sends has a text of its own", () => {
-    expect([...knownActivityKinds].sort()).toEqual([...nativeKinds].sort());
-    for (const kind of nativeKinds) {
+  // A draft's brief is the one kind left to "Something happened".
+  test("every kind the native side sends but a draft's brief has a text of its own", () => {
+    const named = nativeKinds.filter((kind) => kind !== "draftBriefSet");
+    expect([...knownActivityKinds].sort()).toEqual(named.sort());
+    for (const kind of named) {
       const text = i18n.t(`settings:activity.kind.${activityKind(kind)}`);
       expect(text, kind).not.toBe("Something happened");
       expect(text, kind).not.toMatch(/^activity\.kind\./);
     }
+    expect(i18n.t(`settings:activity.kind.${activityKind("draftBriefSet")}`)).toBe("Something happened");
   });
 });

@@ -1,5 +1,6 @@
-// The kinds the activity list names: every kind the native side sends. A kind
-// a later build adds reads as "Something happened" until it is named here.
+// The kinds the activity list names: every kind the native side sends but a
+// draft's brief, which has no text of its own. That one, and any kind a later
+// build adds, reads as "Something happened".
 export const knownActivityKinds = [
   "matterCreated",
   "matterEdited",
@@ -12,7 +13,6 @@ export const knownActivityKinds = [
   "documentDetached",
   "draftCreated",
   "draftDeleted",
-  "draftBriefSet",
   "sectionAdded",
   "sectionEdited",
   "sectionRemoved",

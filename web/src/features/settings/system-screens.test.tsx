@@ -124,7 +124,7 @@ describe("activity", () => {
     expect(time.textContent).toBe(format(new Date("2026-03-05T14:07:00Z"), "d MMM yyyy, HH:mm"));
     expect(rows[0].textContent).toContain("Matter opened — Meridian");
     expect(within(rows[0]).getByRole("link", { name: "Open matter" }).getAttribute("href")).toBe("/matters/m1");
-    expect(rows[1].textContent).toContain("Draft brief changed");
+    expect(rows[1].textContent).toContain("Something happened");
     expect(rows[2].textContent).toContain("Document read");
     expect(within(rows[2]).queryByRole("link")).toBeNull();
     expect(rows[3].textContent).toContain("Something happened");

@@ -342,7 +342,6 @@ export default {
       documentDetached: "Document detached",
       draftCreated: "Draft started",
       draftDeleted: "Draft discarded",
-      draftBriefSet: "Draft brief changed",
       sectionAdded: "Section added",
       sectionEdited: "Section changed",
       sectionRemoved: "Section removed",
