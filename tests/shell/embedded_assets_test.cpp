@@ -63,7 +63,7 @@ TEST(EmbeddedAssets, PdfRendererFilesAreServedWithTheirTypes) {
   const AssetTable& table = embedded_assets();
   const auto paths = table.paths();
   const auto worker = std::ranges::find_if(
-      paths, [](std::string_view path) { return path.starts_with("/assets/pdf.worker"); });
+      paths, [](std::string_view path) { return path.starts_with("/assets/pdf-worker"); });
   if (worker == paths.end()) GTEST_SKIP() << "the front end was not built into this table";
 
   const AssetResponse script = serve_asset(table, *worker);
