@@ -242,17 +242,17 @@ TEST(JsonTagged, FirstPhaseErrorsCarryTheirPlace) {
   }
 }
 
-std::string nested(int depth) {
+std::string nested_arrays(int depth) {
   return std::string(static_cast<std::size_t>(depth), '[') +
          std::string(static_cast<std::size_t>(depth), ']');
 }
 
 TEST(JsonTagged, NestingIsLimitedInsideSkippedValuesToo) {
   // The event object is the first level: an unknown key may hold 126 more.
-  EXPECT_TRUE(read_text<Event>(R"({"type":"deleted","x":)" + nested(126) + "}"));
-  EXPECT_EQ(error_of(read_text<Event>(R"({"type":"deleted","x":)" + nested(127) + "}")),
+  EXPECT_TRUE(read_text<Event>(R"({"type":"deleted","x":)" + nested_arrays(126) + "}"));
+  EXPECT_EQ(error_of(read_text<Event>(R"({"type":"deleted","x":)" + nested_arrays(127) + "}")),
             "recursion limit exceeded at line 1 column 149");
-  EXPECT_EQ(error_of(read_text<Event>(R"(["deleted",)" + nested(127) + "]")),
+  EXPECT_EQ(error_of(read_text<Event>(R"(["deleted",)" + nested_arrays(127) + "]")),
             "recursion limit exceeded at line 1 column 138");
 }
 

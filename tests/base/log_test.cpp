@@ -19,7 +19,7 @@ struct Check {
 
 void expect_filter(const LogFilter& filter, const std::vector<Check>& checks) {
   for (const Check& c : checks) {
-    SCOPED_TRACE(testing::Message() << c.target << " at " << log_level_name(c.level));
+    SCOPED_TRACE(::testing::Message() << c.target << " at " << log_level_name(c.level));
     EXPECT_EQ(filter.enabled(c.target, c.level), c.passes);
   }
 }

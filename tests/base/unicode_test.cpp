@@ -187,7 +187,7 @@ TEST(Unicode, Utf8Validation) {
       {"\xFF", 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
+    SCOPED_TRACE(::testing::PrintToString(std::string(c.text)));
     EXPECT_EQ(utf8_valid_up_to(c.text), c.valid_up_to);
     EXPECT_EQ(is_valid_utf8(c.text), c.valid_up_to == c.text.size());
   }

@@ -84,7 +84,7 @@ class TrustedFolderTest : public ::testing::Test {
     return std::move(*opened);
   }
 
-  testing::ScratchDir scratch_;
+  pelr::testing::ScratchDir scratch_;
 };
 
 TEST(FileKindOfName, ExtensionRule) {

@@ -20,7 +20,7 @@ using testing::id;
 
 using Codec = DraftEventCodec;
 
-const std::string kSection = R"("section_id":"00000000-0000-4000-8000-000000000006")";
+const std::string kSectionIdField = R"("section_id":"00000000-0000-4000-8000-000000000006")";
 const std::string kTags =
     "one of `created`, `briefSet`, `sectionAdded`, `sectionRemoved`, `sectionEdited`, "
     "`sectionStarted`, `sectionDrafted`, `sectionTextEdited`, `sectionFailed`, `deleted`";
@@ -48,18 +48,18 @@ TEST(DraftEvents, EveryVariantHasItsGoldenText) {
            {SectionAdded{{id(6), "Definitions", ""}},
             added(R"({"id":"00000000-0000-4000-8000-000000000006","title":"Definitions",)"
                   R"("brief":""})")},
-           {SectionRemoved{id(6)}, R"({"type":"sectionRemoved",)" + kSection + "}"},
-           {SectionEdited{id(6), "Terms", awkward}, R"({"type":"sectionEdited",)" + kSection +
-                                                        R"(,"title":"Terms","brief":")" + escaped +
-                                                        R"("})"},
-           {SectionStarted{id(6)}, R"({"type":"sectionStarted",)" + kSection + "}"},
+           {SectionRemoved{id(6)}, R"({"type":"sectionRemoved",)" + kSectionIdField + "}"},
+           {SectionEdited{id(6), "Terms", awkward},
+            R"({"type":"sectionEdited",)" + kSectionIdField + R"(,"title":"Terms","brief":")" +
+                escaped + R"("})"},
+           {SectionStarted{id(6)}, R"({"type":"sectionStarted",)" + kSectionIdField + "}"},
            {SectionDrafted{id(6), ""},
-            R"({"type":"sectionDrafted",)" + kSection + R"(,"text":""})"},
+            R"({"type":"sectionDrafted",)" + kSectionIdField + R"(,"text":""})"},
            {SectionTextEdited{id(6), awkward, at("2025-03-01T09:15:00.250Z")},
-            R"({"type":"sectionTextEdited",)" + kSection + R"(,"text":")" + escaped +
+            R"({"type":"sectionTextEdited",)" + kSectionIdField + R"(,"text":")" + escaped +
                 R"(","edited_at":"2025-03-01T09:15:00.250Z"})"},
            {SectionFailed{id(6), "the model refused"},
-            R"({"type":"sectionFailed",)" + kSection + R"(,"error":"the model refused"})"},
+            R"({"type":"sectionFailed",)" + kSectionIdField + R"(,"error":"the model refused"})"},
            {Deleted{at("2025-03-02T00:00:00Z")},
             R"({"type":"deleted","deleted_at":"2025-03-02T00:00:00Z"})"},
        }) {
@@ -83,12 +83,12 @@ TEST(DraftEvents, LenientReadsGiveTheCanonicalText) {
            {added(R"(["00000000-0000-4000-8000-000000000006","T"])"), full},
            {added(R"(["00000000-0000-4000-8000-000000000006","T",""])"), full},
            {R"(["sectionAdded",["00000000-0000-4000-8000-000000000006","T"]])", full},
-           {R"({"edited_at":"2025-03-01T14:45:00+05:30","text":"t","extra":[],)" + kSection +
+           {R"({"edited_at":"2025-03-01T14:45:00+05:30","text":"t","extra":[],)" + kSectionIdField +
                 R"(,"type":"sectionTextEdited"})",
-            R"({"type":"sectionTextEdited",)" + kSection +
+            R"({"type":"sectionTextEdited",)" + kSectionIdField +
                 R"(,"text":"t","edited_at":"2025-03-01T09:15:00Z"})"},
            {R"(["sectionEdited","00000000-0000-4000-8000-000000000006","T","B"])",
-            R"({"type":"sectionEdited",)" + kSection + R"(,"title":"T","brief":"B"})"},
+            R"({"type":"sectionEdited",)" + kSectionIdField + R"(,"title":"T","brief":"B"})"},
        }) {
     testing::expect_rewritten<Codec>(c.text, c.canonical);
   }
@@ -117,7 +117,7 @@ TEST(DraftEvents, ReadingRules) {
            {R"({"type":"briefSet"})", "missing field `brief`"},
            {R"({"type":"created","matter_id":"00000000-0000-4000-8000-000000000001"})",
             "missing field `title`"},
-           {R"({"type":"sectionDrafted",)" + kSection + R"(,"text":null})",
+           {R"({"type":"sectionDrafted",)" + kSectionIdField + R"(,"text":null})",
             "invalid type: null, expected a string"},
            {R"({"type":"sectionUpdated"})",
             "unknown variant `sectionUpdated`, expected " + kTags + " at line 1 column 24"},

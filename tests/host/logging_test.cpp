@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 const base::Clock::SystemTime kNow =
     std::chrono::sys_days{std::chrono::March / 7 / 2025} + 10h + 123456us;
 
-std::string read_file(const fs::path& path) {
+std::string read_log(const fs::path& path) {
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
@@ -80,7 +80,7 @@ class LoggingSetUp {
   bool installed() const { return installed_; }
   std::string file_text() {
     EXPECT_TRUE(flush_logging(5s));
-    return read_file(scratch_.path() / "logs" / "pellarion.2025-03-07.log");
+    return read_log(scratch_.path() / "logs" / "pellarion.2025-03-07.log");
   }
   std::string console_text() {
     std::fflush(console_);

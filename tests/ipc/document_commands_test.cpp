@@ -13,7 +13,7 @@ namespace pelr::ipc {
 namespace {
 
 // An answer as text, so that a failing comparison shows it.
-std::string describe(const shell::CommandOutcome& outcome) {
+std::string as_text(const shell::CommandOutcome& outcome) {
   return outcome ? "resolved " + *outcome : "rejected " + outcome.error();
 }
 
@@ -51,7 +51,7 @@ TEST(DocumentCommands, FindAndLocateInRuns) {
            std::unexpected("invalid args `quote` for command `locate_quote_in_runs`: command "
                            "locate_quote_in_runs missing required key quote")},
       }) {
-    EXPECT_EQ(describe(call(dispatcher, c.name, c.args)), describe(c.outcome))
+    EXPECT_EQ(as_text(call(dispatcher, c.name, c.args)), as_text(c.outcome))
         << c.name << " " << c.args;
   }
 }

@@ -8,11 +8,11 @@ namespace pelr::documents::xml {
 
 namespace {
 
-constexpr std::string_view kWhiteSpace = " \t\r\n";
+constexpr std::string_view kXmlWhiteSpace = " \t\r\n";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool is_space(char c) {
-  return kWhiteSpace.find(c) != std::string_view::npos;
+  return kXmlWhiteSpace.find(c) != std::string_view::npos;
 }
 
 // A name ends at white space, '/' or '>'; these bytes never belong to one.
