@@ -134,7 +134,7 @@ class RecordingSink : public LogSink {
   std::vector<LogRecord> records_;
 };
 
-class LogFacade : public testing::Test {
+class LogFacade : public ::testing::Test {
  protected:
   void TearDown() override { install_log_sink(nullptr, LogFilter()); }
 };
