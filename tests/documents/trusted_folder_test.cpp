@@ -245,6 +245,7 @@ TEST_F(TrustedFolderTest, FindingOneNameGivesTheListedEntry) {
   auto listed = list_trusted_folder(opened);
   ASSERT_TRUE(listed.has_value()) << listed.error().message();
   std::size_t found_count = 0;
+  const std::string whole_path = folder().string();
   for (const char* name : {"a.pdf",
                            "REPORT.PDF",
                            "deal.final.docx",
@@ -274,7 +275,7 @@ TEST_F(TrustedFolderTest, FindingOneNameGivesTheListedEntry) {
                            ".",
                            "..",
                            "missing",
-                           folder().c_str()}) {
+                           whole_path.c_str()}) {
     std::optional<FileEntry> expected;
     for (const FileEntry& entry : *listed) {
       if (entry.name == name) expected = entry;

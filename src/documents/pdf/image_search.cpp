@@ -85,6 +85,7 @@ class ImageSearch {
       return pdf_lookup_page_obj(context_, document, static_cast<int>(index));
     });
     if (page == nullptr) return false;
+    drop_page_map_reference(context_, document, static_cast<int>(index), page);
     std::set<ObjectRef> visited;
     if (pdf_obj* own = as_dict(dict_get(page, PDF_NAME(Resources)))) {
       if (walk(own, visited, 0, on_image)) return true;

@@ -88,6 +88,9 @@ fz_stext_page* load_text(fz_context* context, pdf_document* document, int index,
   }
   fz_always(context) {
     fz_drop_device(context, device);
+    if (page != nullptr) {
+      drop_page_map_reference(context, document, index, pdf_page_from_fz_page(context, page)->obj);
+    }
     fz_drop_page(context, page);
   }
   fz_catch(context) {
