@@ -42,6 +42,12 @@ ReadingBudget::~ReadingBudget() {
 
 bool ReadingBudget::take(std::uint64_t bytes) {
   if (passed_.load() == Bound::kTime) return false;
+  // A request past the whole cap is refused before it is added, so that a
+  // size near the top of the range cannot wrap the sum below the cap.
+  if (bytes > limits_.memory_bytes) {
+    pass(Bound::kMemory);
+    return false;
+  }
   if (held_.fetch_add(bytes) + bytes <= limits_.memory_bytes) return true;
   held_.fetch_sub(bytes);
   pass(Bound::kMemory);
