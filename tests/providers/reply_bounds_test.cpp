@@ -125,12 +125,14 @@ TEST_F(ReplyBoundsTest, AStreamOfOnlyUnreadableEventsFailsInsteadOfAnsweringNoth
 }
 
 TEST_F(ReplyBoundsTest, BytesStillBeingSentKeepASlowUploadAlive) {
-  // 48 MiB read at 8 MiB/s takes about 6 s, half as long again as a 4 s
+  // 48 MiB read at 4 MiB/s takes about 12 s, half as long again as an 8 s
   // silence limit; the server answers only once it has read everything.
-  // (What the kernel still buffers after the last byte is sent, 4 MiB at
-  // most, drains within the limit even on a loaded machine.)
-  http_ = test_http_config(clock_, 4s, 0);
-  fake_.read_at(8 * 1024 * 1024);
+  // After the last byte is sent the line is silent while the server drains
+  // what the kernel still buffers (4 MiB at most: 1 s at this pace) and reads
+  // the request; the limit leaves that several times over, since a loaded
+  // machine slows the fake server's reading loop severalfold.
+  http_ = test_http_config(clock_, 8s, 0);
+  fake_.read_at(4 * 1024 * 1024);
   fake_.script(apis()[0].route, json::Array{json::Object{{"text", "Received."}}});
   auto run = stream("anthropic", question(std::string(48 * 1024 * 1024, 'q')));
   ASSERT_TRUE(run.result) << run.result.error().message();
