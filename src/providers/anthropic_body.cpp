@@ -9,7 +9,7 @@ json::Value base64_source(std::string_view media_type, std::string_view data) {
 }
 
 std::optional<json::Value> block_of(const MessagePart& part) {
-  if (const auto* text = text_part(part)) {
+  if (const auto* text = text_of_part(part)) {
     return json::Object{{"type", "text"}, {"text", text->text}};
   }
   if (const auto* call = std::get_if<ToolCall>(&part)) {

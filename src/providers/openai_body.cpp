@@ -13,7 +13,7 @@ json::Value image_element(std::string_view media_type, std::string_view data) {
 
 bool plain_text_only(const Message& message) {
   for (const MessagePart& part : message.parts) {
-    if (std::holds_alternative<ContentBlock>(part) && text_part(part) == nullptr) return false;
+    if (std::holds_alternative<ContentBlock>(part) && text_of_part(part) == nullptr) return false;
   }
   return true;
 }
