@@ -21,7 +21,7 @@ ProjectionLog draft_log(const Uuid& draft_id) {
   return {kProjectionFailed, "draft_id", draft_id};
 }
 
-auto apply_rows(const Uuid& draft_id) {
+auto apply_draft_rows(const Uuid& draft_id) {
   return [draft_id](readmodel::RowWriter& rows, const auto& event) {
     return readmodel::apply_draft_event(rows, draft_id, event);
   };
@@ -34,7 +34,7 @@ auto run_draft_command(const CommandActorState& state, const Uuid& draft_id,
       [&](const drafting::DraftAggregate& draft) {
         return drafting::decide_draft_command(draft, command);
       },
-      apply_rows(draft_id), draft_log(draft_id));
+      apply_draft_rows(draft_id), draft_log(draft_id));
 }
 
 }  // namespace
@@ -108,7 +108,7 @@ Result<void> handle(const CommandActorState& state, DeleteDraft request) {
 Result<void> handle(const CommandActorState& state, RecordSection request) {
   return record_at_head<drafting::DraftEventCodec>(
       state, domain::draft_stream_id(request.draft_id), HeadStream::kDraft,
-      std::move(request.event), apply_rows(request.draft_id), draft_log(request.draft_id));
+      std::move(request.event), apply_draft_rows(request.draft_id), draft_log(request.draft_id));
 }
 
 }  // namespace pelr::actors

@@ -21,7 +21,7 @@ ProjectionLog table_log(const Uuid& table_id) {
   return {kProjectionFailed, "table_id", table_id};
 }
 
-auto apply_rows(const Uuid& table_id) {
+auto apply_table_rows(const Uuid& table_id) {
   return [table_id](readmodel::RowWriter& rows, const auto& event) {
     return readmodel::apply_table_event(rows, table_id, event);
   };
@@ -34,7 +34,7 @@ auto run_table_command(const CommandActorState& state, const Uuid& table_id,
       [&](const tabular::TableAggregate& table) {
         return tabular::decide_table_command(table, command);
       },
-      apply_rows(table_id), table_log(table_id));
+      apply_table_rows(table_id), table_log(table_id));
 }
 
 }  // namespace
@@ -80,14 +80,14 @@ Result<void> handle(const CommandActorState& state, RemoveColumn request) {
 Result<void> handle(const CommandActorState& state, RecordCell request) {
   return record_at_head<tabular::TableEventCodec>(
       state, domain::table_stream_id(request.table_id), HeadStream::kTable,
-      std::move(request.event), apply_rows(request.table_id), table_log(request.table_id));
+      std::move(request.event), apply_table_rows(request.table_id), table_log(request.table_id));
 }
 
 Result<void> handle(const CommandActorState& state, RecordCells request) {
   if (request.events.empty()) return {};
   return record_batch_at_head<tabular::TableEventCodec>(
       state, domain::table_stream_id(request.table_id), HeadStream::kTable,
-      std::move(request.events), apply_rows(request.table_id), table_log(request.table_id));
+      std::move(request.events), apply_table_rows(request.table_id), table_log(request.table_id));
 }
 
 }  // namespace pelr::actors

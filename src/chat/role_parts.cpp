@@ -13,9 +13,4 @@ std::vector<providers::Message> merge_role_parts(std::vector<RolePart> parts) {
   return messages;
 }
 
-providers::MessagePart text_part(std::string text) {
-  return providers::ContentBlock(
-      providers::TextContent{std::move(text), std::nullopt, std::nullopt});
-}
-
 }  // namespace pelr::chat

@@ -22,6 +22,6 @@ using RolePart = std::pair<providers::MessageRole, providers::MessagePart>;
 std::vector<providers::Message> merge_role_parts(std::vector<RolePart> parts);
 
 // A text part holding `text`, the only kind of part chat sends.
-providers::MessagePart text_part(std::string text);
+using providers::text_part;
 
 }  // namespace pelr::chat

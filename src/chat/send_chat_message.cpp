@@ -13,7 +13,6 @@
 #include "host/document_blocks.h"
 #include "host/governing_law.h"
 #include "host/job_routing.h"
-#include "providers/provider_client.h"
 #include "providers/system_prompt.h"
 #include "readmodel/document_queries.h"
 
@@ -64,11 +63,8 @@ Result<Uuid> send_chat_message(const host::AppState& state, const Uuid& matter_i
   if (base::trim_white_space(content).empty()) {
     return fail(SendError::kEmptyMessage, "a chat message cannot be empty");
   }
-  auto routing = host::resolve_job_model(state, domain::settings::ModelRole::kConversation);
-  if (!routing) return std::unexpected(std::move(routing.error()));
-  auto client =
-      providers::build_provider_client(*state.key_store, routing->provider, routing->model);
-  if (!client) return std::unexpected(std::move(client.error()));
+  auto job = host::build_job_client(state, domain::settings::ModelRole::kConversation);
+  if (!job) return std::unexpected(std::move(job.error()));
 
   dchat::TurnAppended user_turn{.message_id = Uuid::new_v4(),
                                 .role = dchat::ChatRole::kUser,
@@ -97,9 +93,9 @@ Result<Uuid> send_chat_message(const host::AppState& state, const Uuid& matter_i
       .request = {.tag = session_id,
                   .messages = conversation(std::move(system_prompt), std::move(*documents_text),
                                            std::move(*history))},
-      .provider = routing->provider,
-      .model = routing->model,
-      .client = std::move(*client),
+      .provider = job->routing.provider,
+      .model = job->routing.model,
+      .client = std::move(job->client),
       .sink = std::make_shared<TokenSink>(state.notifications, matter_id, message_id),
       .commands = state.commands,
       .notifications = state.notifications,

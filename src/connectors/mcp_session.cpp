@@ -6,10 +6,13 @@
 #include <array>
 #include <set>
 
+#include "base/app_version.h"
 #include "base/json/reader.h"
 #include "base/json/writer.h"
+#include "providers/http/ascii.h"
 #include "providers/http/credential_redaction.h"
 #include "providers/http/http_error.h"
+#include "providers/http/limit_text.h"
 
 namespace pelr::connectors {
 
@@ -23,19 +26,6 @@ constexpr std::size_t kErrorExcerpt = 300;
 
 // Stops reading a stream once the awaited answer has arrived.
 enum class StreamEnd { kAnswered };
-
-std::string describe(milliseconds limit) {
-  if (limit.count() % 1000 == 0) return fmt::format("{} s", limit.count() / 1000);
-  return fmt::format("{} ms", limit.count());
-}
-
-std::string lowercase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 Error failed(std::string description) {
   return Error(McpSessionError::kFailed, std::move(description));
@@ -117,10 +107,11 @@ Result<std::shared_ptr<McpSession>> McpSession::open(McpEndpoint endpoint, McpLi
   std::shared_ptr<McpSession> session(
       new McpSession(std::move(endpoint), limits, std::move(route)));
   Budget budget{Clock::now() + limits.startup, limits.startup, limits.max_answer};
-  json::Value params = json::Object{
-      {"protocolVersion", std::string(kMcpProtocolVersion)},
-      {"capabilities", json::Object{}},
-      {"clientInfo", json::Object{{"name", "pellarion-mcp-client"}, {"version", "0.1.0"}}}};
+  json::Value params =
+      json::Object{{"protocolVersion", std::string(kMcpProtocolVersion)},
+                   {"capabilities", json::Object{}},
+                   {"clientInfo", json::Object{{"name", "pellarion-mcp-client"},
+                                               {"version", std::string(base::kAppVersion)}}}};
   auto result = session->request("initialize", std::move(params), budget);
   if (!result) return fail(std::move(result.error()));
   const std::string* version = result->get("protocolVersion").as_string();
@@ -184,7 +175,7 @@ std::string McpSession::redacted(std::string_view text) const {
 Result<http::HttpResponse> McpSession::post(const std::string& body, const Budget& budget) {
   auto remaining = std::chrono::duration_cast<milliseconds>(budget.deadline - Clock::now());
   if (remaining.count() <= 0) {
-    return fail(failed(fmt::format("no answer within {}", describe(budget.limit))));
+    return fail(failed(fmt::format("no answer within {}", http::describe_limit(budget.limit))));
   }
   remaining = std::min(remaining, budget.limit);
   http::HttpRequest request{"POST", endpoint_.url, {}, body};
@@ -197,7 +188,7 @@ Result<http::HttpResponse> McpSession::post(const std::string& body, const Budge
   auto response = client_for(remaining)->send(request);
   if (!response) {
     if (response.error().is(http::HttpError::kTimeout)) {
-      return fail(failed(fmt::format("no answer within {}", describe(budget.limit))));
+      return fail(failed(fmt::format("no answer within {}", http::describe_limit(budget.limit))));
     }
     return fail(failed(redacted(response.error().message())));
   }
@@ -238,7 +229,7 @@ Result<json::Value> McpSession::exchange(std::string_view method, json::Value pa
     if (auto id_header = response->header("mcp-session-id")) session_id_ = std::string(*id_header);
   }
 
-  const std::string type = lowercase(response->header("content-type").value_or(""));
+  const std::string type = http::ascii_lowercase(response->header("content-type").value_or(""));
   const bool stream = type.starts_with("text/event-stream");
   if (!stream && !type.starts_with("application/json")) {
     return fail(failed(fmt::format("the server did not answer as an MCP server (it sent {})",
@@ -255,7 +246,7 @@ Result<json::Value> McpSession::exchange(std::string_view method, json::Value pa
     }
     budget.bytes_left -= chunk.size();
     if (Clock::now() > budget.deadline) {
-      return fail(failed(fmt::format("no answer within {}", describe(budget.limit))));
+      return fail(failed(fmt::format("no answer within {}", http::describe_limit(budget.limit))));
     }
     if (!stream) {
       body.append(chunk);
@@ -273,7 +264,7 @@ Result<json::Value> McpSession::exchange(std::string_view method, json::Value pa
   });
   if (!read && !read.error().is(StreamEnd::kAnswered)) {
     if (read.error().is(http::HttpError::kTimeout)) {
-      return fail(failed(fmt::format("no answer within {}", describe(budget.limit))));
+      return fail(failed(fmt::format("no answer within {}", http::describe_limit(budget.limit))));
     }
     if (read.error().is(McpSessionError::kFailed)) return fail(std::move(read.error()));
     return fail(failed(redacted(read.error().message())));

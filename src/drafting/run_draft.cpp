@@ -12,7 +12,6 @@
 #include "host/governing_law.h"
 #include "host/job_routing.h"
 #include "providers/fanout.h"
-#include "providers/provider_client.h"
 #include "readmodel/document_queries.h"
 #include "readmodel/draft_queries.h"
 
@@ -53,14 +52,12 @@ Result<DraftingContext> drafting_context(const host::AppState& state,
   if (!blocks) return std::unexpected(std::move(blocks.error()));
   std::optional<std::string> governing_law =
       host::governing_law_preamble(state.read_pool, draft.matter_id);
-  auto routed = host::resolve_job_model(state, domain::settings::ModelRole::kDrafting);
-  if (!routed) return std::unexpected(std::move(routed.error()));
-  auto client = providers::build_provider_client(*state.key_store, routed->provider, routed->model);
-  if (!client) return std::unexpected(std::move(client.error()));
+  auto job = host::build_job_client(state, domain::settings::ModelRole::kDrafting);
+  if (!job) return std::unexpected(std::move(job.error()));
   return DraftingContext{.document_blocks = std::move(*blocks),
                          .governing_law = std::move(governing_law),
                          .draft_brief = draft.brief,
-                         .client = std::move(*client)};
+                         .client = std::move(job->client)};
 }
 
 // Records and announces one outcome; a record that fails is logged, and the

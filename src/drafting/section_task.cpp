@@ -20,11 +20,6 @@ constexpr std::string_view kInstruction =
     "brief below and, if provided, the in-scope document text. Reply with the section's body "
     "text only \u2014 no heading, no metadata.\n\n";
 
-providers::Message text_message(providers::MessageRole role, std::string text) {
-  return {.role = role,
-          .parts = {providers::ContentBlock{providers::TextContent{.text = std::move(text)}}}};
-}
-
 }  // namespace
 
 std::string section_prompt(const domain::drafting::DraftSection& section,
@@ -56,10 +51,10 @@ providers::ModelRequest section_request(const domain::drafting::DraftSection& se
   std::vector<std::string_view> extra;
   if (context.governing_law) extra.push_back(*context.governing_law);
   providers::ModelRequest request{.tag = "draft-section-" + section.id.to_string(), .messages = {}};
+  request.messages.push_back(providers::text_message(providers::MessageRole::kSystem,
+                                                     providers::build_system_prompt(extra)));
   request.messages.push_back(
-      text_message(providers::MessageRole::kSystem, providers::build_system_prompt(extra)));
-  request.messages.push_back(
-      text_message(providers::MessageRole::kUser, section_prompt(section, context)));
+      providers::text_message(providers::MessageRole::kUser, section_prompt(section, context)));
   return request;
 }
 

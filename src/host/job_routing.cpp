@@ -4,6 +4,7 @@
 
 #include "actors/settings_actor.h"
 #include "providers/environment.h"
+#include "providers/provider_client.h"
 
 namespace pelr::host {
 
@@ -67,6 +68,15 @@ Result<JobModel> resolve_job_model(const AppState& state, ModelRole role) {
   }
   return JobModel{.provider = std::move(*assignment.provider),
                   .model = std::move(*assignment.model)};
+}
+
+Result<JobClient> build_job_client(const AppState& state, ModelRole role) {
+  Result<JobModel> routing = resolve_job_model(state, role);
+  if (!routing) return std::unexpected(std::move(routing.error()));
+  auto client =
+      providers::build_provider_client(*state.key_store, routing->provider, routing->model);
+  if (!client) return std::unexpected(std::move(client.error()));
+  return JobClient{.routing = std::move(*routing), .client = std::move(*client)};
 }
 
 }  // namespace pelr::host

@@ -20,6 +20,7 @@
 //
 // Thread-safe; each call asks the settings actor once and waits.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,7 @@
 #include "base/result.h"
 #include "domain/settings/settings_values.h"
 #include "host/app_state.h"
+#include "providers/model_client.h"
 
 namespace pelr::host {
 
@@ -56,5 +58,15 @@ Result<JobModel> resolve_job_model(const AppState& state, domain::settings::Mode
 
 // The error kind of the refusal above, so callers and tests can tell it.
 enum class RoutingError { kNoModel };
+
+// The routing of `role` and the client built for it with the key store of
+// `state` (providers::build_provider_client): what every job does just before
+// its first call. Fails with the refusal of resolve_job_model or of building
+// the client, unchanged.
+struct JobClient {
+  JobModel routing;
+  std::shared_ptr<const providers::ModelClient> client;
+};
+Result<JobClient> build_job_client(const AppState& state, domain::settings::ModelRole role);
 
 }  // namespace pelr::host

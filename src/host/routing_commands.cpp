@@ -153,9 +153,8 @@ Result<std::vector<providers::ProposedRoute>> propose_routing(const AppState& st
   if (!client) return fail(std::move(client.error()));
   providers::ModelRequest request{
       .tag = "model-routing",
-      .messages = {{providers::MessageRole::kUser,
-                    {providers::ContentBlock{providers::TextContent{
-                        providers::compose_routing_request(intent, *models)}}}}}};
+      .messages = {providers::text_message(providers::MessageRole::kUser,
+                                           providers::compose_routing_request(intent, *models))}};
   Result<std::string> reply = providers::collect_reply(**client, std::move(request), {});
   if (!reply) return fail(std::move(reply.error()));
   return providers::parse_routing_reply(*reply, *models);

@@ -9,7 +9,7 @@ json::Value base64_source(std::string_view media_type, std::string_view data) {
 }
 
 std::optional<json::Value> block_of(const MessagePart& part) {
-  if (const auto* text = text_part(part)) {
+  if (const auto* text = text_of_part(part)) {
     return json::Object{{"type", "text"}, {"text", text->text}};
   }
   if (const auto* call = std::get_if<ToolCall>(&part)) {
@@ -36,7 +36,7 @@ std::optional<json::Value> block_of(const MessagePart& part) {
   return std::nullopt;  // audio, links and text resources are not sent
 }
 
-json::Value content_of(const Message& message) {
+json::Value anthropic_content(const Message& message) {
   if (all_text_parts(message)) return message_text(message);
   json::Array blocks;
   for (const MessagePart& part : message.parts) {
@@ -57,7 +57,7 @@ json::Value anthropic_body(const ModelRequest& request, std::span<const OfferedT
       continue;
     }
     std::string_view role = message.role == MessageRole::kAssistant ? "assistant" : "user";
-    messages.push_back(json::Object{{"role", role}, {"content", content_of(message)}});
+    messages.push_back(json::Object{{"role", role}, {"content", anthropic_content(message)}});
   }
   json::Object body{{"model", model},
                     {"max_tokens", max_tokens},

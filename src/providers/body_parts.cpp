@@ -4,7 +4,7 @@
 
 namespace pelr::providers {
 
-const TextContent* text_part(const MessagePart& part) {
+const TextContent* text_of_part(const MessagePart& part) {
   const auto* block = std::get_if<ContentBlock>(&part);
   return block ? std::get_if<TextContent>(block) : nullptr;
 }
@@ -18,7 +18,7 @@ const BlobResourceContents* typed_blob_part(const MessagePart& part) {
 
 bool all_text_parts(const Message& message) {
   return std::all_of(message.parts.begin(), message.parts.end(),
-                     [](const MessagePart& part) { return text_part(part) != nullptr; });
+                     [](const MessagePart& part) { return text_of_part(part) != nullptr; });
 }
 
 std::string tool_result_text(const ToolResult& result, std::string_view separator) {

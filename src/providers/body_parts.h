@@ -10,7 +10,7 @@
 namespace pelr::providers {
 
 // The part's TextContent, or null.
-const TextContent* text_part(const MessagePart& part);
+const TextContent* text_of_part(const MessagePart& part);
 
 // The binary contents of an embedded-resource part that declares a media
 // type, or null.

@@ -22,7 +22,7 @@ std::string_view function_name(const ToolResult& result, const Message* previous
 }
 
 std::optional<json::Value> element_of(const MessagePart& part, const Message* previous) {
-  if (const auto* text = text_part(part)) return json::Object{{"text", text->text}};
+  if (const auto* text = text_of_part(part)) return json::Object{{"text", text->text}};
   if (const auto* call = std::get_if<ToolCall>(&part)) {
     json::Object element{
         {"functionCall", json::Object{{"name", call->name}, {"args", call->input}}}};

@@ -12,13 +12,14 @@ Result<StopReason> run_model_call(const HttpConfig& http, const http::HttpReques
                                   const EventSink& on_event) {
   // A failure's text reaches the user and may be stored with the failed turn:
   // nothing the server quoted back from the request's key may stay in it.
-  const auto end_by = std::chrono::steady_clock::now() + http.reply_bounds.max_time;
+  // The reply's end counts from the first send, so retries spend it too.
+  const http::EndTime end = http::EndTime::after(http.reply_bounds.max_time);
   auto response = send_with_retry(request, http);
   if (!response) return fail(http::without_credentials(response.error(), request));
   int status = response->status();
   if (status >= 200 && status <= 299) {
     auto streamed = stream_sse(*response, std::move(parse_payload), on_event, std::string(label),
-                               http.reply_bounds, end_by);
+                               http.reply_bounds, end);
     if (!streamed) return fail(http::without_credentials(streamed.error(), request));
     return streamed;
   }

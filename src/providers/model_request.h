@@ -43,6 +43,17 @@ struct Message {
   std::vector<MessagePart> parts;
 };
 
+// A part holding `text` alone, with no annotations or metadata.
+inline MessagePart text_part(std::string text) {
+  return ContentBlock(TextContent{std::move(text), std::nullopt, std::nullopt});
+}
+
+// A message of `role` whose one part is text_part(`text`): the single text
+// message that every job sends for its instructions or its question.
+inline Message text_message(MessageRole role, std::string text) {
+  return Message{role, {text_part(std::move(text))}};
+}
+
 struct ModelRequest {
   // Names the job of the call ("model-routing", "ocr-" + a document id, ...);
   // never sent to a provider.

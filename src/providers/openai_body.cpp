@@ -13,12 +13,12 @@ json::Value image_element(std::string_view media_type, std::string_view data) {
 
 bool plain_text_only(const Message& message) {
   for (const MessagePart& part : message.parts) {
-    if (std::holds_alternative<ContentBlock>(part) && text_part(part) == nullptr) return false;
+    if (std::holds_alternative<ContentBlock>(part) && text_of_part(part) == nullptr) return false;
   }
   return true;
 }
 
-json::Value content_of(const Message& message) {
+json::Value openai_content(const Message& message) {
   if (plain_text_only(message)) return message_text(message);
   json::Array elements;
   for (const MessagePart& part : message.parts) {
@@ -63,9 +63,10 @@ void append_entries(const Message& message, json::Array& entries) {
   std::size_t before = entries.size();
   bool has_calls = !calls.empty();
   if (has_calls) {
-    entries.push_back(json::Object{{"role", "assistant"},
-                                   {"content", has_content ? content_of(message) : json::Value()},
-                                   {"tool_calls", std::move(calls)}});
+    entries.push_back(
+        json::Object{{"role", "assistant"},
+                     {"content", has_content ? openai_content(message) : json::Value()},
+                     {"tool_calls", std::move(calls)}});
   }
   for (const MessagePart& part : message.parts) {
     if (const auto* result = std::get_if<ToolResult>(&part)) {
@@ -76,7 +77,7 @@ void append_entries(const Message& message, json::Array& entries) {
   }
   if ((!has_calls && has_content) || entries.size() == before) {
     entries.push_back(
-        json::Object{{"role", role_text(message.role)}, {"content", content_of(message)}});
+        json::Object{{"role", role_text(message.role)}, {"content", openai_content(message)}});
   }
 }
 

@@ -129,17 +129,15 @@ Result<StopReason> SseStream::finish() {
 
 Result<StopReason> stream_sse(http::HttpResponse& response, PayloadParser parse_payload,
                               const EventSink& on_event, std::string label,
-                              const ReplyBounds& bounds,
-                              std::chrono::steady_clock::time_point end_by) {
+                              const ReplyBounds& bounds, const http::EndTime& end) {
   SseStream stream(std::move(parse_payload), on_event, std::move(label), bounds.max_bytes);
-  auto read =
-      response.read_body([&](std::string_view chunk) { return stream.feed(chunk); }, end_by);
+  auto read = response.read_body([&](std::string_view chunk) { return stream.feed(chunk); }, end);
   if (!read && read.error().is(http::HttpError::kPastEnd)) {
     return fail(tool_error(
         ToolError::kTimeout,
         fmt::format("the reply went on past {}, the longest one answer may take, and was cut off "
                     "there",
-                    describe_time(bounds.max_time))));
+                    describe_time(end.span))));
   }
   if (!read) return fail(tool_error_from_transport(read.error()));
   return stream.finish();

@@ -77,10 +77,9 @@ class SseStream {
 // Reads `response`'s body through an SseStream bounded by `bounds.max_bytes`:
 // the reply's stop reason, or the first failure. A transport failure of the
 // body is a ToolError: kTimeout when the body fell silent for the client's
-// limit or was still arriving at `end_by`, kOther otherwise.
+// limit or was still arriving at `end`, kOther otherwise.
 Result<StopReason> stream_sse(http::HttpResponse& response, PayloadParser parse_payload,
                               const EventSink& on_event, std::string label,
-                              const ReplyBounds& bounds,
-                              std::chrono::steady_clock::time_point end_by);
+                              const ReplyBounds& bounds, const http::EndTime& end);
 
 }  // namespace pelr::providers

@@ -3,6 +3,7 @@
 #include <array>
 #include <limits>
 
+#include "base/app_version.h"
 #include "base/json/codec.h"
 #include "base/json/writer.h"
 #include "domain/settings/deployment_settings.h"
@@ -34,7 +35,7 @@ std::uint32_t events_total(const store::SqlEventStore& event_store) {
 }  // namespace
 
 std::string_view application_version() {
-  return PELR_VERSION;
+  return base::kAppVersion;
 }
 
 StorageStatus storage_status(const host::AppState& state) {

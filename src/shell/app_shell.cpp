@@ -22,6 +22,7 @@
 #include "shell/origin.h"
 #include "shell/page_scripts.h"
 #include "shell/startup_failure.h"
+#include "updates/semantic_version.h"
 
 namespace pelr::shell {
 
@@ -114,7 +115,8 @@ WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer 
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer view) {
   WebKitApplicationInfo* info = webkit_application_info_new();
   webkit_application_info_set_name(info, std::string(kPackage.package_name).c_str());
-  const auto version = parse_version(kVersion).value_or(SemanticVersion{});
+  const auto version =
+      updates::parse_semantic_version(kVersion).value_or(updates::SemanticVersion{});
   webkit_application_info_set_version(info, version.major, version.minor, version.patch);
   webkit_automation_session_set_application_info(session, info);
   webkit_application_info_unref(info);

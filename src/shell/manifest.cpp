@@ -1,19 +1,8 @@
 #include "shell/manifest.h"
 
-#include <charconv>
-
 namespace pelr::shell {
 
 namespace {
-
-// One decimal component without a leading zero (except "0" itself).
-std::optional<std::uint64_t> read_component(std::string_view text) {
-  if (text.empty() || (text.size() > 1 && text.front() == '0')) return std::nullopt;
-  std::uint64_t value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
 
 struct Rgba {
   std::uint8_t r, g, b, a;
@@ -41,21 +30,6 @@ Rgba icon_pixel(int x, int y) {
 }
 
 }  // namespace
-
-std::optional<SemanticVersion> parse_version(std::string_view text) {
-  SemanticVersion version;
-  std::uint64_t* parts[] = {&version.major, &version.minor, &version.patch};
-  for (int i = 0; i < 3; ++i) {
-    const auto dot = text.find('.');
-    const bool last = i == 2;
-    if (last != (dot == std::string_view::npos)) return std::nullopt;
-    auto component = read_component(text.substr(0, dot));
-    if (!component) return std::nullopt;
-    *parts[i] = *component;
-    text = last ? std::string_view() : text.substr(dot + 1);
-  }
-  return version;
-}
 
 const std::array<std::uint8_t, kIconSize * kIconSize * 4>& window_icon_rgba() {
   static const auto pixels = [] {

@@ -2,8 +2,9 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string_view>
+
+#include "base/app_version.h"
 
 namespace pelr::shell {
 
@@ -12,7 +13,7 @@ namespace pelr::shell {
 // means a new build. Plain constants: safe from any thread.
 
 inline constexpr std::string_view kProductName = "Pellarion";
-inline constexpr std::string_view kVersion = "0.1.0";
+inline constexpr std::string_view kVersion = base::kAppVersion;
 // Names the data folder under $XDG_DATA_HOME and the credential-store service.
 inline constexpr std::string_view kIdentifier = "app.pellarion.desktop";
 
@@ -62,17 +63,6 @@ inline constexpr std::string_view kOrigin = "pellarion://app";
 // The window opens at the origin's root, which serves the entry document
 // (kMainWindow.url), so the front end's router starts at its own "/" route.
 inline constexpr std::string_view kEntryUrl = "pellarion://app/";
-
-struct SemanticVersion {
-  std::uint64_t major = 0;
-  std::uint64_t minor = 0;
-  std::uint64_t patch = 0;
-  bool operator==(const SemanticVersion&) const = default;
-};
-
-// Reads "MAJOR.MINOR.PATCH" (decimal, no leading zeros, no pre-release or build
-// part, which this build never uses). Empty when the text is not such a version.
-[[nodiscard]] std::optional<SemanticVersion> parse_version(std::string_view text);
 
 // The updater section (endpoint, public key, target) lives with the updater:
 // updates/update_config.h, compiled in like everything here.

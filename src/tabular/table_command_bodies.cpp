@@ -84,7 +84,7 @@ Result<std::string> list_review_rows_body(const json::Arguments& args,
   return host::as_json(list_review_rows(state, *matter_id));
 }
 
-constexpr std::array kBodies{
+constexpr std::array kTableBodies{
     host::NamedCommand{"create_table", create_table_body},
     host::NamedCommand{"add_column", add_column_body},
     host::NamedCommand{"remove_column", remove_column_body},
@@ -98,7 +98,7 @@ constexpr std::array kBodies{
 }  // namespace
 
 std::span<const host::NamedCommand> table_command_bodies() {
-  return kBodies;
+  return kTableBodies;
 }
 
 }  // namespace pelr::tabular

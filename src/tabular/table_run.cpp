@@ -11,7 +11,6 @@
 #include "domain/overloaded.h"
 #include "host/job_routing.h"
 #include "providers/fanout.h"
-#include "providers/provider_client.h"
 #include "readmodel/document_queries.h"
 #include "tabular/extraction_prompt.h"
 #include "tabular/require_table.h"
@@ -47,10 +46,10 @@ Result<void> record_cells(const host::AppState& state, const Uuid& table_id,
 DocumentResult extract_row_task(const RowTask& task, const std::vector<tab::TabularColumn>& columns,
                                 const providers::ModelClient& client) {
   const readmodel::Document& document = *task.document;
-  providers::ModelRequest request{"tabular-" + document.id.to_string(),
-                                  {{providers::MessageRole::kUser,
-                                    {providers::ContentBlock{providers::TextContent{
-                                        build_extraction_prompt(columns, document)}}}}}};
+  providers::ModelRequest request{
+      "tabular-" + document.id.to_string(),
+      {providers::text_message(providers::MessageRole::kUser,
+                               build_extraction_prompt(columns, document))}};
   auto reply = providers::collect_reply(client, std::move(request), {});
   return DocumentResult{task.index, document.id,
                         reply ? parse_extraction_reply(*reply, columns)
@@ -117,10 +116,8 @@ Result<void> run_table(const host::AppState& state, const Uuid& table_id) {
   }
   if (rows.empty()) return {};
 
-  auto job = host::resolve_job_model(state, domain::settings::ModelRole::kExtraction);
+  auto job = host::build_job_client(state, domain::settings::ModelRole::kExtraction);
   if (!job) return fail(std::move(job.error()));
-  auto client = providers::build_provider_client(*state.key_store, job->provider, job->model);
-  if (!client) return fail(std::move(client.error()));
 
   host::NotificationSender bus = state.notifications;
   std::vector<tab::TableEvent> started;
@@ -137,10 +134,9 @@ Result<void> run_table(const host::AppState& state, const Uuid& table_id) {
     }
   }
 
-  std::shared_ptr<const providers::ModelClient> shared_client = std::move(*client);
   std::vector<DocumentResult> results = providers::run_bounded(
       rows, kExtractionCallLimit,
-      [&](const RowTask& row) { return extract_row_task(row, columns, *shared_client); });
+      [&](const RowTask& row) { return extract_row_task(row, columns, *job->client); });
   std::vector<tab::TableEvent> outcomes;
   for (const DocumentResult& result : results) {
     for (const CellOutcome& outcome : result.outcomes) {

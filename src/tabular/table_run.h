@@ -7,9 +7,8 @@
 // (not OCR, not a scan, not a failure), in attachment order. In order:
 //   1. the grid ("table not found"); no columns: done, nothing recorded;
 //   2. the row documents; none: done, nothing recorded, no model resolved;
-//   3. the extraction job's provider and model (resolve_job_model) and its
-//      client; either failing ends the call with its text before any cell
-//      is touched;
+//   3. the extraction job's provider, model and client (build_job_client);
+//      a failure ends the call with its text before any cell is touched;
 //   4. every cell, row by row and column by column, recorded as started
 //      through the command actor in one write, then a "table-cell-started"
 //      for each; a failed write ends the call with its text before any model

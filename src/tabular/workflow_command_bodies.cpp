@@ -87,7 +87,7 @@ Result<std::string> start_table_from_workflow_body(const json::Arguments& args,
   return host::as_json(start_table_from_workflow(state, *matter_id, *workflow_id));
 }
 
-constexpr std::array kBodies{
+constexpr std::array kWorkflowBodies{
     host::NamedCommand{"create_workflow", create_workflow_body},
     host::NamedCommand{"rename_workflow", rename_workflow_body},
     host::NamedCommand{"edit_workflow_body", edit_workflow_body_body},
@@ -102,7 +102,7 @@ constexpr std::array kBodies{
 }  // namespace
 
 std::span<const host::NamedCommand> workflow_command_bodies() {
-  return kBodies;
+  return kWorkflowBodies;
 }
 
 }  // namespace pelr::tabular

@@ -27,8 +27,8 @@ Result<json::Value> ask_endpoint(const UpdateConfig& config, const std::string& 
                 "could not reach the update server: its address carries a user name or password");
   }
   auto client = make_update_client(config);
-  client->set_total_limit(config.manifest_time_limit);
-  auto response = client->send(http::HttpRequest{"GET", endpoint, {}, std::nullopt});
+  auto response = client->send(http::HttpRequest{"GET", endpoint, {}, std::nullopt},
+                               http::EndTime::after(config.manifest_time_limit));
   if (!response) {
     return fail(UpdateError::kUnreachable,
                 fmt::format("could not reach the update server: {}", response.error().message()));

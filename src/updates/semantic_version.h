@@ -18,6 +18,7 @@ struct SemanticVersion {
   std::uint64_t patch = 0;
   std::vector<std::string> pre_release;
   std::vector<std::string> build;
+  bool operator==(const SemanticVersion&) const = default;
 };
 
 // Reads `text` exactly (no leading "v", no spaces). Empty when it is not a

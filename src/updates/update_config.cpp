@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "base/app_version.h"
 #include "providers/http/test_route.h"
 
 namespace pelr::updates {
@@ -46,7 +47,7 @@ UpdateConfig compiled_update_config() {
   UpdateConfig config{
       .endpoints = {std::string(kUpdateEndpoint)},
       .public_key = std::string(kUpdatePublicKey),
-      .running_version = PELR_VERSION,
+      .running_version = std::string(base::kAppVersion),
       .target = update_target(build_architecture()),
       .route = std::nullopt,
   };

@@ -156,6 +156,58 @@ TEST_F(HttpClientTest, ASilentBodyTimesOutButAStreamingOneIsNeverCut) {
   EXPECT_EQ(*body, "xxxxxx");
 }
 
+TEST_F(HttpClientTest, AnEndTimeBoundsTheWholeExchangeAndTheEarlierEndHolds) {
+  // Headers 300 ms late and a body of six pieces 200 ms apart: no silence
+  // reaches the 400 ms limit, so only an end time can cut them.
+  fake_.script("GET /late", json::Array{json::Object{{"delay_ms", 300}, {"body", "late"}}});
+  json::Array chunks;
+  for (int i = 0; i < 6; ++i) chunks.push_back(json::Object{{"data", "x"}, {"delay_ms", 200}});
+  const auto send = [&](std::string_view path, std::optional<EndTime> end) {
+    return client_->send(HttpRequest{"GET", fake_.url(path), {}, {}}, end);
+  };
+  const auto body_of = [](HttpResponse& response, std::optional<EndTime> end) {
+    return response.read_body([](std::string_view) -> Result<void> { return {}; }, end);
+  };
+
+  auto late = send("/late", EndTime::after(200ms));
+  ASSERT_FALSE(late);
+  EXPECT_TRUE(late.error().is(HttpError::kPastEnd));
+  EXPECT_EQ(late.error().message(), "no complete answer from the server within 200 ms");
+
+  // Each end is fixed just before its send, as callers do.
+  const auto end_after = [](std::optional<std::chrono::milliseconds> span) {
+    return span ? std::optional(EndTime::after(*span)) : std::nullopt;
+  };
+  struct Case {
+    std::string name;
+    std::optional<std::chrono::milliseconds> at_send, at_read;
+    std::optional<std::string> error;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"the send's end bounds the body", 500ms, std::nullopt,
+            "no complete answer from the server within 500 ms"},
+           {"the reader's end bounds the body", std::nullopt, 500ms,
+            "no complete answer from the server within 500 ms"},
+           {"a later reader's end does not lift the send's", 500ms, 30s,
+            "no complete answer from the server within 500 ms"},
+           {"an end that is not reached", 30s, std::nullopt, std::nullopt},
+       }) {
+    fake_.script("GET /drip", json::Array{json::Object{{"chunks", chunks}}});
+    const std::optional<EndTime> at_send = end_after(c.at_send);
+    const std::optional<EndTime> at_read = end_after(c.at_read);
+    auto response = send("/drip", at_send);
+    ASSERT_TRUE(response) << c.name << ": " << response.error().message();
+    auto read = body_of(*response, at_read);
+    if (!c.error) {
+      EXPECT_TRUE(read) << c.name << ": " << read.error().message();
+      continue;
+    }
+    ASSERT_FALSE(read) << c.name;
+    EXPECT_TRUE(read.error().is(HttpError::kPastEnd)) << c.name;
+    EXPECT_EQ(read.error().message(), *c.error) << c.name;
+  }
+}
+
 TEST_F(HttpClientTest, ASinkErrorStopsTheBodyAndIsReturnedUnchanged) {
   enum class SinkError { kFull };
   fake_.script("GET /three", json::Array{json::Object{{"chunks", json::Array{"a", "b", "c"}}}});

@@ -4,12 +4,15 @@
 
 #include <algorithm>
 
+#include "updates/semantic_version.h"
+
 namespace pelr::shell {
 namespace {
 
 TEST(Manifest, IdentityWindowAndPackage) {
   EXPECT_EQ(kProductName, "Pellarion");
-  EXPECT_EQ(parse_version(kVersion), (SemanticVersion{0, 1, 0}));
+  // 0.1.0: no pre-release, no build metadata.
+  EXPECT_EQ(updates::parse_semantic_version(kVersion), (updates::SemanticVersion{0, 1, 0}));
   EXPECT_EQ(kMainWindow.label, "main");
   EXPECT_EQ(kMainWindow.url, "index.html");
   EXPECT_EQ(kMainWindow.title, "Pellarion");
@@ -28,26 +31,6 @@ TEST(Manifest, IdentityWindowAndPackage) {
   EXPECT_EQ(std::ranges::count(kIdentifier, '.'), 2);
   EXPECT_EQ(kIdentifier.find('/'), std::string_view::npos);
   EXPECT_EQ(kEntryUrl, std::string(kOrigin) + "/");
-}
-
-TEST(Manifest, VersionParsing) {
-  struct Case {
-    std::string_view text;
-    std::optional<SemanticVersion> expected;
-  };
-  for (const auto& c : std::vector<Case>{
-           {"0.1.0", SemanticVersion{0, 1, 0}},
-           {"10.20.30", SemanticVersion{10, 20, 30}},
-           {"1.2", std::nullopt},
-           {"1.2.3.4", std::nullopt},
-           {"01.2.3", std::nullopt},
-           {"1.2.x", std::nullopt},
-           {"1..3", std::nullopt},
-           {"v1.2.3", std::nullopt},
-           {"", std::nullopt},
-       }) {
-    EXPECT_EQ(parse_version(c.text), c.expected) << c.text;
-  }
 }
 
 TEST(Manifest, WindowIconIs32By32Rgba) {

@@ -34,12 +34,29 @@ TEST(SemanticVersion, OrdersReleasesAsSemVerPrescribes) {
   }
 }
 
+TEST(SemanticVersion, ReadsEachPart) {
+  struct Case {
+    std::string_view text;
+    SemanticVersion expected;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"0.1.0", {0, 1, 0}},
+           {"10.20.30", {10, 20, 30}},
+           {"18446744073709551615.0.0", {18446744073709551615u, 0, 0}},
+           {"1.0.0-rc.1", {1, 0, 0, {"rc", "1"}}},
+           {"1.0.0+b.2", {1, 0, 0, {}, {"b", "2"}}},
+           {"1.0.0-x-y.0+001.z", {1, 0, 0, {"x-y", "0"}, {"001", "z"}}},
+       }) {
+    EXPECT_EQ(parse_semantic_version(c.text), c.expected) << c.text;
+  }
+}
+
 TEST(SemanticVersion, RefusesWhatIsNotAVersion) {
-  for (std::string_view text : {"0.1", "1", "", "01.0.0", "1.0.0-", "1.0.0-01", "1.0.0+", "1..0",
-                                "v1.0.0", "1.0.0-a..b", "1.0.0 ", "99999999999999999999.0.0"}) {
+  for (std::string_view text :
+       {"0.1", "1", "", "01.0.0", "1.0.0-", "1.0.0-01", "1.0.0+", "1..0", "v1.0.0", "1.0.0-a..b",
+        "1.0.0 ", "99999999999999999999.0.0", "1.2.3.4", "1.2.x", "+1.2.3", "1.2.-3"}) {
     EXPECT_FALSE(parse_semantic_version(text)) << text;
   }
-  EXPECT_TRUE(parse_semantic_version("1.0.0-x-y.0+001.z"));
   EXPECT_EQ(strip_version_prefix("vv1.2.3"), "1.2.3");
 }
 

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "documents/document_commands/attach.h"
-#include "host/byte_array_json.h"
 #include "documents/document_commands/document_json.h"
 #include "documents/document_commands/document_queries.h"
 #include "documents/document_commands/extract_command.h"
 #include "documents/ocr/ocr_command.h"
+#include "host/byte_array_json.h"
 #include "host/runtime.h"
 
 namespace pelr::documents {
@@ -75,7 +75,7 @@ Result<std::string> read_document_bytes_body(const json::Arguments& args,
   return host::byte_array_json(*bytes);
 }
 
-constexpr std::array kBodies{
+constexpr std::array kDocumentBodies{
     host::NamedCommand{"attach_document", attach_document_body},
     host::NamedCommand{"attach_all_documents", attach_all_documents_body},
     host::NamedCommand{"detach_document", detach_document_body},
@@ -89,7 +89,7 @@ constexpr std::array kBodies{
 }  // namespace
 
 std::span<const host::NamedCommand> document_command_bodies() {
-  return kBodies;
+  return kDocumentBodies;
 }
 
 }  // namespace pelr::documents

@@ -71,7 +71,7 @@ Result<std::string> list_matter_files_body(const json::Arguments& args,
   return host::as_json(list_matter_files(state.read_pool, *matter_id));
 }
 
-constexpr std::array kBodies{
+constexpr std::array kMatterBodies{
     host::NamedCommand{"list_matters", list_matters_body},
     host::NamedCommand{"get_matter", get_matter_body},
     host::NamedCommand{"create_matter", create_matter_body},
@@ -86,7 +86,7 @@ constexpr std::array kBodies{
 }  // namespace
 
 std::span<const host::NamedCommand> matter_command_bodies() {
-  return kBodies;
+  return kMatterBodies;
 }
 
 }  // namespace pelr::documents

@@ -14,7 +14,6 @@
 #include "documents/pdf/mupdf_document.h"
 #include "host/job_routing.h"
 #include "providers/fanout.h"
-#include "providers/provider_client.h"
 #include "providers/tool_error.h"
 
 namespace pelr::documents::ocr {
@@ -34,7 +33,7 @@ using providers::ModelRequest;
 
 // The prompt as the system message, then `content` as the user's.
 std::vector<Message> transcription_messages(ContentBlock content) {
-  return {{MessageRole::kSystem, {ContentBlock{providers::TextContent{std::string(kOcrPrompt)}}}},
+  return {providers::text_message(MessageRole::kSystem, std::string(kOcrPrompt)),
           {MessageRole::kUser, {std::move(content)}}};
 }
 
@@ -106,20 +105,19 @@ Result<void> ocr_document(const host::AppState& state, const Uuid& document_id,
   Result<std::string> bytes = found->file.read(kMaxDocumentBytes);
   if (!bytes) return fail(file_gone());
 
-  Result<host::JobModel> routed =
-      host::resolve_job_model(state, domain::settings::ModelRole::kReading);
-  if (!routed) return fail(std::move(routed.error()));
-  auto client = providers::build_provider_client(*state.key_store, routed->provider, routed->model);
-  if (!client) return fail(std::move(client.error()));
-  const std::string engine = routed->provider + "/" + routed->model;
+  Result<host::JobClient> job =
+      host::build_job_client(state, domain::settings::ModelRole::kReading);
+  if (!job) return fail(std::move(job.error()));
+  const providers::ModelClient& client = *job->client;
+  const std::string engine = job->routing.provider + "/" + job->routing.model;
   const std::string tag = "ocr-" + document_id.to_string();
 
   std::vector<Paragraph> paragraphs;
-  Result<std::string> whole = read_whole_pdf(**client, tag, found->document.source_path, *bytes);
+  Result<std::string> whole = read_whole_pdf(client, tag, found->document.source_path, *bytes);
   if (whole) {
     paragraphs = ocr_paragraphs(*whole, 1, 0);
   } else if (whole.error().is(providers::ToolError::kUnsupportedContent)) {
-    Result<std::vector<Paragraph>> pages = read_page_by_page(**client, tag, *bytes);
+    Result<std::vector<Paragraph>> pages = read_page_by_page(client, tag, *bytes);
     if (!pages) return fail(std::move(pages.error()));
     paragraphs = std::move(*pages);
   } else {

@@ -8,6 +8,7 @@
 
 #include "providers/http/ascii.h"
 #include "providers/http/http_error.h"
+#include "providers/http/limit_text.h"
 #include "providers/http/request_check.h"
 
 namespace pelr::providers::http {
@@ -31,11 +32,6 @@ enum class BodyLimit { kReached };
 void init_curl_once() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-std::string describe(milliseconds limit) {
-  if (limit.count() % 1000 == 0) return fmt::format("{} s", limit.count() / 1000);
-  return fmt::format("{} ms", limit.count());
 }
 
 std::string_view trim_ows(std::string_view text) {
@@ -73,7 +69,7 @@ class Exchange {
   Exchange(const Exchange&) = delete;
   Exchange& operator=(const Exchange&) = delete;
 
-  Result<void> start(const HttpRequest& request, bool loopback) {
+  Result<void> start(const HttpRequest& request, bool loopback, std::optional<EndTime> end) {
     if (multi_ == nullptr || easy_ == nullptr) {
       return fail(HttpError::kTransport, "the HTTP client could not be set up");
     }
@@ -129,7 +125,7 @@ class Exchange {
     }
     attached_ = true;
     deadline_ = Clock::now() + client_->timeout();
-    if (const auto& total = client_->total_limit()) total_deadline_ = Clock::now() + *total;
+    end_ = end;
     auto driven = drive([this] { return headers_done_; });
     if (!driven) return driven;
     if (!headers_done_) {
@@ -149,7 +145,7 @@ class Exchange {
     return std::nullopt;
   }
 
-  Result<void> read_body(const ChunkSink& on_chunk, std::optional<Clock::time_point> end_by) {
+  Result<void> read_body(const ChunkSink& on_chunk, std::optional<EndTime> end) {
     if (body_taken_) return fail(HttpError::kTransport, "the response body was already read");
     body_taken_ = true;
     if (!pending_.empty()) {
@@ -158,7 +154,7 @@ class Exchange {
       if (auto accepted = on_chunk(first); !accepted) return accepted;
     }
     deadline_ = Clock::now() + client_->timeout();
-    end_by_ = end_by;
+    if (end && (!end_ || end->at < end_->at)) end_ = end;
     consumer_ = &on_chunk;
     if (paused_) {
       // Resuming hands over what curl held back, through on_write.
@@ -191,16 +187,12 @@ class Exchange {
       collect_finished();
       if (finished_ || done()) break;
       auto now = Clock::now();
-      if (now >= total_deadline_) {
-        return fail(HttpError::kTimeout, fmt::format("no complete answer from the server within {}",
-                                                     describe(*client_->total_limit())));
-      }
-      if (end_by_ && now >= *end_by_) {
-        return fail(HttpError::kPastEnd, "the response did not end in time");
+      if (end_ && now >= end_->at) {
+        return fail(HttpError::kPastEnd, fmt::format("no complete answer from the server within {}",
+                                                     describe_limit(end_->span)));
       }
       if (now >= deadline_) return fail(HttpError::kTimeout, time_out_text());
-      auto wake = std::min(deadline_, total_deadline_);
-      if (end_by_) wake = std::min(wake, *end_by_);
+      auto wake = end_ ? std::min(deadline_, end_->at) : deadline_;
       auto left = std::chrono::duration_cast<milliseconds>(wake - now).count() + 1;
       curl_multi_poll(multi_, nullptr, 0, static_cast<int>(std::min(left, kMaxPollMilliseconds)),
                       nullptr);
@@ -220,10 +212,11 @@ class Exchange {
 
   std::string time_out_text() const {
     if (!headers_done_) {
-      return fmt::format("no response from the server within {}", describe(client_->timeout()));
+      return fmt::format("no response from the server within {}",
+                         describe_limit(client_->timeout()));
     }
     return fmt::format("the response stalled: nothing received for {}",
-                       describe(client_->timeout()));
+                       describe_limit(client_->timeout()));
   }
 
   Error transfer_error() const {
@@ -317,8 +310,7 @@ class Exchange {
   bool attached_ = false;
   char error_buffer_[CURL_ERROR_SIZE];
   Clock::time_point deadline_;  // the end of the silence allowed
-  Clock::time_point total_deadline_ = Clock::time_point::max();
-  std::optional<Clock::time_point> end_by_;
+  std::optional<EndTime> end_;
   curl_off_t sent_ = 0;
   bool headers_done_ = false;
   bool finished_ = false;
@@ -332,6 +324,10 @@ class Exchange {
   std::optional<Error> consumer_error_;
   std::exception_ptr thrown_;
 };
+
+EndTime EndTime::after(milliseconds span) {
+  return {Clock::now() + span, span};
+}
 
 HttpClient::HttpClient(milliseconds connect_timeout, milliseconds timeout)
     : connect_timeout_(connect_timeout), timeout_(timeout) {}
@@ -369,11 +365,11 @@ void HttpClient::release_transfer_set(void* set) {
   curl_multi_cleanup(static_cast<CURLM*>(set));
 }
 
-Result<HttpResponse> HttpClient::send(const HttpRequest& request) {
+Result<HttpResponse> HttpClient::send(const HttpRequest& request, std::optional<EndTime> end) {
   auto checked = check_request(request);
   if (!checked) return fail(checked.error());
   auto exchange = std::make_unique<Exchange>(shared_from_this());
-  if (auto started = exchange->start(request, checked->loopback); !started) {
+  if (auto started = exchange->start(request, checked->loopback, end); !started) {
     return fail(started.error());
   }
   return HttpResponse(std::move(exchange));
@@ -392,9 +388,8 @@ std::optional<std::string_view> HttpResponse::header(std::string_view name) cons
   return exchange_->header(name);
 }
 
-Result<void> HttpResponse::read_body(const ChunkSink& on_chunk,
-                                     std::optional<std::chrono::steady_clock::time_point> end_by) {
-  return exchange_->read_body(on_chunk, end_by);
+Result<void> HttpResponse::read_body(const ChunkSink& on_chunk, std::optional<EndTime> end) {
+  return exchange_->read_body(on_chunk, end);
 }
 
 Result<std::string> HttpResponse::read_prefix(std::size_t limit) {

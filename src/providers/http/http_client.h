@@ -29,6 +29,19 @@ struct TestRoute {
   std::string ca_file;
 };
 
+// When an exchange must be over: a moment on the steady clock that the caller
+// fixes before its first send, so everything it does from then on counts
+// against it (retries and their waits, the wait for the headers, the body).
+// Past it the exchange fails with HttpError::kPastEnd, "no complete answer
+// from the server within {span}". A value; any thread.
+struct EndTime {
+  std::chrono::steady_clock::time_point at;
+  std::chrono::milliseconds span;  // the time allowed, counted to `at`
+
+  // The end `span` from now.
+  static EndTime after(std::chrono::milliseconds span);
+};
+
 // Receives one chunk of a response body. An error stops the transfer and is
 // what `read_body` returns, unchanged.
 using ChunkSink = std::function<Result<void>(std::string_view chunk)>;
@@ -45,9 +58,8 @@ using ChunkSink = std::function<Result<void>(std::string_view chunk)>;
 // every silence of the exchange: no byte of the request sent and no byte of
 // the response received for that long (so a large upload on a slow line is
 // not cut while it moves, and the wait for the headers counts from the last
-// byte sent). A reply that keeps streaming is cut only at the end time its
-// reader gives (see HttpResponse::read_body), or when a total limit is set
-// (set_total_limit) and passes.
+// byte sent). A reply that keeps streaming is cut only at an end time
+// (EndTime) given to `send` or to `read_body`.
 //
 // Thread-safe: any number of threads may send at once; each exchange uses its
 // own transfer. Held through a shared_ptr (exchanges keep it alive).
@@ -60,18 +72,13 @@ class HttpClient : public std::enable_shared_from_this<HttpClient> {
   HttpClient& operator=(const HttpClient&) = delete;
 
   // Sends `request` and returns once the response headers have arrived, with
-  // the body unread. Fails with an HttpError: kInvalidRequest before anything
-  // is sent (see check_request), kTimeout, kConnect or kTransport.
-  Result<HttpResponse> send(const HttpRequest& request);
+  // the body unread; the exchange, body included, must be over by `end` when
+  // given. Fails with an HttpError: kInvalidRequest before anything is sent
+  // (see check_request), kTimeout, kPastEnd, kConnect or kTransport.
+  Result<HttpResponse> send(const HttpRequest& request, std::optional<EndTime> end = {});
 
   std::chrono::milliseconds connect_timeout() const { return connect_timeout_; }
   std::chrono::milliseconds timeout() const { return timeout_; }
-
-  // Bounds each exchange as a whole as well, from sending its request until
-  // its body has been read; past it the exchange fails with kTimeout. Set
-  // before the first send.
-  void set_total_limit(std::chrono::milliseconds limit) { total_limit_ = limit; }
-  const std::optional<std::chrono::milliseconds>& total_limit() const { return total_limit_; }
 
   // Test-only routing (see TestRoute); set before the first send.
   void set_test_route(TestRoute route) { test_route_ = std::move(route); }
@@ -85,7 +92,6 @@ class HttpClient : public std::enable_shared_from_this<HttpClient> {
 
   std::chrono::milliseconds connect_timeout_;
   std::chrono::milliseconds timeout_;
-  std::optional<std::chrono::milliseconds> total_limit_;
   std::optional<TestRoute> test_route_;
   std::mutex mutex_;              // guards idle_sets_
   std::vector<void*> idle_sets_;  // curl multi handles, each with its connection cache
@@ -106,12 +112,12 @@ class HttpResponse {
   std::optional<std::string_view> header(std::string_view name) const;
 
   // Streams the body to `on_chunk`, one chunk at a time, on the calling
-  // thread; the next chunk is not read before `on_chunk` returns. Fails with
-  // on_chunk's error, HttpError::kTimeout when the body falls silent for the
-  // client's time-out or the total limit passes, HttpError::kPastEnd when
-  // the body has not ended by `end_by` (when given), or HttpError::kTransport.
-  Result<void> read_body(const ChunkSink& on_chunk,
-                         std::optional<std::chrono::steady_clock::time_point> end_by = {});
+  // thread; the next chunk is not read before `on_chunk` returns. The body
+  // must be over by the earlier of `end` and the end given to `send`. Fails
+  // with on_chunk's error, HttpError::kTimeout when the body falls silent for
+  // the client's time-out, HttpError::kPastEnd when the end time passes, or
+  // HttpError::kTransport.
+  Result<void> read_body(const ChunkSink& on_chunk, std::optional<EndTime> end = {});
 
   // The first `limit` bytes of the body (all of it when shorter); the rest is
   // not read.

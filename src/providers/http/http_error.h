@@ -8,8 +8,8 @@ enum class HttpError {
   // No byte arrived within the limit: the connect time-out, the wait for the
   // response headers, or a silence while the body streams.
   kTimeout,
-  // The body was still arriving when the reader's own end time came (see
-  // HttpResponse::read_body).
+  // The exchange was still running when the end time its caller gave came
+  // (see EndTime).
   kPastEnd,
   // The host could not be resolved or the connection was refused.
   kConnect,
