@@ -227,35 +227,19 @@ int run_app(int argc, char** argv, SetupHook setup, std::function<void()> before
   g_set_application_name(std::string(kProductName).c_str());
 
   const std::string key = make_launch_key();
-  WebKitWebContext* context = make_web_context(automation);
-  WebKitUserContentManager* content = make_content_manager(key);
-  WebKitSettings* settings = webkit_settings_new();
-  webkit_settings_set_enable_developer_extras(settings, FALSE);
-  const std::optional<std::string> gl_renderer = probe_gl_renderer();
-  const bool software_gl = gl_renderer && is_software_rasteriser(*gl_renderer);
-  if (software_gl) {
-    webkit_settings_set_hardware_acceleration_policy(settings,
-                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-  }
-  // Page console output reaches the test logs when tests drive the window.
-  webkit_settings_set_enable_write_console_messages_to_stdout(settings, automation);
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                            "user-content-manager", content, "settings", settings,
-                                            "is-controlled-by-automation", automation, nullptr));
-  g_object_unref(settings);
-  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
-  g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
-  if (automation) {
-    g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), view);
-  }
-
-  GtkWidget* window = make_window(GTK_WIDGET(view));
+  // The set-up (opening the databases, rebuilding the read models) needs
+  // neither the window nor the web process, and on a long event log it is the
+  // longest part of a launch: it starts first, and the web context, the GL
+  // probe and the window are made while it runs. Its answer waits in the
+  // queue for the main loop, by which time the window and the bridge exist.
+  GtkWidget* window = nullptr;
   bool restart = false;
   // The bridge that posts events exists only once the plugins do; it is in
-  // place before the page loads, so before any plugin call can emit.
+  // place before the set-up starts and before the page loads, so before
+  // anything can emit.
   auto emitter = std::make_shared<std::shared_ptr<Emitter>>();
   PluginHost host{
-      .window = [window] { return GTK_WINDOW(window); },
+      .window = [&window] { return GTK_WINDOW(window); },
       .request_restart =
           [&restart] {
             restart = true;
@@ -269,21 +253,18 @@ int run_app(int argc, char** argv, SetupHook setup, std::function<void()> before
   };
   const std::shared_ptr<MainThreadQueue> queue = MainThreadQueue::create();
   IpcBridge bridge(queue, key, make_plugins(host));
-  bridge.attach(view, content);
   *emitter = bridge.emitter();
-  gtk_widget_show_all(window);
 
-  // The page loads while the application sets itself up: on a long event log
-  // the set-up (the rebuild of the read models above all) takes as long as
-  // the page's own start, and one after the other they made the launch twice
-  // as slow. The page shows its frame meanwhile; the bridge holds its
-  // application commands until the set-up has returned.
   int status = 0;
+  std::optional<std::string> gl_renderer;
+  bool software_gl = false;
   const auto on_set_up = [&](std::expected<std::shared_ptr<Invoker>, std::string> invoker) {
     if (!invoker) {
       show_startup_failure_dialog(invoker.error());
       status = 1;
-      gtk_main_quit();
+      // Queued work runs inside the main loop; should it ever run before the
+      // loop starts, the status alone ends the launch below.
+      if (gtk_main_level() > 0) gtk_main_quit();
       return;
     }
     bridge.set_invoker(std::move(*invoker));
@@ -302,6 +283,37 @@ int run_app(int argc, char** argv, SetupHook setup, std::function<void()> before
     queue->post(
         [&on_set_up, invoker = std::move(invoker)]() mutable { on_set_up(std::move(invoker)); });
   }).detach();
+
+  WebKitWebContext* context = make_web_context(automation);
+  WebKitUserContentManager* content = make_content_manager(key);
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  gl_renderer = probe_gl_renderer();
+  software_gl = gl_renderer && is_software_rasteriser(*gl_renderer);
+  if (software_gl) {
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
+  // Page console output reaches the test logs when tests drive the window.
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings, automation);
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                            "user-content-manager", content, "settings", settings,
+                                            "is-controlled-by-automation", automation, nullptr));
+  g_object_unref(settings);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
+  if (automation) {
+    g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), view);
+  }
+
+  window = make_window(GTK_WIDGET(view));
+  bridge.attach(view, content);
+  gtk_widget_show_all(window);
+
+  // The page loads while the set-up goes on: the page shows its frame
+  // meanwhile; the bridge holds its application commands until the set-up
+  // has returned.
+  if (status != 0) return status;
   webkit_web_view_load_uri(view, std::string(kEntryUrl).c_str());
   gtk_main();
   if (status != 0) return status;

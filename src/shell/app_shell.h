@@ -9,12 +9,13 @@
 
 namespace pelr::shell {
 
-// What the process entry hands the shell once the window exists: it wires the
-// application (the host's start-up) and returns the handler of the
-// application's commands, or the error text of a failed start-up. It receives
-// the emitter its notification bridge posts events through. Runs once, on a
-// thread of its own while the page loads (it must not touch GTK); the page's
-// application commands wait until it returns and are then served in order.
+// What the process entry hands the shell: it wires the application (the
+// host's start-up) and returns the handler of the application's commands, or
+// the error text of a failed start-up. It receives the emitter its
+// notification bridge posts events through. Runs once, on a thread of its own
+// that starts as soon as the display is open, while the window is made and
+// the page loads (it must not touch GTK); the page's application commands
+// wait until it returns and are then served in order.
 using SetupHook =
     std::function<std::expected<std::shared_ptr<Invoker>, std::string>(std::shared_ptr<Emitter>)>;
 

@@ -89,11 +89,11 @@ FilterSql build_streams_filter(const StreamsReadFilter& filter) {
 }
 
 Result<StreamRow> decode_stream_row(const SqlStatement& row) {
-  Result<std::string> id = text_column(row, "id");
+  Result<std::string> id = text_column(row, 0, "id");
   if (!id) return fail(id.error());
-  Result<std::int64_t> last_version = integer_column(row, "last_version");
+  Result<std::int64_t> last_version = integer_column(row, 1, "last_version");
   if (!last_version) return fail(last_version.error());
-  Result<std::string> last_updated_utc = text_column(row, "last_updated_utc");
+  Result<std::string> last_updated_utc = text_column(row, 2, "last_updated_utc");
   if (!last_updated_utc) return fail(last_updated_utc.error());
   return StreamRow{std::move(*id), *last_version, std::move(*last_updated_utc)};
 }

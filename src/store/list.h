@@ -112,7 +112,9 @@ FilterSql build_streams_filter(const StreamsReadFilter& filter);
 std::string listing_statement(const SqlEventStore& store, const FilterSql& sql);
 
 // The columns "id", "last_version" and "last_updated_utc" of the row the
-// statement stands on; a missing or mistyped column is kDatabase.
+// statement stands on, which its SELECT list names first and in that order
+// (read by position: a head is read at every append); a mistyped column is
+// kDatabase.
 Result<StreamRow> decode_stream_row(const SqlStatement& row);
 
 // A head row as a StreamInfo (kRowDecode when its time does not read).
