@@ -25,6 +25,14 @@ struct NamedCommand {
   CommandBody body;
 };
 
+// A command whose value is a file's bytes: its body returns the bytes as they
+// are, and the page receives them as their JSON array of numbers
+// (byte_array_json.h). The shell may carry them outside the JSON reply.
+struct NamedBytesCommand {
+  std::string_view name;
+  CommandBody body;
+};
+
 template <class T>
 Result<std::string> as_json(Result<T> value) {
   if (!value) return fail(std::move(value.error()));

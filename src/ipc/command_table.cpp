@@ -19,6 +19,12 @@ void CommandTable::define_all(std::span<const host::NamedCommand> commands) {
   for (const host::NamedCommand& command : commands) define(command.name, command.body);
 }
 
+void CommandTable::define_all(std::span<const host::NamedBytesCommand> commands) {
+  for (const host::NamedBytesCommand& command : commands) {
+    fill(command.name, BytesBody{command.body});
+  }
+}
+
 void CommandTable::fill(std::string_view name, CommandSlot body) {
   const std::optional<std::size_t> index = find_command(name);
   if (!index || !std::holds_alternative<std::monostate>(bodies_[*index])) {

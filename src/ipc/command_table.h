@@ -41,8 +41,13 @@ namespace pelr::ipc {
 using CommandResult = Result<std::string>;
 using StatelessBody = CommandResult (*)(const json::Arguments& args);
 using StateBody = host::CommandBody;
-// One slot of the table: empty, or a body of either kind.
-using CommandSlot = std::variant<std::monostate, StatelessBody, StateBody>;
+// A body that answers with a file's bytes as they are
+// (host::NamedBytesCommand).
+struct BytesBody {
+  host::CommandBody body;
+};
+// One slot of the table: empty, or a body of one of the kinds.
+using CommandSlot = std::variant<std::monostate, StatelessBody, StateBody, BytesBody>;
 
 class CommandTable {
  public:
@@ -52,6 +57,8 @@ class CommandTable {
   void define_stateless(std::string_view name, StatelessBody body);
   // define for each of `commands`, in order.
   void define_all(std::span<const host::NamedCommand> commands);
+  // Fills the slots of commands whose value is a file's bytes.
+  void define_all(std::span<const host::NamedBytesCommand> commands);
 
   // The body of the command at `index` of command_names() (monostate: not built).
   const CommandSlot& body(std::size_t index) const { return bodies_.at(index); }

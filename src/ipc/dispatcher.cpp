@@ -5,6 +5,7 @@
 
 #include "base/json/codec.h"
 #include "base/log.h"
+#include "host/byte_array_json.h"
 
 namespace pelr::ipc {
 
@@ -26,6 +27,7 @@ CommandResult run_body(std::string_view name, const CommandSlot& body, std::stri
     const json::Value arguments = payload ? *std::move(payload) : json::Value();
     const json::Arguments args(name, &arguments);
     if (const auto* stateless = std::get_if<StatelessBody>(&body)) return (*stateless)(args);
+    if (const auto* bytes = std::get_if<BytesBody>(&body)) return bytes->body(args, *state);
     return std::get<StateBody>(body)(args, *state);
   } catch (const std::exception& fault) {
     return internal_error(name, fault.what());
@@ -42,21 +44,28 @@ Dispatcher::Dispatcher(CommandTable table, std::shared_ptr<const host::AppState>
       state_(std::move(state)),
       pool_(pool) {}
 
-bool Dispatcher::invoke(std::string_view name, std::string args_json, shell::Responder respond) {
+bool Dispatcher::invoke(std::string_view name, std::string args_json, shell::Responder respond,
+                        shell::ByteResponder bytes) {
   const std::optional<std::size_t> index = find_command(name);
   if (!index) return false;
   const CommandSlot& body = table_->body(*index);
   if (std::holds_alternative<std::monostate>(body) ||
-      (std::holds_alternative<StateBody>(body) && state_ == nullptr)) {
+      (!std::holds_alternative<StatelessBody>(body) && state_ == nullptr)) {
     return false;
   }
   pool_.spawn([name = command_names()[*index], index = *index, table = table_, state = state_,
-               args_json = std::move(args_json), respond = std::move(respond)] {
-    CommandResult result = run_body(name, table->body(index), args_json, state.get());
-    if (result) {
-      respond(std::move(*result));
-    } else {
+               args_json = std::move(args_json), respond = std::move(respond),
+               bytes = std::move(bytes)] {
+    const CommandSlot& slot = table->body(index);
+    CommandResult result = run_body(name, slot, args_json, state.get());
+    if (!result) {
       respond(std::unexpected(result.error().message()));
+    } else if (!std::holds_alternative<BytesBody>(slot)) {
+      respond(std::move(*result));
+    } else if (bytes) {
+      bytes(std::move(*result));
+    } else {
+      respond(host::byte_array_json(*result));
     }
   });
   return true;

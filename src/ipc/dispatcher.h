@@ -16,7 +16,9 @@
 // included, json/arguments.h). A body that throws is answered with
 // "internal error in {name}: {what}" and logged at ERROR; nothing else is
 // logged or retried. Calls run concurrently, in any number, and each answer
-// goes to its own call in completion order.
+// goes to its own call in completion order. A command whose value is a
+// file's bytes answers through `bytes` when the call gives it one, else with
+// their JSON array of numbers.
 
 #include <memory>
 #include <string>
@@ -37,7 +39,9 @@ class Dispatcher final : public shell::Invoker {
   // without state). `pool` must outlive the dispatcher and its tasks.
   Dispatcher(CommandTable table, std::shared_ptr<const host::AppState> state, base::TaskPool& pool);
 
-  bool invoke(std::string_view name, std::string args_json, shell::Responder respond) override;
+  using shell::Invoker::invoke;
+  bool invoke(std::string_view name, std::string args_json, shell::Responder respond,
+              shell::ByteResponder bytes) override;
 
  private:
   const std::shared_ptr<const CommandTable> table_;

@@ -67,6 +67,7 @@ void define_document_commands(CommandTable& table) {
   table.define_stateless("locate_quote_in_runs", locate_quote_in_runs);
   table.define_stateless("find_in_runs", find_in_runs);
   table.define_all(documents::document_command_bodies());
+  table.define_all(documents::document_bytes_bodies());
 }
 
 }  // namespace pelr::ipc

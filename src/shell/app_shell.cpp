@@ -1,7 +1,6 @@
 #include "shell/app_shell.h"
 
 #include <fmt/format.h>
-#include <sys/random.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
@@ -16,30 +15,19 @@
 
 #include "base/log.h"
 #include "shell/asset_server.h"
+#include "shell/byte_replies.h"
 #include "shell/gl_renderer.h"
 #include "shell/ipc_bridge.h"
 #include "shell/manifest.h"
 #include "shell/origin.h"
 #include "shell/page_scripts.h"
+#include "shell/random_key.h"
 #include "shell/startup_failure.h"
 #include "updates/semantic_version.h"
 
 namespace pelr::shell {
 
 namespace {
-
-// 128 random bits as hex, made anew at every launch.
-std::string make_launch_key() {
-  unsigned char bytes[16];
-  std::size_t filled = 0;
-  while (filled < sizeof bytes) {
-    const ssize_t got = getrandom(bytes + filled, sizeof bytes - filled, 0);
-    if (got > 0) filled += static_cast<std::size_t>(got);
-  }
-  std::string key;
-  for (unsigned char b : bytes) key += fmt::format("{:02x}", b);
-  return key;
-}
 
 std::string webview_folder(const char* base) {
   std::unique_ptr<char, decltype(&g_free)> path(
@@ -48,21 +36,22 @@ std::string webview_folder(const char* base) {
   return path.get();
 }
 
-// The front end, answered from the embedded table. Only the application's own
-// host is served; anything else under the scheme does not exist.
-void on_scheme_request(WebKitURISchemeRequest* request, gpointer) {
-  if (!is_app_uri(webkit_uri_scheme_request_get_uri(request))) {
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
-    return;
-  }
-  AssetResponse served =
-      serve_asset(embedded_assets(), webkit_uri_scheme_request_get_path(request));
-  GBytes* bytes = g_bytes_new(served.body.data(), served.body.size());
+void finish_not_found(WebKitURISchemeRequest* request) {
+  GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
+  webkit_uri_scheme_request_finish_error(request, error);
+  g_error_free(error);
+}
+
+// The body is handed over, not copied: a document's bytes are tens of
+// megabytes.
+void finish_with(WebKitURISchemeRequest* request, AssetResponse served) {
+  auto* body = new std::string(std::move(served.body));
+  GBytes* bytes = g_bytes_new_with_free_func(
+      body->data(), body->size(), [](gpointer kept) { delete static_cast<std::string*>(kept); },
+      body);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   WebKitURISchemeResponse* response =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(served.body.size()));
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
   webkit_uri_scheme_response_set_status(response, static_cast<guint>(served.status), nullptr);
   webkit_uri_scheme_response_set_content_type(response, served.content_type.c_str());
   // Setting the headers replaces all of them, the content type included.
@@ -76,6 +65,36 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer) {
   g_object_unref(response);
   g_object_unref(stream);
   g_bytes_unref(bytes);
+}
+
+// The application's own content: a command's bytes that wait under the token
+// the path names, for the application's page only, or else the front end
+// from the embedded table. Anything else under the scheme does not exist.
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer byte_replies) {
+  if (!is_app_uri(webkit_uri_scheme_request_get_uri(request))) {
+    finish_not_found(request);
+    return;
+  }
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  if (std::optional<std::string_view> token = ByteReplies::token_of_path(path)) {
+    WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+    const char* page = view != nullptr ? webkit_web_view_get_uri(view) : nullptr;
+    std::optional<std::string> bytes;
+    if (page != nullptr && is_app_uri(page)) {
+      bytes = static_cast<ByteReplies*>(byte_replies)->take(*token);
+    }
+    if (!bytes) {
+      finish_not_found(request);
+      return;
+    }
+    finish_with(request,
+                AssetResponse{.content_type = "application/octet-stream",
+                              .headers = {{"Cache-Control", "no-store"},
+                                          {"Access-Control-Allow-Origin", std::string(kOrigin)}},
+                              .body = std::move(*bytes)});
+    return;
+  }
+  finish_with(request, serve_asset(embedded_assets(), path));
 }
 
 // The window only ever shows the application's own content: navigations to any
@@ -152,7 +171,7 @@ WebKitMemoryPressureSettings* make_memory_pressure_settings() {
   return settings;
 }
 
-WebKitWebContext* make_web_context(bool automation) {
+WebKitWebContext* make_web_context(bool automation, ByteReplies* byte_replies) {
   const std::string data = webview_folder(g_get_user_data_dir());
   const std::string cache = webview_folder(g_get_user_cache_dir());
   WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
@@ -164,7 +183,7 @@ WebKitWebContext* make_web_context(bool automation) {
   webkit_memory_pressure_settings_free(memory);
   g_object_unref(manager);
   const std::string scheme(kScheme);
-  webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_scheme_request, nullptr,
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_scheme_request, byte_replies,
                                          nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
@@ -226,7 +245,9 @@ int run_app(int argc, char** argv, SetupHook setup, std::function<void()> before
   g_set_prgname(std::string(kIdentifier).c_str());
   g_set_application_name(std::string(kProductName).c_str());
 
-  const std::string key = make_launch_key();
+  const std::string key = random_key();  // anew at every launch
+  // Lives as long as the process: the context answers from it until the end.
+  static const auto byte_replies = std::make_shared<ByteReplies>();
   // The set-up (opening the databases, rebuilding the read models) needs
   // neither the window nor the web process, and on a long event log it is the
   // longest part of a launch: it starts first, and the web context, the GL
@@ -252,7 +273,7 @@ int run_app(int argc, char** argv, SetupHook setup, std::function<void()> before
       .program_path = program,
   };
   const std::shared_ptr<MainThreadQueue> queue = MainThreadQueue::create();
-  IpcBridge bridge(queue, key, make_plugins(host));
+  IpcBridge bridge(queue, key, make_plugins(host), byte_replies);
   *emitter = bridge.emitter();
 
   int status = 0;
@@ -284,7 +305,7 @@ int run_app(int argc, char** argv, SetupHook setup, std::function<void()> before
         [&on_set_up, invoker = std::move(invoker)]() mutable { on_set_up(std::move(invoker)); });
   }).detach();
 
-  WebKitWebContext* context = make_web_context(automation);
+  WebKitWebContext* context = make_web_context(automation, byte_replies.get());
   WebKitUserContentManager* content = make_content_manager(key);
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_developer_extras(settings, FALSE);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace pelr::shell {
 
@@ -14,6 +15,13 @@ using CommandOutcome = std::expected<std::string, std::string>;
 // Answers one call. Call it exactly once, from any thread; the shell hands the
 // answer to the page on the main thread, in the order answers arrive.
 using Responder = std::function<void(CommandOutcome)>;
+
+// Answers a call whose value is a file's bytes with the bytes as they are;
+// the page receives the same value as from a Responder given their JSON array
+// of numbers, but the bytes reach it outside the JSON reply. Called instead
+// of the call's Responder (an error still goes through the Responder), at
+// most once, from any thread.
+using ByteResponder = std::function<void(std::string bytes)>;
 
 // What the shell hands every admitted call of the application's own commands
 // (names without the "plugin:" prefix). The host's dispatcher implements it.
@@ -26,7 +34,14 @@ class Invoker {
   // exists and now owns `respond`; false when none does, and the shell then
   // answers "Command {name} not found" itself. Called on the main thread only;
   // never blocks it. A command may answer before or after this returns.
-  virtual bool invoke(std::string_view name, std::string args_json, Responder respond) = 0;
+  //
+  // A command whose value is a file's bytes hands them to `bytes` when it is
+  // given; without it they reach `respond` as their JSON array of numbers.
+  virtual bool invoke(std::string_view name, std::string args_json, Responder respond,
+                      ByteResponder bytes) = 0;
+  bool invoke(std::string_view name, std::string args_json, Responder respond) {
+    return invoke(name, std::move(args_json), std::move(respond), nullptr);
+  }
 };
 
 // Posts webview events to the application's page. The host's notification

@@ -78,6 +78,12 @@ class PendingCall {
     release_after_reply(bytes);
   }
 
+  // A file's bytes wait in `replies`; the reply names them.
+  void answer_bytes(ByteReplies& replies, std::string bytes) {
+    if (answered_.exchange(true)) return;
+    post(bytes_envelope(replies.put(std::move(bytes))));
+  }
+
  private:
   void post(std::string envelope) {
     queue_->post(
@@ -111,8 +117,12 @@ class QueuedEmitter final : public Emitter {
 }  // namespace
 
 IpcBridge::IpcBridge(std::shared_ptr<MainThreadQueue> queue, std::string key,
-                     std::vector<std::unique_ptr<Plugin>> plugins)
-    : queue_(std::move(queue)), key_(std::move(key)), plugins_(std::move(plugins)) {}
+                     std::vector<std::unique_ptr<Plugin>> plugins,
+                     std::shared_ptr<ByteReplies> byte_replies)
+    : queue_(std::move(queue)),
+      key_(std::move(key)),
+      plugins_(std::move(plugins)),
+      byte_replies_(std::move(byte_replies)) {}
 
 void IpcBridge::attach(WebKitWebView* view, WebKitUserContentManager* manager) {
   view_ = view;
@@ -149,6 +159,9 @@ bool IpcBridge::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
       queue_, ReplyHandles{reply, JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)))},
       reading->has_value() ? (*reading)->cmd : std::string());
   Responder respond = [call](CommandOutcome outcome) { call->answer(std::move(outcome)); };
+  ByteResponder bytes = [call, replies = byte_replies_](std::string file) {
+    call->answer_bytes(*replies, std::move(file));
+  };
   if (!reading->has_value()) {
     respond(std::unexpected(std::move(reading->error())));
     return true;
@@ -168,9 +181,10 @@ bool IpcBridge::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
       respond(std::unexpected(command_not_found_text(request->cmd)));
     }
   } else if (!invoker_) {
-    waiting_.push_back({request->cmd, json::write(request->args), std::move(respond)});
+    waiting_.push_back(
+        {request->cmd, json::write(request->args), std::move(respond), std::move(bytes)});
   } else {
-    invoke(request->cmd, json::write(request->args), std::move(respond));
+    invoke(request->cmd, json::write(request->args), std::move(respond), std::move(bytes));
   }
   return true;
 }
@@ -179,12 +193,13 @@ void IpcBridge::set_invoker(std::shared_ptr<Invoker> invoker) {
   invoker_ = std::move(invoker);
   std::vector<WaitingCall> waiting = std::exchange(waiting_, {});
   for (WaitingCall& call : waiting) {
-    invoke(call.name, std::move(call.args_json), std::move(call.respond));
+    invoke(call.name, std::move(call.args_json), std::move(call.respond), std::move(call.bytes));
   }
 }
 
-void IpcBridge::invoke(const std::string& name, std::string args_json, Responder respond) {
-  if (!invoker_->invoke(name, std::move(args_json), respond)) {
+void IpcBridge::invoke(const std::string& name, std::string args_json, Responder respond,
+                       ByteResponder bytes) {
+  if (!invoker_->invoke(name, std::move(args_json), respond, std::move(bytes))) {
     respond(std::unexpected(command_not_found_text(name)));
   }
 }

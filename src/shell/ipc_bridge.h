@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/byte_replies.h"
 #include "shell/invoker.h"
 #include "shell/main_thread.h"
 #include "shell/plugins/plugin.h"
@@ -22,8 +23,11 @@ namespace pelr::shell {
 // events arrive through one MainThreadQueue, in order.
 class IpcBridge {
  public:
+  // A command's answer that is a file's bytes waits in `byte_replies` for the
+  // page to fetch it.
   IpcBridge(std::shared_ptr<MainThreadQueue> queue, std::string key,
-            std::vector<std::unique_ptr<Plugin>> plugins);
+            std::vector<std::unique_ptr<Plugin>> plugins,
+            std::shared_ptr<ByteReplies> byte_replies);
 
   // Connects to `view`'s content manager under the handler name the page
   // script uses. Call once, before the page loads.
@@ -43,18 +47,21 @@ class IpcBridge {
                              WebKitScriptMessageReply* reply, gpointer self);
   bool handle(JSCValue* message, WebKitScriptMessageReply* reply);
   void deliver_event(const std::string& event, const std::string& payload);
-  void invoke(const std::string& name, std::string args_json, Responder respond);
+  void invoke(const std::string& name, std::string args_json, Responder respond,
+              ByteResponder bytes);
 
   // An application command that arrived before the invoker.
   struct WaitingCall {
     std::string name;
     std::string args_json;
     Responder respond;
+    ByteResponder bytes;
   };
 
   std::shared_ptr<MainThreadQueue> queue_;
   std::string key_;
   std::vector<std::unique_ptr<Plugin>> plugins_;
+  std::shared_ptr<ByteReplies> byte_replies_;
   std::shared_ptr<Invoker> invoker_;
   std::vector<WaitingCall> waiting_;  // emptied by set_invoker
   WebKitWebView* view_ = nullptr;     // weak: cleared when the view goes away

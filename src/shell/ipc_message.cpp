@@ -68,6 +68,13 @@ std::string ok_envelope(std::string_view value_json) {
   return out;
 }
 
+std::string bytes_envelope(std::string_view token) {
+  std::string out = R"({"ok":true,"bytes":)";
+  json::append_quoted(out, token);
+  out += '}';
+  return out;
+}
+
 std::string error_envelope(std::string_view error) {
   std::string out = R"({"ok":false,"error":)";
   json::append_quoted(out, error);

@@ -35,8 +35,11 @@ using IpcReading = std::expected<IpcRequest, std::string>;
 
 // The answer envelopes the bridge script unwraps: {"ok":true,"value":<value>}
 // resolves the call with the value; {"ok":false,"error":"<text>"} rejects it
-// with the plain text. `value_json` must be one JSON value.
+// with the plain text; {"ok":true,"bytes":"<token>"} resolves it with the
+// array of numbers of the bytes the script fetches under the token
+// (byte_replies.h). `value_json` must be one JSON value.
 std::string ok_envelope(std::string_view value_json);
 std::string error_envelope(std::string_view error);
+std::string bytes_envelope(std::string_view token);
 
 }  // namespace pelr::shell

@@ -1,5 +1,7 @@
 #include "shell/page_scripts.h"
 
+#include "shell/byte_replies.h"
+
 namespace pelr::shell {
 
 namespace {
@@ -7,10 +9,32 @@ namespace {
 // Arguments go out as JSON text made here, so a value that JSON cannot carry
 // (a function, a cycle) fails in the page instead of leaving the call pending.
 // Answers and event payloads come in as JSON text too and are parsed here, so
-// objects keep the order of members the native side wrote.
+// objects keep the order of members the native side wrote. A file's bytes
+// come outside the reply: fetched once under the token it names, as one
+// block, they resolve the call with the same array of numbers.
 constexpr std::string_view kBridge = R"JS((() => {
   const key = "@KEY@";
   const handler = window.webkit.messageHandlers.pellarion;
+  const fetchOwn = window.fetch.bind(window);
+  const fetchBytes = (cmd, token) =>
+    fetchOwn("@BYTES@" + encodeURIComponent(token), { cache: "no-store" })
+      .then((response) => {
+        if (!response.ok) throw new Error(String(response.status));
+        return response.arrayBuffer();
+      })
+      .then(
+        (buffer) => {
+          // Filled in place: the engine builds an array of this length
+          // from Array.from or push a hundred times more slowly.
+          const bytes = new Uint8Array(buffer);
+          const value = new Array(bytes.length).fill(0);
+          for (let i = 0; i < bytes.length; i++) value[i] = bytes[i];
+          return value;
+        },
+        () => {
+          throw `Command ${cmd} was not answered`;
+        },
+      );
   const post = (cmd, args) => {
     let message;
     try {
@@ -25,6 +49,9 @@ constexpr std::string_view kBridge = R"JS((() => {
         reply = JSON.parse(text);
       } catch (e) {
         throw "the command's result is not valid JSON";
+      }
+      if (reply && reply.ok === true && typeof reply.bytes === "string") {
+        return fetchBytes(cmd, reply.bytes);
       }
       if (reply && reply.ok === true) return reply.value === undefined ? null : reply.value;
       if (reply && reply.ok === false) throw reply.error;
@@ -82,6 +109,8 @@ std::string page_script(std::string_view key) {
   std::string script(kBridge);
   const std::string_view placeholder = "@KEY@";
   script.replace(script.find(placeholder), placeholder.size(), key);
+  const std::string_view bytes = "@BYTES@";
+  script.replace(script.find(bytes), bytes.size(), kByteReplyPath);
   return script;
 }
 

@@ -41,7 +41,7 @@ using test_support::SteppingClock;
 
 class DocumentWorkspace : public ::testing::Test, protected CommandCaller {
  protected:
-  DocumentWorkspace() : CommandCaller(document_command_bodies(), state_) {
+  DocumentWorkspace() : CommandCaller(document_command_bodies(), state_, document_bytes_bodies()) {
     EXPECT_TRUE(host::create_data_dir(data_dir()));
     fs::create_directories(folder());
     auto started = start_app(data_dir(), clock_);

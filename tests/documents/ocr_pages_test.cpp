@@ -151,6 +151,41 @@ TEST(OcrPictures, OnlyAPictureStoredAsJpegIsSentAsStored) {
   }
 }
 
+// A picture's weight is known before its file is made and bounds that file:
+// a JPEG's stored size, three bytes a pixel for a decoded one, and never
+// more than the largest picture that is decoded at all.
+TEST(OcrPictures, WeightsBoundTheFilesBeforeTheyAreMade) {
+  PicturePdf pdf;
+  const std::string jpeg = small_jpeg();
+  int stored = pdf.stream(
+      "/Type /XObject /Subtype /Image /Width 60 /Height 80 /ColorSpace /DeviceGray "
+      "/BitsPerComponent 8 /Filter /DCTDecode",
+      jpeg);
+  int grey = pdf.stream(grey_picture_entries(300, 200), grey_samples(300, 200));
+  int rgb = pdf.stream(
+      "/Type /XObject /Subtype /Image /Width 120 /Height 90 /ColorSpace /DeviceRGB "
+      "/BitsPerComponent 8 /Filter /FlateDecode",
+      deflate(std::string(120 * 90 * 3, '\x40')));
+  // Claims 40,000 x 40,000 in a few bytes: refused when decoded.
+  int huge = pdf.stream(grey_picture_entries(40000, 40000), deflate("x"));
+  for (int picture : {stored, grey, rgb, huge}) pdf.page(fmt::format("/Im {} 0 R", picture));
+  const std::string bytes = pdf.finish();
+
+  auto document = MupdfDocument::open(bytes);
+  ASSERT_TRUE(document) << document.error().message();
+  std::vector<PagePicture> chosen = choose_pictures(*document);
+  ASSERT_EQ(chosen.size(), 4u);
+  const std::vector<std::uint64_t> weights{jpeg.size(), 300 * 200 * 3, 120 * 90 * 3,
+                                           pdf::kMaxPictureSamples};
+  for (std::size_t i = 0; i < chosen.size(); ++i) EXPECT_EQ(chosen[i].weight, weights[i]) << i;
+
+  std::vector<OcrPage> pages = pages_of(bytes);
+  ASSERT_EQ(pages.size(), 3u);
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    EXPECT_LE(pages[i].bytes->size(), weights[i]) << i;
+  }
+}
+
 // The committed scan: a JPEG page, a fax-coded page and a Flate page, each
 // sent; the last two as PNG pictures of the size the scanner made.
 TEST(OcrPictures, EachPageOfTheScanIsSent) {

@@ -74,6 +74,13 @@ describe("documents through the real app", () => {
   test("read a document's bytes as the file holds them", async () => {
     const bytes = await call("read_document_bytes", { documentId: ids["Memo.pdf"] });
     assert.deepEqual(Buffer.from(bytes), await readFile(join(folder, "Memo.pdf")));
+    // The bytes wait outside the reply under a one-time token; a token the
+    // native side never gave names nothing.
+    const fetched = await app.driver.executeAsyncScript(
+      `const done = arguments[0];
+       fetch("/.bytes/" + "0".repeat(32)).then((r) => done(r.ok), () => done(false));`,
+    );
+    assert.equal(fetched, false);
   });
 
   test("the overview moves on once documents are attached", async () => {

@@ -1,8 +1,10 @@
-// The document viewer through the real window, with a file built to exhaust
+// The document viewer through the real window, with files built to exhaust
 // it: a one-page PDF of under a megabyte whose page draws a 30,000 × 30,000
-// grey picture (3.6 GB once decoded). The page must show its text and a
-// notice in place of the picture, and the page's web process must stay well
-// below 1.5 GiB at its peak.
+// grey picture (3.6 GB once decoded), whose page must show its text and a
+// notice in place of the picture while the page's web process stays well
+// below 1.5 GiB at its peak; and a 60 MB PDF, whose bytes must reach the
+// viewer while the application's own process grows by at most three times
+// the file's size.
 
 import assert from "node:assert/strict";
 import { once } from "node:events";
@@ -17,10 +19,12 @@ import { By } from "selenium-webdriver";
 
 import { PRODUCT, launch } from "./lib/app.mjs";
 import { WAIT_MS, pageOf, withText } from "./lib/page.mjs";
-import { memoryMiB, resetPeak, webProcessOf } from "./lib/web-process.mjs";
+import { appProcessOf, memoryMiB, resetPeak, webProcessOf } from "./lib/web-process.mjs";
+import { writeLargePdf } from "./lib/large-pdf.mjs";
 
 const SIDE = 30_000;
 const PEAK_LIMIT_MIB = 1536;
+const LARGE_PDF_BYTES = 60 * 1024 * 1024;
 
 // The picture's pixels, all one grey, deflated as they stream.
 async function deflatedGrey(side) {
@@ -97,6 +101,7 @@ describe("the viewer bounds what one page may cost", () => {
     assert.equal(await call("trust_matter_directory", { matterId, path: folder }), null);
     documentId = await call("attach_document", { matterId, sourcePath: "Site plan.pdf" });
     await call("extract_document", { documentId });
+    await writeLargePdf(join(folder, "Bundle.pdf"), LARGE_PDF_BYTES, "Hearing bundle, volume one");
   });
   after(async () => {
     await app?.close();
@@ -124,5 +129,23 @@ describe("the viewer bounds what one page may cost", () => {
     const { peak } = await memoryMiB(pid);
     console.log(`web process peak while showing the page: ${peak} MiB`);
     assert.ok(peak < PEAK_LIMIT_MIB, `the web process peaked at ${peak} MiB`);
+  });
+
+  test("a 60 MB PDF opens in the viewer, the application growing by at most three times its size", async () => {
+    const bundleId = await call("attach_document", { matterId, sourcePath: "Bundle.pdf" });
+    const pid = await appProcessOf(app.home);
+    const before = await memoryMiB(pid);
+    await resetPeak(pid);
+
+    await app.driver.get(`pellarion://app/matters/${matterId}/documents/${bundleId}`);
+    await find(withText("h2", "Bundle.pdf"));
+    await find(
+      By.xpath("//div[contains(@class,'pn-pdf-text-layer')]/span[normalize-space()='Hearing bundle, volume one']"),
+    );
+
+    const grown = (await memoryMiB(pid)).peak - before.rss;
+    const limit = (3 * LARGE_PDF_BYTES) / (1024 * 1024);
+    console.log(`application process grew by ${grown} MiB at its peak (limit ${limit} MiB)`);
+    assert.ok(grown <= limit, `the application grew by ${grown} MiB`);
   });
 });

@@ -15,6 +15,7 @@
 #include "base/json/arguments.h"
 #include "base/json/reader.h"
 #include "host/app_state.h"
+#include "host/byte_array_json.h"
 #include "host/command_answer.h"
 
 namespace pelr::test_support {
@@ -24,9 +25,12 @@ using Answer = std::expected<std::string, std::string>;
 
 class CommandCaller {
  public:
+  // `bytes_bodies` answer with a file's bytes, which the call gives as the
+  // JSON array of numbers the page receives.
   CommandCaller(std::span<const host::NamedCommand> bodies,
-                const std::shared_ptr<const host::AppState>& state)
-      : bodies_(bodies), state_(state) {}
+                const std::shared_ptr<const host::AppState>& state,
+                std::span<const host::NamedBytesCommand> bytes_bodies = {})
+      : bodies_(bodies), bytes_bodies_(bytes_bodies), state_(state) {}
 
   Answer call(std::string_view name, const std::string& args_json) const {
     auto payload = json::parse(args_json);
@@ -36,6 +40,12 @@ class CommandCaller {
       Result<std::string> result = command.body(json::Arguments(name, &*payload), *state_);
       if (!result) return std::unexpected(result.error().message());
       return *result;
+    }
+    for (const host::NamedBytesCommand& command : bytes_bodies_) {
+      if (command.name != name) continue;
+      Result<std::string> result = command.body(json::Arguments(name, &*payload), *state_);
+      if (!result) return std::unexpected(result.error().message());
+      return host::byte_array_json(*result);
     }
     ADD_FAILURE() << "no command " << name << " among these bodies";
     return std::unexpected("");
@@ -57,6 +67,7 @@ class CommandCaller {
 
  private:
   std::span<const host::NamedCommand> bodies_;
+  std::span<const host::NamedBytesCommand> bytes_bodies_;
   const std::shared_ptr<const host::AppState>& state_;
 };
 

@@ -70,9 +70,7 @@ Result<std::string> read_document_bytes_body(const json::Arguments& args,
                                              const host::AppState& state) {
   auto document_id = args.required<Uuid>("documentId");
   if (!document_id) return fail(std::move(document_id.error()));
-  Result<std::string> bytes = read_document_bytes(state.read_pool, *document_id);
-  if (!bytes) return fail(std::move(bytes.error()));
-  return host::byte_array_json(*bytes);
+  return read_document_bytes(state.read_pool, *document_id);
 }
 
 constexpr std::array kDocumentBodies{
@@ -83,13 +81,20 @@ constexpr std::array kDocumentBodies{
     host::NamedCommand{"ocr_document", ocr_document_body},
     host::NamedCommand{"list_documents", list_documents_body},
     host::NamedCommand{"get_document", get_document_body},
-    host::NamedCommand{"read_document_bytes", read_document_bytes_body},
+};
+
+constexpr std::array kBytesBodies{
+    host::NamedBytesCommand{"read_document_bytes", read_document_bytes_body},
 };
 
 }  // namespace
 
 std::span<const host::NamedCommand> document_command_bodies() {
   return kDocumentBodies;
+}
+
+std::span<const host::NamedBytesCommand> document_bytes_bodies() {
+  return kBytesBodies;
 }
 
 }  // namespace pelr::documents

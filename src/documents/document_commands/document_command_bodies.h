@@ -15,7 +15,9 @@
 //   list_documents        matterId              -> [Document]
 //   get_document          documentId            -> Document
 //   read_document_bytes   documentId            -> the file's bytes, an array of
-//                                                  numbers
+//                                                  numbers (a bytes command:
+//                                                  its body returns them as
+//                                                  they are)
 //
 // The work and its errors are those of attach.h, extract_command.h,
 // ocr/ocr_command.h and document_queries.h; extraction parses on the shared
@@ -30,7 +32,9 @@
 
 namespace pelr::documents {
 
-// The eight bodies under their command names, for the dispatcher's table.
+// The bodies under their command names, for the dispatcher's table: the
+// seven that answer JSON, and read_document_bytes.
 std::span<const host::NamedCommand> document_command_bodies();
+std::span<const host::NamedBytesCommand> document_bytes_bodies();
 
 }  // namespace pelr::documents

@@ -6,6 +6,7 @@
 
 #include "actors/command_messages.h"
 #include "base/base64.h"
+#include "base/concurrency/byte_budget.h"
 #include "documents/document_commands/document_command_errors.h"
 #include "documents/document_commands/document_file.h"
 #include "documents/extract.h"
@@ -51,7 +52,8 @@ struct PageReading {
 
 // The paragraphs of the pages' readings, in page order, indexes running on
 // from 0; a page whose picture cannot be made or whose request failed adds
-// nothing. Each worker makes its page's picture just before it sends it.
+// nothing. Each worker makes its page's picture just before it sends it,
+// once the pictures in flight leave room for it.
 Result<std::vector<Paragraph>> read_page_by_page(const ModelClient& client, const std::string& tag,
                                                  std::string_view bytes) {
   // No time bound: the reading waits on model calls between its pictures.
@@ -63,9 +65,13 @@ Result<std::vector<Paragraph>> read_page_by_page(const ModelClient& client, cons
   }
   std::vector<PagePicture> chosen = choose_pictures(*document);
   PagePictures pictures(std::move(*document), chosen);
+  base::ByteBudget in_flight(kPictureBytesInFlight);
   std::vector<std::optional<PageReading>> readings = providers::run_bounded(
       std::move(chosen), kMaxPageRequests,
       [&](const PagePicture& choice) -> std::optional<PageReading> {
+        // Held until the page's request is done: its file, base64 text and
+        // body live that long.
+        base::ByteBudget::Hold share = in_flight.reserve(choice.weight);
         std::optional<OcrPage> page = pictures.make(choice);
         if (!page) return std::nullopt;
         providers::ImageContent picture{.data = base64_encode(*page->bytes),

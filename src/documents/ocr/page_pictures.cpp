@@ -16,6 +16,13 @@ bool sent_as_stored(const pdf::PageImage& image) {
   return image.filter == "DCTDecode" && image.only_filter;
 }
 
+std::uint64_t picture_weight(const pdf::PageImage& image) {
+  if (sent_as_stored(image)) return image.bytes.size();
+  // A count past the cap is refused when decoded; compare before multiplying.
+  if (image.pixels > pdf::kMaxPictureSamples / 3) return pdf::kMaxPictureSamples;
+  return image.pixels * 3;
+}
+
 std::vector<PagePicture> choose_pictures(const pdf::MupdfDocument& document) {
   std::vector<PagePicture> pictures;
   std::size_t count = std::min(document.page_count(), kMaxOcrPages);
@@ -25,7 +32,8 @@ std::vector<PagePicture> choose_pictures(const pdf::MupdfDocument& document) {
     if (!chosen) continue;
     pictures.push_back({.page = static_cast<std::uint32_t>(index + 1),
                         .object = images[*chosen].object,
-                        .as_stored = sent_as_stored(images[*chosen])});
+                        .as_stored = sent_as_stored(images[*chosen]),
+                        .weight = picture_weight(images[*chosen])});
   }
   return pictures;
 }

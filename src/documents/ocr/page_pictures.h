@@ -34,11 +34,21 @@ inline constexpr std::size_t kMaxOcrPages = 40;
 // bytes in all; past it a shared picture is made again for each page.
 inline constexpr std::uint64_t kMaxKeptPictureBytes = 256ull * 1024 * 1024;
 
+// The pictures of one run in flight together (their files, from before
+// each is made until its request is done) stay within this many bytes, as
+// their weights count them. A file in flight is held about four times over
+// (decoded, then as the file, its base64 text and the request's body).
+inline constexpr std::uint64_t kPictureBytesInFlight = 256ull * 1024 * 1024;
+
 // The picture that decides a page.
 struct PagePicture {
   std::uint32_t page = 0;  // from 1, in page order
   int object = 0;          // the picture's object number
   bool as_stored = false;  // a JPEG file, sent as stored; else decoded to PNG
+  // The bytes its file may take, known before it is made: a JPEG's stored
+  // size; for a decoded picture, three bytes a pixel (RGB, the larger PNG
+  // form) up to the most samples any picture is decoded with.
+  std::uint64_t weight = 0;
 };
 
 // One page to transcribe.
@@ -55,6 +65,9 @@ std::optional<std::size_t> largest_picture(std::span<const pdf::PageImage> image
 
 // True when `image` is sent as stored: a JPEG file. Pure.
 bool sent_as_stored(const pdf::PageImage& image);
+
+// PagePicture::weight of `image`. Pure.
+std::uint64_t picture_weight(const pdf::PageImage& image);
 
 // The pictures that decide the pages of `document` among its first
 // kMaxOcrPages, in page order; a page without a picture has none. Keeps none

@@ -125,6 +125,17 @@ class ImageSearch {
     return std::pair{base::to_valid_utf8_lossy(name), only};
   }
 
+  // /Width times /Height of the picture's dictionary; 0 when either is not
+  // a positive number.
+  std::uint64_t pixels(pdf_obj* stream_dict) {
+    auto side = [&](pdf_obj* name) {
+      int value =
+          guarded(context_, 0, [&] { return pdf_dict_get_int(context_, stream_dict, name); });
+      return value > 0 ? static_cast<std::uint64_t>(value) : 0;
+    };
+    return side(PDF_NAME(Width)) * side(PDF_NAME(Height));
+  }
+
   // The stream's content as stored, not decoded.
   std::optional<std::string> stored_content(pdf_obj* reference) {
     fz_buffer* buffer = guarded<fz_buffer*>(
@@ -156,7 +167,8 @@ std::vector<PageImage> MupdfDocument::page_images(std::size_t index) const {
     images.push_back({.filter = std::move(filter->first),
                       .only_filter = filter->second,
                       .bytes = std::move(*bytes),
-                      .object = pdf_to_num(state_->context, reference)});
+                      .object = pdf_to_num(state_->context, reference),
+                      .pixels = search.pixels(stream_dict)});
     return false;
   };
   search.walk_page(state_->document, index, collect);

@@ -34,6 +34,9 @@ struct PageImage {
   std::string bytes;
   // The picture's object number, to decode it with picture_as_png.
   int object = 0;
+  // Its /Width times its /Height as the dictionary states them (0 when
+  // either is missing or not positive).
+  std::uint64_t pixels = 0;
 };
 
 // A PDF opened with MuPDF over bytes in memory, with a MuPDF context of its
