@@ -1,6 +1,6 @@
 // Document bytes benchmark, end to end in the real window: the time from the
-// page's call of read_document_bytes for a 60 MB PDF to the array of its
-// bytes being in the page, and how far the application's own process grows
+// page's call of read_document_bytes for a 60 MB PDF to the byte array the
+// page makes of the answer, and how far the application's own process grows
 // meanwhile (its peak resident set against its resident set before the
 // call). Each run launches the program afresh, so every call meets a page
 // that has not yet held such an array. Not part of the test run; start it by
@@ -53,11 +53,15 @@ async function measure(program, folder) {
       `const [documentId, done] = arguments;
        const start = performance.now();
        window.__PELLARION__.invoke("read_document_bytes", { documentId }).then(
-         (bytes) => done({ ms: performance.now() - start, length: bytes.length, array: Array.isArray(bytes) }),
+         (answer) => {
+           // As the page does: the list of byte values becomes a byte array.
+           const bytes = answer instanceof Uint8Array ? answer : Uint8Array.from(answer);
+           done({ ms: performance.now() - start, length: bytes.length });
+         },
          (error) => done({ error: String(error) }));`,
       documentId,
     );
-    if (answer.error || !answer.array || answer.length < FILE_BYTES) {
+    if (answer.error || answer.length < FILE_BYTES) {
       throw new Error(`the call answered ${JSON.stringify(answer)}`);
     }
     const grown = (await memoryMiB(pid)).peak - before.rss;

@@ -11,7 +11,7 @@ namespace {
 // Answers and event payloads come in as JSON text too and are parsed here, so
 // objects keep the order of members the native side wrote. A file's bytes
 // come outside the reply: fetched once under the token it names, as one
-// block, they resolve the call with the same array of numbers.
+// block, they resolve the call with those byte values as a Uint8Array.
 constexpr std::string_view kBridge = R"JS((() => {
   const key = "@KEY@";
   const handler = window.webkit.messageHandlers.pellarion;
@@ -23,14 +23,10 @@ constexpr std::string_view kBridge = R"JS((() => {
         return response.arrayBuffer();
       })
       .then(
-        (buffer) => {
-          // Filled in place: the engine builds an array of this length
-          // from Array.from or push a hundred times more slowly.
-          const bytes = new Uint8Array(buffer);
-          const value = new Array(bytes.length).fill(0);
-          for (let i = 0; i < bytes.length; i++) value[i] = bytes[i];
-          return value;
-        },
+        // The page turns the list of byte values into a byte array; handed
+        // one already, it skips building an array of tens of millions of
+        // numbers (seconds for a large PDF) only to copy it again.
+        (buffer) => new Uint8Array(buffer),
         () => {
           throw `Command ${cmd} was not answered`;
         },

@@ -164,7 +164,8 @@ export function invoke(app, cmd, args) {
   return app.driver.executeAsyncScript(
     `const [cmd, args, done] = arguments;
      window.__PELLARION__.invoke(cmd, args).then(
-       (value) => done({ ok: true, value }),
+       // WebDriver carries arrays, not byte arrays.
+       (value) => done({ ok: true, value: value instanceof Uint8Array ? Array.from(value) : value }),
        (error) => done({ ok: false, error, type: typeof error }));`,
     cmd,
     args ?? {},

@@ -6,7 +6,14 @@ import "../../i18n";
 import { setBridge } from "../../lib/ipc";
 import { FakeBridge } from "../../test/fake-bridge";
 import { testQueryClient } from "../../test/render-app";
-import { useDetachDocument, useDocument, useExtractDocument, useReadScan, useTrustFolder } from "./api";
+import {
+  useDetachDocument,
+  useDocument,
+  useDocumentBytes,
+  useExtractDocument,
+  useReadScan,
+  useTrustFolder,
+} from "./api";
 import { documentOf, extracted } from "./documents-test-support";
 
 function setup() {
@@ -134,5 +141,22 @@ describe("document changes", () => {
     await waitFor(() => expect(result.current.isSuccess).toBe(true));
     expect(bridge.callsOf("get_document")).toEqual([{ documentId: "d1" }]);
     expect(client.getQueryData(["documents", "d1"])).toEqual(documentOf("d1", "a.pdf"));
+  });
+});
+
+describe("a document's file", () => {
+  // The application's bridge answers with a byte array; other bridges with
+  // the list of byte values. Both give the viewer the same bytes.
+  test.each<[string, ArrayLike<number>]>([
+    ["list of byte values", [37, 80, 68, 70, 0, 255]],
+    ["byte array", new Uint8Array([37, 80, 68, 70, 0, 255])],
+  ])("%s", async (_, answer) => {
+    const { wrapper } = setup();
+    const bridge = new FakeBridge().answer("read_document_bytes", answer);
+    setBridge(bridge);
+    const { result } = renderHook(() => useDocumentBytes("d1", true), { wrapper });
+    await waitFor(() => expect(result.current.isSuccess).toBe(true));
+    expect(result.current.data).toBeInstanceOf(Uint8Array);
+    expect(Array.from(result.current.data ?? [])).toEqual([37, 80, 68, 70, 0, 255]);
   });
 });

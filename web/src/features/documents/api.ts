@@ -30,7 +30,11 @@ export function useDocument(documentId: string) {
 export function useDocumentBytes(documentId: string, enabled: boolean) {
   return useQuery({
     queryKey: queryKeys.documentBytes(documentId),
-    queryFn: async () => Uint8Array.from(await documentsApi.readDocumentBytes(documentId)),
+    queryFn: async () => {
+      const bytes = await documentsApi.readDocumentBytes(documentId);
+      // The application's bridge hands the file over as a byte array already.
+      return bytes instanceof Uint8Array ? bytes : Uint8Array.from(bytes);
+    },
     enabled,
     staleTime: Infinity,
     gcTime: Infinity,

@@ -13,7 +13,7 @@ export function createDocumentsApi(invoke: Invoke) {
     // the screens use, so it is not passed on.
     extractDocument: (documentId: string) => invoke("extract_document", { documentId }).then(() => undefined),
     ocrDocument: (documentId: string) => invoke("ocr_document", { documentId }).then(() => undefined),
-    readDocumentBytes: (documentId: string) => invoke("read_document_bytes", { documentId }) as Promise<number[]>,
+    readDocumentBytes: (documentId: string) => invoke("read_document_bytes", { documentId }) as Promise<ArrayLike<number>>,
     findInRuns: (runs: string[], needle: string) => invoke("find_in_runs", { runs, needle }) as Promise<SpanMatch[]>,
     locateQuoteInRuns: (runs: string[], quote: string) =>
       invoke("locate_quote_in_runs", { runs, quote }) as Promise<SpanMatch | null>,
