@@ -1,8 +1,16 @@
-import { useMutation, useQuery, useQueryClient, type QueryClient, type QueryKey } from "@tanstack/react-query";
+import {
+  queryOptions,
+  useMutation,
+  useQuery,
+  useQueryClient,
+  type QueryClient,
+  type QueryKey,
+} from "@tanstack/react-query";
 import { toast } from "sonner";
 import { i18n } from "../../i18n";
 import { documentsApi, filesApi, type AttachAllOutcome, type Document } from "../../lib/ipc";
 import { queryKeys } from "../../lib/query/keys";
+import { routeReadFreshMs } from "../../lib/query/query-client";
 import { useChange } from "../../lib/query/use-change";
 import { unextractedIds } from "./attachable";
 import { runExtractionQueue } from "./extraction-queue";
@@ -10,15 +18,28 @@ import { runExtractionQueue } from "./extraction-queue";
 // The document reads and changes of every screen that shows a matter's
 // documents (this tab, the viewer, chat and the tables).
 
+// What the matter's trusted folder holds.
+export const matterFilesQuery = (matterId: string) =>
+  queryOptions({
+    queryKey: queryKeys.matterFiles(matterId),
+    queryFn: () => filesApi.listMatterFiles(matterId),
+    staleTime: routeReadFreshMs,
+  });
+
+// The matter's documents, each with its latest extraction.
+export const matterDocumentsQuery = (matterId: string) =>
+  queryOptions({
+    queryKey: queryKeys.matterDocuments(matterId),
+    queryFn: () => documentsApi.listDocuments(matterId),
+    staleTime: routeReadFreshMs,
+  });
+
 export function useMatterFiles(matterId: string) {
-  return useQuery({ queryKey: queryKeys.matterFiles(matterId), queryFn: () => filesApi.listMatterFiles(matterId) });
+  return useQuery(matterFilesQuery(matterId));
 }
 
 export function useMatterDocuments(matterId: string) {
-  return useQuery({
-    queryKey: queryKeys.matterDocuments(matterId),
-    queryFn: () => documentsApi.listDocuments(matterId),
-  });
+  return useQuery(matterDocumentsQuery(matterId));
 }
 
 export function useDocument(documentId: string) {
@@ -101,10 +122,7 @@ export function useAttachAllDocuments(matterId: string) {
 async function extractUnread(client: QueryClient, matterId: string): Promise<void> {
   let documents;
   try {
-    documents = await client.fetchQuery({
-      queryKey: queryKeys.matterDocuments(matterId),
-      queryFn: () => documentsApi.listDocuments(matterId),
-    });
+    documents = await client.fetchQuery(matterDocumentsQuery(matterId));
   } catch {
     return; // They stay unread until the viewer or a later attach asks again.
   }

@@ -1,10 +1,15 @@
-import { useQuery } from "@tanstack/react-query";
+import { queryOptions, useQuery } from "@tanstack/react-query";
 import { draftsApi, mattersApi, reviewApi, type MatterDetails, type NewMatter } from "../../lib/ipc";
 import { queryKeys } from "../../lib/query/keys";
+import { routeReadFreshMs } from "../../lib/query/query-client";
 import { useChange } from "../../lib/query/use-change";
 
+// The roster: every matter with its counts.
+export const mattersQuery = () =>
+  queryOptions({ queryKey: queryKeys.matters(), queryFn: mattersApi.listMatters, staleTime: routeReadFreshMs });
+
 export function useMatters() {
-  return useQuery({ queryKey: queryKeys.matters(), queryFn: mattersApi.listMatters });
+  return useQuery(mattersQuery());
 }
 
 export function useMatter(matterId: string) {
