@@ -10,7 +10,6 @@ import { toast } from "sonner";
 import { i18n } from "../../i18n";
 import { documentsApi, filesApi, type AttachAllOutcome, type Document } from "../../lib/ipc";
 import { queryKeys } from "../../lib/query/keys";
-import { routeReadFreshMs } from "../../lib/query/query-client";
 import { useChange } from "../../lib/query/use-change";
 import { unextractedIds } from "./attachable";
 import { runExtractionQueue } from "./extraction-queue";
@@ -23,7 +22,6 @@ export const matterFilesQuery = (matterId: string) =>
   queryOptions({
     queryKey: queryKeys.matterFiles(matterId),
     queryFn: () => filesApi.listMatterFiles(matterId),
-    staleTime: routeReadFreshMs,
   });
 
 // The matter's documents, each with its latest extraction.
@@ -31,15 +29,17 @@ export const matterDocumentsQuery = (matterId: string) =>
   queryOptions({
     queryKey: queryKeys.matterDocuments(matterId),
     queryFn: () => documentsApi.listDocuments(matterId),
-    staleTime: routeReadFreshMs,
   });
 
-export function useMatterFiles(matterId: string) {
-  return useQuery(matterFilesQuery(matterId));
+// `staleTime` is for the screen whose route starts the read (routeReadFreshMs):
+// it then takes that answer instead of asking again. Other screens read afresh
+// when they open, as the background queue's texts do not mark the list stale.
+export function useMatterFiles(matterId: string, staleTime = 0) {
+  return useQuery({ ...matterFilesQuery(matterId), staleTime });
 }
 
-export function useMatterDocuments(matterId: string) {
-  return useQuery(matterDocumentsQuery(matterId));
+export function useMatterDocuments(matterId: string, staleTime = 0) {
+  return useQuery({ ...matterDocumentsQuery(matterId), staleTime });
 }
 
 export function useDocument(documentId: string) {

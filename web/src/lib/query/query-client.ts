@@ -13,9 +13,9 @@ export function neverSucceeds(error: unknown): boolean {
 }
 
 // How long a read that a route starts with its navigation (app/router.tsx)
-// counts as fresh: long enough for its screen's code to load and take that
-// answer rather than ask for megabytes again. Every change still marks it
-// stale at once, as it does any read.
+// counts as fresh for that route's screen: long enough for the screen's code
+// to load and take the answer rather than ask for megabytes again. Every
+// change still marks it stale at once, as it does any read.
 export const routeReadFreshMs = 2000;
 
 // The one query cache. Its defaults are the cache's own (stale at once, three
