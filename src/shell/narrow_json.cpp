@@ -15,8 +15,8 @@ namespace {
 // Lead bytes of the UTF-8 sequences of characters above U+00FF: 0xC2 and
 // 0xC3 lead the two-byte forms of U+0080-U+00FF, and continuation bytes are
 // below 0xC0.
-bool leads_wide(unsigned char byte) {
-  return byte >= 0xC4;
+bool leads_wide(char byte) {
+  return static_cast<unsigned char>(byte) >= 0xC4;
 }
 
 void append_escape(std::string& out, std::uint32_t unit) {
@@ -26,19 +26,20 @@ void append_escape(std::string& out, std::uint32_t unit) {
 }  // namespace
 
 std::optional<std::string> narrow_json(std::string_view json) {
-  const auto wide = static_cast<std::size_t>(std::count_if(
-      json.begin(), json.end(), [](char c) { return leads_wide(static_cast<unsigned char>(c)); }));
+  const auto wide = static_cast<std::size_t>(std::count_if(json.begin(), json.end(), leads_wide));
   if (wide == 0 || wide * kNarrowLimit > json.size()) return std::nullopt;
   std::string out;
   out.reserve(json.size() + wide * 10);
-  for (std::size_t i = 0; i < json.size();) {
-    const auto lead = static_cast<unsigned char>(json[i]);
-    if (!leads_wide(lead)) {
-      out += json[i++];
-      continue;
-    }
-    const base::DecodedChar decoded = base::decode_utf8_at(json, i);
-    i += decoded.size;
+  // The narrow runs between wide characters are copied whole: a listing of
+  // megabytes is narrowed on the window's thread while the page waits.
+  for (auto at = json.begin(); at != json.end();) {
+    const auto run_end = std::find_if(at, json.end(), leads_wide);
+    out.append(at, run_end);
+    at = run_end;
+    if (at == json.end()) break;
+    const auto offset = static_cast<std::size_t>(at - json.begin());
+    const base::DecodedChar decoded = base::decode_utf8_at(json, offset);
+    at += static_cast<std::ptrdiff_t>(decoded.size);
     auto code = static_cast<std::uint32_t>(decoded.value);
     if (code > 0xFFFF) {
       code -= 0x10000;

@@ -1,7 +1,8 @@
 // A scale run, not a test: it is not named *.test.mjs, so the default run
 // leaves it out. It fills the real application, through the page's bridge,
 // with a roster of matters and a data room of documents, and prints what each
-// step costs at each size, as one JSON line per figure.
+// step costs at each size, as one JSON line per figure, then after each size
+// the table of the goals (Markdown, one column per size so far) for the README.
 //
 //   cd tests/e2e && PELLARION_BUILD_DIR=$PWD/../../build \
 //     xvfb-run -a -s "-screen 0 1280x1024x24" node scale-run.mjs 1000 5000
@@ -41,6 +42,70 @@ const sizes = process.argv
 if (sizes.length === 0) sizes.push(1000, 5000);
 
 const report = (figure) => console.log(JSON.stringify(figure));
+
+// The issue's table: one row per measure, one column per size, and the goal.
+// `cell(figures)` gives a size's cell from that size's figures.
+const tableRows = [
+  {
+    measure: "roster first row, cold page load",
+    goal: "≤ 500 ms",
+    cell: (f) => `${f.roster.ms} ms`,
+  },
+  {
+    measure: "Documents tab first row, cold",
+    goal: "≤ 500 ms",
+    cell: (f) => `${f.tab.ms} ms`,
+  },
+  {
+    measure: "roster visit: longest frame when the list arrives",
+    goal: "≤ 100 ms",
+    cell: (f) => `${f.roster.longestFrameMs} ms`,
+  },
+  {
+    measure: "web process RSS, Documents tab",
+    goal: "≤ 400 MB",
+    cell: (f) => `${f.tabMemory.rss} MiB`,
+  },
+  {
+    measure: "app process RSS",
+    goal: "≤ 350 MB",
+    cell: (f) => `${f.appMemory.rss} MiB`,
+  },
+  {
+    measure: "list_matters later / first after a write",
+    goal: "≤ 50 / 100 ms at 5,000; ≤ 200 / 300 ms at 20,000",
+    cell: (f) => `${f.listMatters.later} / ${f.listMatters.first} ms`,
+  },
+  {
+    measure: "attach_document into a matter of that size",
+    goal: "≤ 15 ms (flat)",
+    cell: (f) => `${f.attachOne} ms`,
+  },
+  {
+    measure: "Attach all, button to every text read",
+    goal: "≤ 10 s at 5,000; ≤ 40 s at 20,000",
+    cell: (f) => `${(f.attachAll / 1000).toFixed(1)} s`,
+  },
+];
+
+// Prints the table in Markdown for every size measured so far.
+function printTable(measured) {
+  const sized = [...measured.keys()];
+  const line = (cells) => console.log(`| ${cells.join(" | ")} |`);
+  line([
+    "measure (through the window)",
+    ...sized.map((n) => n.toLocaleString("en")),
+    "goal at 20,000",
+  ]);
+  line(Array(sized.length + 2).fill("---"));
+  for (const row of tableRows) {
+    line([
+      row.measure,
+      ...sized.map((n) => row.cell(measured.get(n))),
+      row.goal,
+    ]);
+  }
+}
 
 // Runs `count` calls of `cmd` inside the page, one after another, and gives
 // the milliseconds of each, so WebDriver's round trip is not counted. The
@@ -260,7 +325,10 @@ try {
   });
   let matters = 0;
   let files = 0;
+  const measured = new Map();
   for (const size of sizes) {
+    const figures = {};
+    measured.set(size, figures);
     const made = await timedCalls(
       app,
       "create_matter",
@@ -280,6 +348,10 @@ try {
     // The first call reads the roster afresh after the writes; the others are
     // answered from what the first read kept.
     const listed = await fiveCalls(app, "list_matters");
+    figures.listMatters = {
+      first: listed.each[0],
+      later: median(listed.each.slice(1)),
+    };
     report({
       size,
       figure:
@@ -297,6 +369,7 @@ try {
       "/matters",
       "[data-testid=matter-row]",
     );
+    figures.roster = roster.shown;
     report({
       size,
       figure: "roster, first row (ms) and elements",
@@ -334,6 +407,7 @@ try {
     });
     const attachedAll = await attachAllThroughTheButton(app, roomId);
     if (attachedAll.error) throw new Error(`attach all: ${attachedAll.error}`);
+    figures.attachAll = attachedAll.ms;
     report({
       size,
       figure:
@@ -390,6 +464,7 @@ try {
       5,
     );
     if (single.error) throw new Error(`attach_document: ${single.error}`);
+    figures.attachOne = median(single.times.map(Math.round));
     // The next size's room takes only the numbered files.
     for (const name of extra) await unlink(join(folder, name));
     report({
@@ -406,6 +481,8 @@ try {
       `/matters/${roomId}/documents`,
       "[data-testid=document-row]",
     );
+    figures.tab = tab.shown;
+    figures.tabMemory = tab.memory;
     report({
       size,
       figure: "documents tab, first row (ms) and elements",
@@ -416,11 +493,13 @@ try {
       figure: "web process with the documents tab (MiB)",
       value: tab.memory,
     });
+    figures.appMemory = await memoryMiB(appProcess);
     report({
       size,
       figure: "app process at the end of the size, resident and peak (MiB)",
-      value: await memoryMiB(appProcess),
+      value: figures.appMemory,
     });
+    printTable(measured);
   }
 } finally {
   await app.close();

@@ -13,7 +13,7 @@ import "./styles.css";
 // on import), the query cache, the router, then the page.
 setBridge(createWebkitBridge(window as WebkitWindow));
 const queryClient = createQueryClient(showChangeFailure);
-const router = createAppRouter();
+const router = createAppRouter(queryClient);
 
 releaseWhileKept(
   window,

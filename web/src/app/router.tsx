@@ -1,5 +1,6 @@
+import type { QueryClient } from "@tanstack/react-query";
 import {
-  createRootRoute,
+  createRootRouteWithContext,
   createRoute,
   createRouter,
   DefaultGlobalNotFound,
@@ -8,15 +9,27 @@ import {
   redirect,
   type RouterHistory,
 } from "@tanstack/react-router";
+import { matterDocumentsQuery, matterFilesQuery } from "../features/documents/api";
 import { validateDocumentSearch } from "../features/documents/document-search";
+import { mattersQuery } from "../features/matters/api";
 import { AppShell } from "./app-shell";
 
 // The route tree. Every screen's code is loaded on its first visit; the frame
 // (AppShell) is loaded with the page. A path that matches nothing shows the
 // router's "Not Found", and a screen that fails to load or render is replaced
 // by the router's error box while the frame stays usable.
+//
+// The screens whose reads run to megabytes (the roster, a data room's
+// Documents tab) start them in their route's loader, with the navigation:
+// meanwhile the screen's code and the frame around it load, and the screen's
+// own queries then find the reads under way instead of asking again. The
+// loaders do not wait for them: each screen shows its own loading state.
 
-const rootRoute = createRootRoute({ component: AppShell });
+interface RouterContext {
+  queryClient: QueryClient;
+}
+
+const rootRoute = createRootRouteWithContext<RouterContext>()({ component: AppShell });
 
 const IndexRoute = createRoute({
   getParentRoute: () => rootRoute,
@@ -29,6 +42,9 @@ const mattersRoute = createRoute({ getParentRoute: () => rootRoute, path: "matte
 const MattersIndexRoute = createRoute({
   getParentRoute: () => mattersRoute,
   path: "/",
+  loader: ({ context }) => {
+    void context.queryClient.prefetchQuery(mattersQuery());
+  },
   component: lazyRouteComponent(() => import("../features/matters/matters-list-screen")),
 });
 
@@ -49,6 +65,10 @@ const documentsRoute = createRoute({ getParentRoute: () => MattersMatterIdRoute,
 const MattersMatterIdDocumentsIndexRoute = createRoute({
   getParentRoute: () => documentsRoute,
   path: "/",
+  loader: ({ context, params }) => {
+    void context.queryClient.prefetchQuery(matterDocumentsQuery(params.matterId));
+    void context.queryClient.prefetchQuery(matterFilesQuery(params.matterId));
+  },
   component: lazyRouteComponent(() => import("../features/documents/documents-screen")),
 });
 
@@ -183,10 +203,11 @@ export const routeTree = rootRoute.addChildren([
 ]);
 
 // `history` is the browser's address unless a test passes one of its own.
-export function createAppRouter(history?: RouterHistory) {
+export function createAppRouter(queryClient: QueryClient, history?: RouterHistory) {
   return createRouter({
     routeTree,
     history,
+    context: { queryClient },
     // Each screen gets its own error boundary, so a failing screen leaves the
     // frame around it usable.
     defaultErrorComponent: ErrorComponent,

@@ -1,8 +1,12 @@
-import { screen, waitFor } from "@testing-library/react";
+import { createMemoryHistory } from "@tanstack/react-router";
+import { render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, test, vi } from "vitest";
 import { FakeBridge } from "../test/fake-bridge";
-import { emptyNative, renderApp } from "../test/render-app";
+import { emptyNative, renderApp, testQueryClient } from "../test/render-app";
+import { setBridge } from "../lib/ipc/bridge";
+import { App } from "./app";
+import { createAppRouter } from "./router";
 import { validateDocumentSearch } from "../features/documents/document-search";
 
 const summary = (id: string, number: string, title: string) => ({
@@ -147,5 +151,34 @@ describe("routes", () => {
     await waitFor(() => expect(router.state.location.pathname).toBe("/workflows"));
     await screen.findByRole("heading", { level: 1, name: "Playbooks" });
     vi.mocked(console.error).mockRestore();
+  });
+
+  // A roster or a data room answers megabytes: the read starts with the
+  // navigation, while the screen's code still loads, and the screen then
+  // takes that read instead of asking again.
+  test.each<[string, [string, Record<string, unknown>][], number]>([
+    ["/matters", [["list_matters", {}]], 1],
+    [
+      "/matters/m1/documents",
+      [
+        ["list_documents", { matterId: "m1" }],
+        ["list_matter_files", { matterId: "m1" }],
+      ],
+      2,
+    ],
+  ])("%s starts its large reads before the screen is built, and asks each once", async (path, reads, level) => {
+    const bridge = withMatter(emptyNative(new FakeBridge()))
+      .answer("list_review_rows", [])
+      .answer("list_matter_files", [])
+      .answer("list_documents", []);
+    setBridge(bridge);
+    const queryClient = testQueryClient();
+    const router = createAppRouter(queryClient, createMemoryHistory({ initialEntries: [path] }));
+    await router.load();
+    for (const [cmd, args] of reads) expect(bridge.callsOf(cmd)).toEqual([args]);
+
+    render(<App queryClient={queryClient} router={router} />);
+    await screen.findByRole("heading", { level });
+    for (const [cmd, args] of reads) expect(bridge.callsOf(cmd)).toEqual([args]);
   });
 });

@@ -22,7 +22,7 @@ export function testQueryClient() {
 export function renderApp(path: string, bridge: FakeBridge) {
   setBridge(bridge);
   const queryClient = testQueryClient();
-  const router = createAppRouter(createMemoryHistory({ initialEntries: [path] }));
+  const router = createAppRouter(queryClient, createMemoryHistory({ initialEntries: [path] }));
   const view = render(<App queryClient={queryClient} router={router} />);
   return { ...view, router, queryClient };
 }

@@ -1,4 +1,11 @@
-import { useMutation, useQuery, useQueryClient, type QueryClient, type QueryKey } from "@tanstack/react-query";
+import {
+  queryOptions,
+  useMutation,
+  useQuery,
+  useQueryClient,
+  type QueryClient,
+  type QueryKey,
+} from "@tanstack/react-query";
 import { toast } from "sonner";
 import { i18n } from "../../i18n";
 import { documentsApi, filesApi, type AttachAllOutcome, type Document } from "../../lib/ipc";
@@ -10,15 +17,29 @@ import { runExtractionQueue } from "./extraction-queue";
 // The document reads and changes of every screen that shows a matter's
 // documents (this tab, the viewer, chat and the tables).
 
-export function useMatterFiles(matterId: string) {
-  return useQuery({ queryKey: queryKeys.matterFiles(matterId), queryFn: () => filesApi.listMatterFiles(matterId) });
-}
+// What the matter's trusted folder holds.
+export const matterFilesQuery = (matterId: string) =>
+  queryOptions({
+    queryKey: queryKeys.matterFiles(matterId),
+    queryFn: () => filesApi.listMatterFiles(matterId),
+  });
 
-export function useMatterDocuments(matterId: string) {
-  return useQuery({
+// The matter's documents, each with its latest extraction.
+export const matterDocumentsQuery = (matterId: string) =>
+  queryOptions({
     queryKey: queryKeys.matterDocuments(matterId),
     queryFn: () => documentsApi.listDocuments(matterId),
   });
+
+// `staleTime` is for the screen whose route starts the read (routeReadFreshMs):
+// it then takes that answer instead of asking again. Other screens read afresh
+// when they open, as the background queue's texts do not mark the list stale.
+export function useMatterFiles(matterId: string, staleTime = 0) {
+  return useQuery({ ...matterFilesQuery(matterId), staleTime });
+}
+
+export function useMatterDocuments(matterId: string, staleTime = 0) {
+  return useQuery({ ...matterDocumentsQuery(matterId), staleTime });
 }
 
 export function useDocument(documentId: string) {
@@ -105,10 +126,7 @@ export function useAttachAllDocuments(matterId: string) {
 async function extractUnread(client: QueryClient, matterId: string): Promise<void> {
   let documents;
   try {
-    documents = await client.fetchQuery({
-      queryKey: queryKeys.matterDocuments(matterId),
-      queryFn: () => documentsApi.listDocuments(matterId),
-    });
+    documents = await client.fetchQuery(matterDocumentsQuery(matterId));
   } catch {
     return; // They stay unread until the viewer or a later attach asks again.
   }

@@ -5,6 +5,7 @@ import { Button } from "../../components/ui/button";
 import type { Document } from "../../lib/ipc";
 import { NativeText } from "../../components/ui/native-text";
 import { errorText } from "../../lib/error-text";
+import { routeReadFreshMs } from "../../lib/query/query-client";
 import { useMatter } from "../matters/api";
 import { useMatterId } from "../matters/matter-layout";
 import { useAttachAllDocuments, useAttachDocument, useDetachDocument, useMatterDocuments, useMatterFiles } from "./api";
@@ -21,8 +22,8 @@ export default function DocumentsScreen() {
   const { t } = useTranslation("documents");
   const matterId = useMatterId();
   const summary = useMatter(matterId);
-  const files = useMatterFiles(matterId);
-  const documents = useMatterDocuments(matterId);
+  const files = useMatterFiles(matterId, routeReadFreshMs);
+  const documents = useMatterDocuments(matterId, routeReadFreshMs);
   const attached = useMemo(() => attachedNames(documents.data ?? []), [documents.data]);
   const toAttach = filesToAttach(files.data ?? [], attached);
 

@@ -1,10 +1,14 @@
-import { useQuery } from "@tanstack/react-query";
+import { queryOptions, useQuery } from "@tanstack/react-query";
 import { draftsApi, mattersApi, reviewApi, type MatterDetails, type NewMatter } from "../../lib/ipc";
 import { queryKeys } from "../../lib/query/keys";
 import { useChange } from "../../lib/query/use-change";
 
-export function useMatters() {
-  return useQuery({ queryKey: queryKeys.matters(), queryFn: mattersApi.listMatters });
+// The roster: every matter with its counts.
+export const mattersQuery = () => queryOptions({ queryKey: queryKeys.matters(), queryFn: mattersApi.listMatters });
+
+// `staleTime` is for the roster, whose route starts the read (routeReadFreshMs).
+export function useMatters(staleTime = 0) {
+  return useQuery({ ...mattersQuery(), staleTime });
 }
 
 export function useMatter(matterId: string) {

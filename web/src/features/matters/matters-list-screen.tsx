@@ -7,6 +7,7 @@ import { DropdownMenu } from "../../components/ui/dropdown-menu";
 import { useMainScrollRows } from "../../components/ui/main-scroll-rows";
 import { NativeText } from "../../components/ui/native-text";
 import { errorText } from "../../lib/error-text";
+import { routeReadFreshMs } from "../../lib/query/query-client";
 import type { Matter, MatterSummary } from "../../lib/ipc";
 import { useCloseMatter, useDeleteMatter, useMatters } from "./api";
 import { DeleteMatterModal } from "./delete-matter-modal";
@@ -20,7 +21,7 @@ import { agoOf } from "../../lib/when";
 // actions and the New matter dialog.
 export default function MattersListScreen() {
   const { t } = useTranslation("matters");
-  const matters = useMatters();
+  const matters = useMatters(routeReadFreshMs);
 
   if (matters.isPending) return <p className="p-6 text-center text-ink-2">{t("list.loading")}</p>;
   if (matters.isError) {

@@ -12,6 +12,12 @@ export function neverSucceeds(error: unknown): boolean {
   return /^Command \S+ not found$/.test(text) || text.startsWith("invalid args `");
 }
 
+// How long a read that a route starts with its navigation (app/router.tsx)
+// counts as fresh for that route's screen: long enough for the screen's code
+// to load and take the answer rather than ask for megabytes again. Every
+// change still marks it stale at once, as it does any read.
+export const routeReadFreshMs = 2000;
+
 // The one query cache. Its defaults are the cache's own (stale at once, three
 // retries with doubling waits, unused data dropped after five minutes, changes
 // not retried), except that a failure that can never succeed is not retried
