@@ -27,6 +27,7 @@ Result<void> handle(const CommandActorState& state, ReopenMatter request);
 Result<std::uint64_t> handle(const CommandActorState& state, SweepOrphans request);
 Result<void> handle(const CommandActorState& state, DeleteMatter request);
 Result<Uuid> handle(const CommandActorState& state, AttachDocument request);
+Result<std::vector<Result<Uuid>>> handle(const CommandActorState& state, AttachDocuments request);
 Result<void> handle(const CommandActorState& state, DetachDocument request);
 Result<void> handle(const CommandActorState& state, RecordExtraction request);
 Result<void> handle(const CommandActorState& state, AppendChatTurn request);

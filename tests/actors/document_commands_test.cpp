@@ -81,6 +81,63 @@ TEST_F(DocumentCommands, TheSamePathTwiceInOneMatterIsRefused) {
   EXPECT_EQ(readmodel::list_documents_by_matter(*pool_, matter_)->size(), 3u);
 }
 
+// Attaching a batch gives each document what attaching it alone gives, in
+// order: the same event and row, the same refusals, also for a path that an
+// earlier document of the same batch takes.
+TEST_F(DocumentCommands, ABatchAttachesEachDocumentAsAloneInOrder) {
+  ASSERT_TRUE(attach(matter_, "Held.pdf"));
+  auto request = [&](std::string path) {
+    return AttachDocument{.matter_id = matter_,
+                          .source_path = std::move(path),
+                          .title = "Lease",
+                          .kind = documents::DocumentKind::kPdf,
+                          .size_bytes = 7};
+  };
+  auto replies = send(
+      AttachDocuments{{request("A.pdf"), request("Held.pdf"), request("B.pdf"), request("A.pdf")}});
+  ASSERT_TRUE(replies) << replies.error().message();
+  std::vector<std::string> outcomes;
+  for (const Result<Uuid>& reply : *replies) outcomes.push_back(outcome(reply));
+  EXPECT_EQ(outcomes, (std::vector<std::string>{"ok", "Held.pdf is already attached to this matter",
+                                                "ok", "A.pdf is already attached to this matter"}));
+
+  for (const Result<Uuid>& reply : {(*replies)[0], (*replies)[2]}) {
+    auto stored = document_events(*reply);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].version, 0u);
+    const auto& attached = std::get<documents::Attached>(stored[0].data);
+    EXPECT_EQ(attached.document_id, *reply);
+    EXPECT_EQ(attached.attached_at, now());
+    EXPECT_EQ(attached.source_path, *reply == (*replies)[0] ? "A.pdf" : "B.pdf");
+    ASSERT_TRUE(row(*reply));
+    EXPECT_EQ(row(*reply)->source_path, attached.source_path);
+  }
+  EXPECT_EQ(readmodel::list_documents_by_matter(*pool_, matter_)->size(), 3u);
+}
+
+// A batch whose write fails leaves nothing of any of its documents: no event,
+// no row, and each document that passed its checks answers the write's error.
+TEST_F(DocumentCommands, ABatchWhoseWriteFailsAttachesNone) {
+  event_sql(
+      "CREATE TRIGGER refuse_poison BEFORE INSERT ON pellarion_events "
+      "WHEN NEW.data LIKE '%poison.pdf%' BEGIN SELECT RAISE(ABORT, 'disk refused'); END");
+  ASSERT_TRUE(attach(matter_, "Held.pdf"));
+  std::size_t before = event_count();
+  auto request = [&](std::string path) {
+    return AttachDocument{.matter_id = matter_, .source_path = std::move(path)};
+  };
+  auto replies =
+      send(AttachDocuments{{request("A.pdf"), request("Held.pdf"), request("poison.pdf")}});
+  ASSERT_TRUE(replies) << replies.error().message();
+  std::vector<std::string> outcomes;
+  for (const Result<Uuid>& reply : *replies) outcomes.push_back(outcome(reply));
+  EXPECT_EQ(outcomes,
+            (std::vector<std::string>{"disk refused", "Held.pdf is already attached to this matter",
+                                      "disk refused"}));
+  EXPECT_EQ(event_count(), before);
+  EXPECT_EQ(readmodel::list_documents_by_matter(*pool_, matter_)->size(), 1u);
+}
+
 TEST_F(DocumentCommands, DetachRemovesTheRowAndAttachingAgainMintsANewDocument) {
   Uuid first = *attach(matter_, "Lease.pdf");
   ASSERT_TRUE(send(DetachDocument{first}));
