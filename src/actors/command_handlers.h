@@ -30,6 +30,7 @@ Result<Uuid> handle(const CommandActorState& state, AttachDocument request);
 Result<std::vector<Result<Uuid>>> handle(const CommandActorState& state, AttachDocuments request);
 Result<void> handle(const CommandActorState& state, DetachDocument request);
 Result<void> handle(const CommandActorState& state, RecordExtraction request);
+Result<std::vector<Result<void>>> handle(const CommandActorState& state, RecordExtractions request);
 Result<void> handle(const CommandActorState& state, AppendChatTurn request);
 Result<void> handle(const CommandActorState& state, SetChatScope request);
 Result<void> handle(const CommandActorState& state, ChangeSettings request);

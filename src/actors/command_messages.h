@@ -8,7 +8,7 @@
 //
 //   Result<Uuid> id = ask_command(commands, CreateMatter{.title = "...", ...});
 //
-// The variant's alternatives are in tag order (index 0 to 31). Which stream each
+// The variant's alternatives are in tag order (index 0 to 32). Which stream each
 // request writes and how is in command_actor.h; "now" in the comments is the
 // actor's clock when it builds the aggregate command. Events handed over whole
 // (a chat turn, an extraction, a cell or section outcome) keep their senders'
@@ -278,16 +278,29 @@ struct AttachDocuments {
   std::vector<AttachDocument> documents;
 };
 
-using CommandMessage = std::variant<
-    Request<CreateMatter>, Request<AppendChatTurn>, Request<TrustDirectory>, Request<EditMatter>,
-    Request<CloseMatter>, Request<ReopenMatter>, Request<SweepOrphans>, Request<DeleteMatter>,
-    Request<AttachDocument>, Request<DetachDocument>, Request<RecordExtraction>,
-    Request<ChangeSettings>, Request<SetChatScope>, Request<CreateWorkflow>,
-    Request<RenameWorkflow>, Request<EditWorkflowBody>, Request<SetWorkflowColumns>,
-    Request<DeleteWorkflow>, Request<CreateTable>, Request<AddColumn>, Request<RemoveColumn>,
-    Request<RecordCell>, Request<CreateDraft>, Request<SetDraftBrief>, Request<AddSection>,
-    Request<RemoveSection>, Request<EditSectionText>, Request<EditSection>, Request<DeleteDraft>,
-    Request<RecordSection>, Request<RecordCells>, Request<AttachDocuments>>;
+// 32: several RecordExtraction, each decided as if it came alone and in this
+// order (a document named twice has the later extraction current), all their
+// extracted events appended in one write and their rows updated together;
+// then one reply per extraction, in this order. When the write fails, every
+// extraction that passed its decision has the write's error and none is
+// recorded.
+struct RecordExtractions {
+  using Reply = Result<std::vector<Result<void>>>;
+  std::vector<RecordExtraction> extractions;
+};
+
+using CommandMessage =
+    std::variant<Request<CreateMatter>, Request<AppendChatTurn>, Request<TrustDirectory>,
+                 Request<EditMatter>, Request<CloseMatter>, Request<ReopenMatter>,
+                 Request<SweepOrphans>, Request<DeleteMatter>, Request<AttachDocument>,
+                 Request<DetachDocument>, Request<RecordExtraction>, Request<ChangeSettings>,
+                 Request<SetChatScope>, Request<CreateWorkflow>, Request<RenameWorkflow>,
+                 Request<EditWorkflowBody>, Request<SetWorkflowColumns>, Request<DeleteWorkflow>,
+                 Request<CreateTable>, Request<AddColumn>, Request<RemoveColumn>,
+                 Request<RecordCell>, Request<CreateDraft>, Request<SetDraftBrief>,
+                 Request<AddSection>, Request<RemoveSection>, Request<EditSectionText>,
+                 Request<EditSection>, Request<DeleteDraft>, Request<RecordSection>,
+                 Request<RecordCells>, Request<AttachDocuments>, Request<RecordExtractions>>;
 
 using CommandActor = ActorRef<CommandMessage>;
 

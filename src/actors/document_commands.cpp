@@ -10,6 +10,7 @@
 
 #include "actors/command_handlers.h"
 #include "actors/command_patterns.h"
+#include "actors/document_batch.h"
 #include "domain/documents/document_aggregate.h"
 #include "domain/documents/document_decisions.h"
 #include "domain/stream_ids.h"
@@ -58,39 +59,6 @@ Result<void> check_not_attached(const CommandActorState& state, const AttachDocu
   return {};
 }
 
-Uuid document_of(const documents::DocumentEvent& event) {
-  return std::visit([](const auto& data) { return data.document_id; }, event);
-}
-
-// Applies every stored event of `batches` to the read tables in one
-// read-model transaction. A failing event is logged and the others are kept;
-// when the transaction itself fails, each event is logged.
-void apply_attached_rows(
-    const CommandActorState& state,
-    const std::vector<std::vector<store::StoredEvent<documents::DocumentEvent>>>& batches) {
-  auto log_failure = [](const documents::DocumentEvent& event, const Error& error) {
-    log_projection_failure({kProjectionFailed, "document_id", document_of(event)}, error);
-  };
-  auto log_every = [&](const Error& error) {
-    for (const auto& batch : batches) {
-      for (const auto& event : batch) log_failure(event.data, error);
-    }
-  };
-  Result<base::sqlite::PooledConnection> connection = state.pool.acquire();
-  if (!connection) return log_every(connection.error());
-  readmodel::RowWriter rows(**connection);
-  Result<void> together = rows.atomically([&]() -> Result<void> {
-    for (const auto& batch : batches) {
-      for (const auto& event : batch) {
-        Result<void> applied = readmodel::apply_document_event(rows, event);
-        if (!applied) log_failure(event.data, applied.error());
-      }
-    }
-    return {};
-  });
-  if (!together) log_every(together.error());
-}
-
 }  // namespace
 
 Result<void> execute_document_command(const CommandActorState& state, const Uuid& document_id) {
@@ -110,49 +78,35 @@ Result<Uuid> handle(const CommandActorState& state, AttachDocument request) {
 }
 
 // The steps of AttachDocument up to the append, for each document in turn;
-// then one append of every decided event and one row update.
+// then one write for all of them.
 Result<std::vector<Result<Uuid>>> handle(const CommandActorState& state, AttachDocuments request) {
-  using Codec = documents::DocumentAggregate::Codec;
   std::vector<Result<Uuid>> replies;
   replies.reserve(request.documents.size());
-  std::vector<store::StreamAppend<Codec>> appends;
-  std::vector<std::size_t> appended;  // the reply of each append
+  std::vector<std::size_t> decided;  // the replies that wait for the write
   std::set<std::pair<Uuid, std::string>> in_batch;
+  DocumentBatch batch(state);
   for (AttachDocument& document : request.documents) {
     Result<void> free = check_not_attached(state, document);
-    if (free && in_batch.contains({document.matter_id, document.source_path})) {
+    std::pair<Uuid, std::string> key{document.matter_id, document.source_path};
+    if (free && in_batch.contains(key)) {
       free = std::unexpected(already_attached_error(document.source_path));
+    }
+    const Uuid document_id = Uuid::new_v4();
+    if (free) {
+      free =
+          batch.decide(document_id, attach_command(document_id, std::move(document), state.now()));
     }
     if (!free) {
       replies.emplace_back(std::unexpected(std::move(free.error())));
       continue;
     }
-    const Uuid document_id = Uuid::new_v4();
-    const std::string stream = domain::document_stream_id(document_id);
-    auto loaded = store::rehydrate_aggregate<documents::DocumentAggregate>(*state.store, stream);
-    if (!loaded) {
-      replies.emplace_back(std::unexpected(std::move(loaded.error())));
-      continue;
-    }
-    std::pair<Uuid, std::string> key{document.matter_id, document.source_path};
-    auto decided = documents::decide_document_command(
-        loaded->state, attach_command(document_id, std::move(document), state.now()));
-    if (!decided) {
-      replies.emplace_back(std::unexpected(std::move(decided.error())));
-      continue;
-    }
     in_batch.insert(std::move(key));
-    appends.push_back({stream, loaded->expected, envelopes<Codec>(std::move(*decided))});
-    appended.push_back(replies.size());
+    decided.push_back(replies.size());
     replies.emplace_back(document_id);
   }
-
-  auto stored = store::append_to_streams<Codec>(*state.store, std::move(appends));
-  if (!stored) {
-    for (std::size_t i : appended) replies[i] = std::unexpected(stored.error());
-    return replies;
+  if (Result<void> written = batch.write(); !written) {
+    for (std::size_t i : decided) replies[i] = std::unexpected(written.error());
   }
-  apply_attached_rows(state, *stored);
   return replies;
 }
 
@@ -165,6 +119,24 @@ Result<void> handle(const CommandActorState& state, RecordExtraction request) {
       state, request.document_id,
       documents::RecordExtraction{.extraction = std::move(request.extraction),
                                   .extracted_at = state.now()});
+}
+
+Result<std::vector<Result<void>>> handle(const CommandActorState& state,
+                                         RecordExtractions request) {
+  std::vector<Result<void>> replies;
+  replies.reserve(request.extractions.size());
+  DocumentBatch batch(state);
+  for (RecordExtraction& one : request.extractions) {
+    replies.push_back(batch.decide(
+        one.document_id, documents::RecordExtraction{.extraction = std::move(one.extraction),
+                                                     .extracted_at = state.now()}));
+  }
+  if (Result<void> written = batch.write(); !written) {
+    for (Result<void>& reply : replies) {
+      if (reply) reply = std::unexpected(written.error());
+    }
+  }
+  return replies;
 }
 
 }  // namespace pelr::actors
