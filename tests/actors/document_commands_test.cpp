@@ -1,6 +1,9 @@
 // Document requests through the command actor: attaching with the duplicate
 // test, detaching, recording extractions, and the `documents` rows.
 
+#include <thread>
+
+#include "actors/extraction_recorder.h"
 #include "command_test_support.h"
 #include "domain/documents/document_event.h"
 #include "domain/stream_ids.h"
@@ -174,6 +177,72 @@ TEST_F(DocumentCommands, ExtractionsReplaceTheRowsExtractionAndAreRefusedAfterDe
   EXPECT_EQ(outcome(send(RecordExtraction{id, text_extraction("x")})),
             "document was detached; a removed document is not extracted");
   EXPECT_EQ(document_events(id).size(), 4u);
+}
+
+// Extractions recorded together: each decided as alone in order (a document
+// named twice ends with the later one current, a detached one is refused
+// alone), in one write; a write that fails records none of them.
+TEST_F(DocumentCommands, ExtractionsRecordedTogether) {
+  Uuid a = *attach(matter_, "A.pdf");
+  Uuid b = *attach(matter_, "B.pdf");
+  Uuid gone = *attach(matter_, "Gone.pdf");
+  ASSERT_TRUE(send(DetachDocument{gone}));
+  auto replies = send(RecordExtractions{{{a, text_extraction("a first")},
+                                         {gone, text_extraction("x")},
+                                         {b, text_extraction("b")},
+                                         {a, text_extraction("a second")}}});
+  ASSERT_TRUE(replies) << replies.error().message();
+  std::vector<std::string> outcomes;
+  for (const Result<void>& reply : *replies) outcomes.push_back(outcome(reply));
+  EXPECT_EQ(outcomes,
+            (std::vector<std::string>{
+                "ok", "document was detached; a removed document is not extracted", "ok", "ok"}));
+  ASSERT_EQ(document_events(a).size(), 3u);
+  EXPECT_EQ(std::get<documents::Extracted>(document_events(a)[2].data).extraction,
+            text_extraction("a second"));
+  EXPECT_EQ(row(a)->extraction, text_extraction("a second"));
+  EXPECT_EQ(row(b)->extraction, text_extraction("b"));
+  EXPECT_EQ(document_events(gone).size(), 2u);
+
+  event_sql(
+      "CREATE TRIGGER refuse_poison BEFORE INSERT ON pellarion_events "
+      "WHEN NEW.data LIKE '%poison%' BEGIN SELECT RAISE(ABORT, 'disk refused'); END");
+  std::size_t before = event_count();
+  replies =
+      send(RecordExtractions{{{b, text_extraction("b again")}, {a, text_extraction("poison")}}});
+  ASSERT_TRUE(replies);
+  EXPECT_EQ(outcome((*replies)[0]), "disk refused");
+  EXPECT_EQ(outcome((*replies)[1]), "disk refused");
+  EXPECT_EQ(event_count(), before);
+  EXPECT_EQ(row(b)->extraction, text_extraction("b"));
+}
+
+// Callers on many threads at once: each gets its own outcome once its
+// extraction is recorded, and every extraction is recorded once.
+TEST_F(DocumentCommands, TheRecorderAnswersEachCallerItsOwn) {
+  constexpr int kCallers = 24;
+  std::vector<Uuid> ids;
+  for (int n = 0; n < kCallers; ++n) ids.push_back(*attach(matter_, std::to_string(n) + ".pdf"));
+  ASSERT_TRUE(send(DetachDocument{ids[5]}));
+  ExtractionRecorder recorder(*commands_);
+  std::vector<std::string> outcomes(kCallers);
+  {
+    std::vector<std::jthread> callers;
+    for (int n = 0; n < kCallers; ++n) {
+      callers.emplace_back([&, n] {
+        outcomes[n] = outcome(recorder.record({ids[n], text_extraction(std::to_string(n))}));
+      });
+    }
+  }
+  for (int n = 0; n < kCallers; ++n) {
+    if (n == 5) {
+      EXPECT_EQ(outcomes[n], "document was detached; a removed document is not extracted");
+      continue;
+    }
+    EXPECT_EQ(outcomes[n], "ok") << n;
+    EXPECT_EQ(row(ids[n])->extraction, text_extraction(std::to_string(n))) << n;
+    EXPECT_EQ(document_events(ids[n]).size(), 2u) << n;
+  }
 }
 
 TEST_F(DocumentCommands, AMissingRowLetsADuplicateThroughUntilTheRebuild) {
