@@ -10,6 +10,10 @@
 // Counters give the attach and the reading apart, and the attach per
 // document.
 //
+// BM_AttachEachFile is the same-run baseline of the attach part: the same
+// files attached one `attach_document` call after another, one ask of the
+// actor and one durable write per file, as Attach all used to.
+//
 // BM_AttachOne times one `attach_document` into a matter that already holds
 // N documents; N = 0 (an empty matter) is the same-run baseline the goal is
 // measured against: attaching should cost the same whatever the matter holds.
@@ -219,6 +223,32 @@ BENCHMARK(BM_AttachAllThenRead)
     ->Arg(1'000)
     ->Arg(5'000)
     ->Arg(20'000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+void BM_AttachEachFile(benchmark::State& state) {
+  const int files = static_cast<int>(state.range(0));
+  double attach_s = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto app = std::make_unique<AttachBenchApp>();
+    app->fill(0, files);
+    state.ResumeTiming();
+    const Clock::time_point start = Clock::now();
+    for (int n = 0; n < files; ++n) app->ok("attach_document", app->attach_args(n));
+    attach_s = seconds_since(start);
+    state.PauseTiming();
+    app.reset();
+    state.ResumeTiming();
+  }
+  state.counters["files"] = files;
+  state.counters["attach_s"] = attach_s;
+  state.counters["attach_ms_per_doc"] = attach_s * 1000.0 / files;
+}
+BENCHMARK(BM_AttachEachFile)
+    ->Arg(1'000)
+    ->Arg(5'000)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

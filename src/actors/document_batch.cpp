@@ -38,6 +38,7 @@ Result<void> DocumentBatch::decide(const Uuid& document_id,
 
 Result<void> DocumentBatch::write() {
   using Codec = documents::DocumentAggregate::Codec;
+  if (streams_.empty()) return {};
   std::vector<store::StreamAppend<Codec>> appends;
   appends.reserve(streams_.size());
   for (Stream& stream : streams_) {
