@@ -24,6 +24,9 @@
 //              no read table); nothing is folded or decided
 //   settings   read and fold "settings-deployment", decide, append, then tell
 //              the settings domain actor the change it carried
+// The batched document requests (AttachDocuments, RecordExtractions) run the
+// aggregate shape for each document up to its decision, then one append to
+// all their streams and one row update for all (document_batch.h).
 // Whichever step fails first ends the request with its error: nothing was
 // written then, except in the multi-step deletion and sweep, whose earlier
 // steps stay done. An apply to the read tables that fails after a durable

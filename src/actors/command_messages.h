@@ -8,7 +8,7 @@
 //
 //   Result<Uuid> id = ask_command(commands, CreateMatter{.title = "...", ...});
 //
-// The variant's alternatives are in tag order (index 0 to 30). Which stream each
+// The variant's alternatives are in tag order (index 0 to 32). Which stream each
 // request writes and how is in command_actor.h; "now" in the comments is the
 // actor's clock when it builds the aggregate command. Events handed over whole
 // (a chat turn, an extraction, a cell or section outcome) keep their senders'
@@ -267,16 +267,40 @@ struct RecordCells {
   std::vector<domain::tabular::TableEvent> events;
 };
 
-using CommandMessage = std::variant<
-    Request<CreateMatter>, Request<AppendChatTurn>, Request<TrustDirectory>, Request<EditMatter>,
-    Request<CloseMatter>, Request<ReopenMatter>, Request<SweepOrphans>, Request<DeleteMatter>,
-    Request<AttachDocument>, Request<DetachDocument>, Request<RecordExtraction>,
-    Request<ChangeSettings>, Request<SetChatScope>, Request<CreateWorkflow>,
-    Request<RenameWorkflow>, Request<EditWorkflowBody>, Request<SetWorkflowColumns>,
-    Request<DeleteWorkflow>, Request<CreateTable>, Request<AddColumn>, Request<RemoveColumn>,
-    Request<RecordCell>, Request<CreateDraft>, Request<SetDraftBrief>, Request<AddSection>,
-    Request<RemoveSection>, Request<EditSectionText>, Request<EditSection>, Request<DeleteDraft>,
-    Request<RecordSection>, Request<RecordCells>>;
+// 31: several AttachDocument, each decided as if it came alone and in this
+// order (a source path earlier in the list counts as attached for a later
+// one), the attached events of all of them appended in one write and their
+// rows updated together; then one reply per document, in this order: its new
+// id or its refusal. When the write fails, every document that got past its
+// checks has the write's error and none of them is attached.
+struct AttachDocuments {
+  using Reply = Result<std::vector<Result<Uuid>>>;
+  std::vector<AttachDocument> documents;
+};
+
+// 32: several RecordExtraction, each decided as if it came alone and in this
+// order (a document named twice has the later extraction current), all their
+// extracted events appended in one write and their rows updated together;
+// then one reply per extraction, in this order. When the write fails, every
+// extraction that passed its decision has the write's error and none is
+// recorded.
+struct RecordExtractions {
+  using Reply = Result<std::vector<Result<void>>>;
+  std::vector<RecordExtraction> extractions;
+};
+
+using CommandMessage =
+    std::variant<Request<CreateMatter>, Request<AppendChatTurn>, Request<TrustDirectory>,
+                 Request<EditMatter>, Request<CloseMatter>, Request<ReopenMatter>,
+                 Request<SweepOrphans>, Request<DeleteMatter>, Request<AttachDocument>,
+                 Request<DetachDocument>, Request<RecordExtraction>, Request<ChangeSettings>,
+                 Request<SetChatScope>, Request<CreateWorkflow>, Request<RenameWorkflow>,
+                 Request<EditWorkflowBody>, Request<SetWorkflowColumns>, Request<DeleteWorkflow>,
+                 Request<CreateTable>, Request<AddColumn>, Request<RemoveColumn>,
+                 Request<RecordCell>, Request<CreateDraft>, Request<SetDraftBrief>,
+                 Request<AddSection>, Request<RemoveSection>, Request<EditSectionText>,
+                 Request<EditSection>, Request<DeleteDraft>, Request<RecordSection>,
+                 Request<RecordCells>, Request<AttachDocuments>, Request<RecordExtractions>>;
 
 using CommandActor = ActorRef<CommandMessage>;
 

@@ -21,6 +21,7 @@ AppState::~AppState() {
   release(read_pool);
   release(read_cache);
   release(chat_memory);
+  release(extraction_recorder);
   release(settings);
   release(event_store);
   release(key_store);

@@ -11,7 +11,8 @@
 // handles it needs (each copy addresses the same actor, pool, store or bus)
 // and never keeps the AppState itself.
 //
-// Invariants: `commands` and `chat_memory.commands` address one command actor;
+// Invariants: `commands`, `chat_memory.commands` and the extraction
+// recorder's actor address one command actor;
 // `event_store`, `chat_memory.store` and the stores of the command and
 // projection actors are one store; `read_pool` is the pool both actors write
 // through. The bus's one receiver is not here: start-up hands it to the event
@@ -25,6 +26,7 @@
 
 #include "actors/chat_memory.h"
 #include "actors/command_messages.h"
+#include "actors/extraction_recorder.h"
 #include "actors/projection_actor.h"
 #include "actors/settings_actor.h"
 #include "base/sqlite/pool.h"
@@ -50,6 +52,9 @@ struct AppState {
   // read_pool; one per application, so every command call shares it.
   std::shared_ptr<readmodel::ReadCache> read_cache = std::make_shared<readmodel::ReadCache>();
   actors::ChatMemory chat_memory;
+  // Every text extraction is recorded through it, so that extractions read at
+  // the same time share their durable writes.
+  std::shared_ptr<const actors::ExtractionRecorder> extraction_recorder;
   actors::SettingsActor settings;
   std::shared_ptr<const store::SqlEventStore> event_store;
   std::shared_ptr<providers::KeyStore> key_store;

@@ -89,6 +89,7 @@ std::expected<Started, std::string> start_up(const StartupConfig& config) {
   auto key_verifier = std::make_shared<const providers::ProviderKeyVerifier>();
   auto [sender, receiver] = open_notification_bus();
   actors::ChatMemory chat_memory{commands, event_store};
+  auto extraction_recorder = std::make_shared<const actors::ExtractionRecorder>(commands);
 
   auto state = std::shared_ptr<const AppState>(new AppState{
       .notifications = std::move(sender),
@@ -96,6 +97,7 @@ std::expected<Started, std::string> start_up(const StartupConfig& config) {
       .projection = std::move(projection),
       .read_pool = std::move(*read_pool),
       .chat_memory = std::move(chat_memory),
+      .extraction_recorder = std::move(extraction_recorder),
       .settings = std::move(settings),
       .event_store = std::move(event_store),
       .key_store = std::move(key_store),

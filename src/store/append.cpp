@@ -131,45 +131,47 @@ Result<AppendPlan> plan_append(std::string_view stream_id, const std::optional<S
   return AppendPlan{static_cast<std::uint32_t>(next), static_cast<std::uint32_t>(last)};
 }
 
-Result<AppendStamps> append_pending(const SqlEventStore& store, std::string_view stream_id,
-                                    ExpectedVersion expected, std::vector<PendingEvent> events) {
-  if (events.empty()) return AppendStamps{};
-  Result<void> size = check_batch_size(events.size());
-  if (!size) return fail(size.error());
+namespace {
 
-  Result<std::unique_ptr<SqlConnection>> connection = store.connection();
-  if (!connection) return fail(connection.error());
-  // Declared after the connection, so it is rolled back before the connection
-  // goes back to the pool.
-  Result<SqlTransaction> transaction =
-      SqlTransaction::begin(**connection, store.dialect(), /*for_append=*/true);
-  if (!transaction) return fail(database_error(transaction.error()));
-  Result<void> locked = lock_stream(store, **connection, stream_id);
+// One stream's part of an append, written inside the caller's transaction and
+// published by the caller once that transaction is committed.
+struct StagedAppend {
+  AppendStamps stamps;
+  CommittedBatch batch;
+  std::shared_ptr<std::vector<EventRow>> rows;
+};
+
+// Steps 4 (from the lock) to 7 (before the commit) for one stream, on a
+// connection whose write transaction is open.
+Result<StagedAppend> stage_append(const SqlEventStore& store, SqlConnection& connection,
+                                  std::string_view stream_id, ExpectedVersion expected,
+                                  std::vector<PendingEvent> events) {
+  Result<void> locked = lock_stream(store, connection, stream_id);
   if (!locked) return fail(locked.error());
 
-  Result<std::optional<StreamInfo>> head = read_head(store, **connection, stream_id);
+  Result<std::optional<StreamInfo>> head = read_head(store, connection, stream_id);
   if (!head) return fail(head.error());
   Result<AppendPlan> plan = plan_append(stream_id, *head, events.size(), expected);
   if (!plan) return fail(plan.error());
 
   StreamRow new_head{std::string(stream_id), plan->last_version, store.now().to_rfc3339_offset()};
-  AppendStamps stamps{plan->first_version, {}};
-  stamps.created_utc.reserve(events.size());
-  auto rows = std::make_shared<std::vector<EventRow>>();
-  rows->reserve(events.size());
-  CommittedBatch batch{.store_name = store.name(),
-                       .stream_id = std::string(stream_id),
-                       .first_version = plan->first_version,
-                       .last_version = plan->last_version};
-  batch.event_ids.reserve(events.size());
-  batch.names.reserve(events.size());
+  StagedAppend staged{.stamps = {plan->first_version, {}},
+                      .batch = {.store_name = store.name(),
+                                .stream_id = std::string(stream_id),
+                                .first_version = plan->first_version,
+                                .last_version = plan->last_version},
+                      .rows = std::make_shared<std::vector<EventRow>>()};
+  staged.stamps.created_utc.reserve(events.size());
+  staged.rows->reserve(events.size());
+  staged.batch.event_ids.reserve(events.size());
+  staged.batch.names.reserve(events.size());
   for (std::size_t i = 0; i < events.size(); ++i) {
     PendingEvent& event = events[i];
     UtcTime created_utc = store.now();
-    stamps.created_utc.push_back(created_utc);
-    batch.event_ids.push_back(event.id);
-    batch.names.push_back(event.name);
-    rows->push_back(
+    staged.stamps.created_utc.push_back(created_utc);
+    staged.batch.event_ids.push_back(event.id);
+    staged.batch.names.push_back(event.name);
+    staged.rows->push_back(
         {.id = event.id.to_string(),
          .correlation_id = optional_id_text(event.correlation_id),
          .causation_id = optional_id_text(event.causation_id),
@@ -181,13 +183,58 @@ Result<AppendStamps> append_pending(const SqlEventStore& store, std::string_view
          .created_utc = created_utc.to_rfc3339_offset()});
   }
 
-  Result<void> written = write_head(store, **connection, new_head);
-  if (written) written = insert_rows(store, **connection, *rows);
+  Result<void> written = write_head(store, connection, new_head);
+  if (written) written = insert_rows(store, connection, *staged.rows);
   if (!written) return fail(written.error());
+  return staged;
+}
+
+}  // namespace
+
+Result<AppendStamps> append_pending(const SqlEventStore& store, std::string_view stream_id,
+                                    ExpectedVersion expected, std::vector<PendingEvent> events) {
+  std::vector<PendingStreamAppend> one;
+  one.push_back({std::string(stream_id), expected, std::move(events)});
+  Result<std::vector<AppendStamps>> stamps = append_pending_to_streams(store, std::move(one));
+  if (!stamps) return fail(std::move(stamps.error()));
+  return std::move(stamps->front());
+}
+
+Result<std::vector<AppendStamps>> append_pending_to_streams(
+    const SqlEventStore& store, std::vector<PendingStreamAppend> appends) {
+  std::vector<AppendStamps> stamps(appends.size());
+  bool any = false;
+  for (const PendingStreamAppend& append : appends) {
+    if (append.events.empty()) continue;
+    any = true;
+    Result<void> size = check_batch_size(append.events.size());
+    if (!size) return fail(size.error());
+  }
+  if (!any) return stamps;
+
+  Result<std::unique_ptr<SqlConnection>> connection = store.connection();
+  if (!connection) return fail(connection.error());
+  // Declared after the connection, so it is rolled back before the connection
+  // goes back to the pool.
+  Result<SqlTransaction> transaction =
+      SqlTransaction::begin(**connection, store.dialect(), /*for_append=*/true);
+  if (!transaction) return fail(database_error(transaction.error()));
+
+  std::vector<StagedAppend> staged;
+  staged.reserve(appends.size());
+  for (std::size_t i = 0; i < appends.size(); ++i) {
+    PendingStreamAppend& append = appends[i];
+    if (append.events.empty()) continue;
+    Result<StagedAppend> one = stage_append(store, **connection, append.stream_id, append.expected,
+                                            std::move(append.events));
+    if (!one) return fail(std::move(one.error()));
+    stamps[i] = one->stamps;
+    staged.push_back(std::move(*one));
+  }
   Result<void> committed = transaction->commit();
   if (!committed) return fail(database_error(committed.error()));
 
-  store.publish(std::move(batch), std::move(rows));
+  for (StagedAppend& one : staged) store.publish(std::move(one.batch), std::move(one.rows));
   return stamps;
 }
 

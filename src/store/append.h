@@ -1,6 +1,7 @@
 #pragma once
 
-// Appending a batch of new events to the end of one stream, all or nothing.
+// Appending a batch of new events to the end of one stream, all or nothing;
+// and batches to several streams in one transaction (append_to_streams).
 //
 //   Result<std::vector<StoredEvent<NoteEvent>>> stored = append_to_stream<NoteEventCodec>(
 //       store, "note-1", ExpectedVersion::exact(3), std::move(events));
@@ -90,22 +91,31 @@ struct AppendStamps {
 Result<AppendStamps> append_pending(const SqlEventStore& store, std::string_view stream_id,
                                     ExpectedVersion expected, std::vector<PendingEvent> events);
 
-template <EventCodec C>
-Result<std::vector<StoredEvent<typename C::Event>>> append_to_stream(
-    const SqlEventStore& store, std::string_view stream_id, ExpectedVersion expected,
-    std::vector<NewEvent<typename C::Event>> events) {
-  using Stored = StoredEvent<typename C::Event>;
-  if (events.empty()) return std::vector<Stored>();
-  std::vector<PendingEvent> pending;
-  pending.reserve(events.size());
-  for (const NewEvent<typename C::Event>& event : events) {
-    pending.push_back({event.id, event.correlation_id, event.causation_id, event.name,
-                       C::write(event.data), event.metadata.has_value()});
-  }
-  Result<AppendStamps> stamps = append_pending(store, stream_id, expected, std::move(pending));
-  if (!stamps) return std::unexpected(std::move(stamps.error()));
+// One stream's part of an append to several streams.
+struct PendingStreamAppend {
+  std::string stream_id;
+  ExpectedVersion expected;
+  std::vector<PendingEvent> events;
+};
 
-  std::vector<Stored> stored;
+// The steps above for each stream in turn, all inside one write transaction
+// and one commit: either every stream's checks pass and all their events are
+// stored, or nothing is stored and nothing published (the first failure is
+// returned). After the commit each stream's batch is published, in the given
+// order. A stream with no events is passed over (its stamps stay empty). A
+// stream named twice gets its second batch after its first, as two appends
+// one after the other would. The streams' locks (on PostgreSQL) are taken in
+// the given order and held to the commit. Returns the stamps in the given
+// order.
+Result<std::vector<AppendStamps>> append_pending_to_streams(
+    const SqlEventStore& store, std::vector<PendingStreamAppend> appends);
+
+// The stored form of `events` appended to `stream_id` with `stamps`.
+template <EventCodec C>
+std::vector<StoredEvent<typename C::Event>> stored_events(
+    std::string_view stream_id, std::vector<NewEvent<typename C::Event>> events,
+    const AppendStamps& stamps) {
+  std::vector<StoredEvent<typename C::Event>> stored;
   stored.reserve(events.size());
   for (std::size_t i = 0; i < events.size(); ++i) {
     NewEvent<typename C::Event>& event = events[i];
@@ -113,11 +123,62 @@ Result<std::vector<StoredEvent<typename C::Event>>> append_to_stream(
                       .correlation_id = event.correlation_id,
                       .causation_id = event.causation_id,
                       .stream_id = std::string(stream_id),
-                      .version = static_cast<std::uint32_t>(stamps->first_version + i),
+                      .version = static_cast<std::uint32_t>(stamps.first_version + i),
                       .name = std::move(event.name),
                       .data = std::move(event.data),
                       .metadata = event.metadata,
-                      .created_utc = stamps->created_utc[i]});
+                      .created_utc = stamps.created_utc[i]});
+  }
+  return stored;
+}
+
+template <EventCodec C>
+std::vector<PendingEvent> pending_events(const std::vector<NewEvent<typename C::Event>>& events) {
+  std::vector<PendingEvent> pending;
+  pending.reserve(events.size());
+  for (const NewEvent<typename C::Event>& event : events) {
+    pending.push_back({event.id, event.correlation_id, event.causation_id, event.name,
+                       C::write(event.data), event.metadata.has_value()});
+  }
+  return pending;
+}
+
+template <EventCodec C>
+Result<std::vector<StoredEvent<typename C::Event>>> append_to_stream(
+    const SqlEventStore& store, std::string_view stream_id, ExpectedVersion expected,
+    std::vector<NewEvent<typename C::Event>> events) {
+  if (events.empty()) return std::vector<StoredEvent<typename C::Event>>();
+  Result<AppendStamps> stamps =
+      append_pending(store, stream_id, expected, pending_events<C>(events));
+  if (!stamps) return std::unexpected(std::move(stamps.error()));
+  return stored_events<C>(stream_id, std::move(events), *stamps);
+}
+
+// One stream's new events for append_to_streams.
+template <EventCodec C>
+struct StreamAppend {
+  std::string stream_id;
+  ExpectedVersion expected;
+  std::vector<NewEvent<typename C::Event>> events;
+};
+
+// append_to_stream for several streams in one transaction, all or nothing
+// (append_pending_to_streams); the stored events of each, in the given order.
+template <EventCodec C>
+Result<std::vector<std::vector<StoredEvent<typename C::Event>>>> append_to_streams(
+    const SqlEventStore& store, std::vector<StreamAppend<C>> appends) {
+  std::vector<PendingStreamAppend> pending;
+  pending.reserve(appends.size());
+  for (const StreamAppend<C>& append : appends) {
+    pending.push_back({append.stream_id, append.expected, pending_events<C>(append.events)});
+  }
+  Result<std::vector<AppendStamps>> stamps = append_pending_to_streams(store, std::move(pending));
+  if (!stamps) return std::unexpected(std::move(stamps.error()));
+  std::vector<std::vector<StoredEvent<typename C::Event>>> stored;
+  stored.reserve(appends.size());
+  for (std::size_t i = 0; i < appends.size(); ++i) {
+    stored.push_back(
+        stored_events<C>(appends[i].stream_id, std::move(appends[i].events), (*stamps)[i]));
   }
   return stored;
 }

@@ -1,6 +1,9 @@
 // Document requests through the command actor: attaching with the duplicate
 // test, detaching, recording extractions, and the `documents` rows.
 
+#include <thread>
+
+#include "actors/extraction_recorder.h"
 #include "command_test_support.h"
 #include "domain/documents/document_event.h"
 #include "domain/stream_ids.h"
@@ -81,6 +84,63 @@ TEST_F(DocumentCommands, TheSamePathTwiceInOneMatterIsRefused) {
   EXPECT_EQ(readmodel::list_documents_by_matter(*pool_, matter_)->size(), 3u);
 }
 
+// Attaching a batch gives each document what attaching it alone gives, in
+// order: the same event and row, the same refusals, also for a path that an
+// earlier document of the same batch takes.
+TEST_F(DocumentCommands, ABatchAttachesEachDocumentAsAloneInOrder) {
+  ASSERT_TRUE(attach(matter_, "Held.pdf"));
+  auto request = [&](std::string path) {
+    return AttachDocument{.matter_id = matter_,
+                          .source_path = std::move(path),
+                          .title = "Lease",
+                          .kind = documents::DocumentKind::kPdf,
+                          .size_bytes = 7};
+  };
+  auto replies = send(
+      AttachDocuments{{request("A.pdf"), request("Held.pdf"), request("B.pdf"), request("A.pdf")}});
+  ASSERT_TRUE(replies) << replies.error().message();
+  std::vector<std::string> outcomes;
+  for (const Result<Uuid>& reply : *replies) outcomes.push_back(outcome(reply));
+  EXPECT_EQ(outcomes, (std::vector<std::string>{"ok", "Held.pdf is already attached to this matter",
+                                                "ok", "A.pdf is already attached to this matter"}));
+
+  for (const Result<Uuid>& reply : {(*replies)[0], (*replies)[2]}) {
+    auto stored = document_events(*reply);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].version, 0u);
+    const auto& attached = std::get<documents::Attached>(stored[0].data);
+    EXPECT_EQ(attached.document_id, *reply);
+    EXPECT_EQ(attached.attached_at, now());
+    EXPECT_EQ(attached.source_path, *reply == (*replies)[0] ? "A.pdf" : "B.pdf");
+    ASSERT_TRUE(row(*reply));
+    EXPECT_EQ(row(*reply)->source_path, attached.source_path);
+  }
+  EXPECT_EQ(readmodel::list_documents_by_matter(*pool_, matter_)->size(), 3u);
+}
+
+// A batch whose write fails leaves nothing of any of its documents: no event,
+// no row, and each document that passed its checks answers the write's error.
+TEST_F(DocumentCommands, ABatchWhoseWriteFailsAttachesNone) {
+  event_sql(
+      "CREATE TRIGGER refuse_poison BEFORE INSERT ON pellarion_events "
+      "WHEN NEW.data LIKE '%poison.pdf%' BEGIN SELECT RAISE(ABORT, 'disk refused'); END");
+  ASSERT_TRUE(attach(matter_, "Held.pdf"));
+  std::size_t before = event_count();
+  auto request = [&](std::string path) {
+    return AttachDocument{.matter_id = matter_, .source_path = std::move(path)};
+  };
+  auto replies =
+      send(AttachDocuments{{request("A.pdf"), request("Held.pdf"), request("poison.pdf")}});
+  ASSERT_TRUE(replies) << replies.error().message();
+  std::vector<std::string> outcomes;
+  for (const Result<Uuid>& reply : *replies) outcomes.push_back(outcome(reply));
+  EXPECT_EQ(outcomes,
+            (std::vector<std::string>{"disk refused", "Held.pdf is already attached to this matter",
+                                      "disk refused"}));
+  EXPECT_EQ(event_count(), before);
+  EXPECT_EQ(readmodel::list_documents_by_matter(*pool_, matter_)->size(), 1u);
+}
+
 TEST_F(DocumentCommands, DetachRemovesTheRowAndAttachingAgainMintsANewDocument) {
   Uuid first = *attach(matter_, "Lease.pdf");
   ASSERT_TRUE(send(DetachDocument{first}));
@@ -117,6 +177,72 @@ TEST_F(DocumentCommands, ExtractionsReplaceTheRowsExtractionAndAreRefusedAfterDe
   EXPECT_EQ(outcome(send(RecordExtraction{id, text_extraction("x")})),
             "document was detached; a removed document is not extracted");
   EXPECT_EQ(document_events(id).size(), 4u);
+}
+
+// Extractions recorded together: each decided as alone in order (a document
+// named twice ends with the later one current, a detached one is refused
+// alone), in one write; a write that fails records none of them.
+TEST_F(DocumentCommands, ExtractionsRecordedTogether) {
+  Uuid a = *attach(matter_, "A.pdf");
+  Uuid b = *attach(matter_, "B.pdf");
+  Uuid gone = *attach(matter_, "Gone.pdf");
+  ASSERT_TRUE(send(DetachDocument{gone}));
+  auto replies = send(RecordExtractions{{{a, text_extraction("a first")},
+                                         {gone, text_extraction("x")},
+                                         {b, text_extraction("b")},
+                                         {a, text_extraction("a second")}}});
+  ASSERT_TRUE(replies) << replies.error().message();
+  std::vector<std::string> outcomes;
+  for (const Result<void>& reply : *replies) outcomes.push_back(outcome(reply));
+  EXPECT_EQ(outcomes,
+            (std::vector<std::string>{
+                "ok", "document was detached; a removed document is not extracted", "ok", "ok"}));
+  ASSERT_EQ(document_events(a).size(), 3u);
+  EXPECT_EQ(std::get<documents::Extracted>(document_events(a)[2].data).extraction,
+            text_extraction("a second"));
+  EXPECT_EQ(row(a)->extraction, text_extraction("a second"));
+  EXPECT_EQ(row(b)->extraction, text_extraction("b"));
+  EXPECT_EQ(document_events(gone).size(), 2u);
+
+  event_sql(
+      "CREATE TRIGGER refuse_poison BEFORE INSERT ON pellarion_events "
+      "WHEN NEW.data LIKE '%poison%' BEGIN SELECT RAISE(ABORT, 'disk refused'); END");
+  std::size_t before = event_count();
+  replies =
+      send(RecordExtractions{{{b, text_extraction("b again")}, {a, text_extraction("poison")}}});
+  ASSERT_TRUE(replies);
+  EXPECT_EQ(outcome((*replies)[0]), "disk refused");
+  EXPECT_EQ(outcome((*replies)[1]), "disk refused");
+  EXPECT_EQ(event_count(), before);
+  EXPECT_EQ(row(b)->extraction, text_extraction("b"));
+}
+
+// Callers on many threads at once: each gets its own outcome once its
+// extraction is recorded, and every extraction is recorded once.
+TEST_F(DocumentCommands, TheRecorderAnswersEachCallerItsOwn) {
+  constexpr int kCallers = 24;
+  std::vector<Uuid> ids;
+  for (int n = 0; n < kCallers; ++n) ids.push_back(*attach(matter_, std::to_string(n) + ".pdf"));
+  ASSERT_TRUE(send(DetachDocument{ids[5]}));
+  ExtractionRecorder recorder(*commands_);
+  std::vector<std::string> outcomes(kCallers);
+  {
+    std::vector<std::jthread> callers;
+    for (int n = 0; n < kCallers; ++n) {
+      callers.emplace_back([&, n] {
+        outcomes[n] = outcome(recorder.record({ids[n], text_extraction(std::to_string(n))}));
+      });
+    }
+  }
+  for (int n = 0; n < kCallers; ++n) {
+    if (n == 5) {
+      EXPECT_EQ(outcomes[n], "document was detached; a removed document is not extracted");
+      continue;
+    }
+    EXPECT_EQ(outcomes[n], "ok") << n;
+    EXPECT_EQ(row(ids[n])->extraction, text_extraction(std::to_string(n))) << n;
+    EXPECT_EQ(document_events(ids[n]).size(), 2u) << n;
+  }
 }
 
 TEST_F(DocumentCommands, AMissingRowLetsADuplicateThroughUntilTheRebuild) {

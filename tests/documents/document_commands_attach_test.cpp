@@ -119,6 +119,25 @@ TEST_F(AttachDocuments, AllFilesOfTheFolder) {
             R"({"attached":0,"skipped":5,"failed":[]})");
 }
 
+// A data room larger than one of the actor's batches: every file once, in
+// listing order across the batches, the last short batch included.
+TEST_F(AttachDocuments, AllFilesOfALargeFolderInListingOrder) {
+  constexpr int kFiles = 600;
+  for (int n = 0; n < kFiles; ++n) put("f" + std::to_string(n) + ".pdf", "%PDF-1.4");
+  put_fixture("memo.pdf", "held.pdf");
+  attach("held.pdf");
+
+  EXPECT_EQ(ok("attach_all_documents", with_id("matterId", matter())),
+            R"({"attached":600,"skipped":1,"failed":[]})");
+  auto folder_handle = open_trusted_folder(folder().string());
+  auto entries = list_trusted_folder(*folder_handle);
+  std::vector<std::string> listed_order{"held.pdf"};
+  for (const FileEntry& entry : *entries) {
+    if (entry.name != "held.pdf") listed_order.push_back(entry.name);
+  }
+  EXPECT_EQ(listed("sourcePath"), listed_order);
+}
+
 TEST_F(AttachDocuments, AllFilesOfAnEmptyFolderOrNone) {
   EXPECT_EQ(ok("attach_all_documents", with_id("matterId", matter())),
             R"({"attached":0,"skipped":0,"failed":[]})");

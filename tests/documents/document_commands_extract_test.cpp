@@ -288,7 +288,7 @@ TEST_F(ExtractDocument, DetachedWhileItsTextWasRead) {
   });
   base::TaskPool blocking;
   Result<void> done =
-      extract_document(state().read_pool, state().commands, blocking, document, clock);
+      extract_document(state().read_pool, *state().extraction_recorder, blocking, document, clock);
   ASSERT_FALSE(done);
   EXPECT_EQ(done.error().message(), "document was detached; a removed document is not extracted");
   EXPECT_EQ(extracted_events(document), 0u);
@@ -306,8 +306,8 @@ TEST_F(ExtractDocument, AReadingPastItsTimeIsRecordedAsFailedAndOthersGoOn) {
   base::TaskPool blocking;
   std::atomic<bool> read{false};
   std::jthread reading([&] {
-    EXPECT_TRUE(
-        extract_document(state().read_pool, state().commands, blocking, drawing, clock_, limits));
+    EXPECT_TRUE(extract_document(state().read_pool, *state().extraction_recorder, blocking, drawing,
+                                 clock_, limits));
     read = true;
   });
   // Until the parsing task has started.
@@ -332,7 +332,8 @@ TEST_F(ExtractDocument, ExtractedAtPrecedesTheEventsOwnTime) {
   Uuid document = attach("memo.pdf");
   HookClock clock({});
   base::TaskPool blocking;
-  ASSERT_TRUE(extract_document(state().read_pool, state().commands, blocking, document, clock));
+  ASSERT_TRUE(
+      extract_document(state().read_pool, *state().extraction_recorder, blocking, document, clock));
   auto events = store::read_stream<domain::documents::DocumentEventCodec>(
       *state().event_store, domain::document_stream_id(document), store::StreamReadRange::all());
   ASSERT_TRUE(events);

@@ -336,6 +336,68 @@ TEST_P(Append, PublishesTheCommittedBatchThenItsRows) {
   EXPECT_EQ(**published.value, *stored_rows);
 }
 
+// Several streams in one transaction: all stored and published in the given
+// order, or, when any stream's checks or rows fail, none of them.
+TEST_P(Append, SeveralStreamsAreStoredTogetherOrNotAtAll) {
+  ASSERT_TRUE(append("held", ExpectedVersion::no_stream(), new_notes(1, 2)));  // last version 1
+  auto batches = store_->subscribe_committed_batches();
+  using Batch = std::vector<StreamAppend<NoteEventCodec>>;
+
+  struct Case {
+    std::string what;
+    Batch appends;
+    std::string error;
+  };
+  for (Case& c : std::vector<Case>{
+           {"the last stream's expectation fails",
+            {{"a", ExpectedVersion::no_stream(), new_notes(10, 2)},
+             {"held", ExpectedVersion::exact(1), new_notes(12, 1)}},
+            "concurrency conflict on stream 'held': expected version 1 but next available "
+            "version is 2"},
+           {"the last stream repeats an event id",
+            {{"a", ExpectedVersion::no_stream(), new_notes(10, 1)},
+             {"b", ExpectedVersion::no_stream(), {new_note(11), new_note(1)}}},
+            postgres() ? "duplicate key value violates unique constraint \"pellarion_events_pkey\""
+                       : "UNIQUE constraint failed: pellarion_events.id"},
+           {"a stream named twice expects its first batch's head",
+            {{"a", ExpectedVersion::no_stream(), new_notes(10, 1)},
+             {"a", ExpectedVersion::no_stream(), new_notes(11, 1)}},
+            "Expected no stream but stream exists"},
+       }) {
+    auto stored = append_to_streams<NoteEventCodec>(*store_, std::move(c.appends));
+    ASSERT_FALSE(stored) << c.what;
+    EXPECT_EQ(stored.error().message(), c.error) << c.what;
+    EXPECT_EQ(count("pellarion_events"), 2) << c.what;
+    EXPECT_EQ(count("pellarion_streams"), 1) << c.what;
+  }
+
+  Batch appends;
+  appends.push_back({"a", ExpectedVersion::no_stream(), new_notes(10, 2)});
+  appends.push_back({"empty", ExpectedVersion::exact(7), {}});
+  appends.push_back({"held", ExpectedVersion::exact(2), new_notes(12, 1)});
+  appends.push_back({"a", ExpectedVersion::exact(2), new_notes(13, 1)});
+  auto stored = append_to_streams<NoteEventCodec>(*store_, std::move(appends));
+  ASSERT_TRUE(stored) << stored.error().message();
+  ASSERT_EQ(stored->size(), 4u);
+  EXPECT_EQ(versions(stored->at(0)), (std::vector<std::uint32_t>{0, 1}));
+  EXPECT_TRUE(stored->at(1).empty());
+  EXPECT_EQ(versions(stored->at(2)), (std::vector<std::uint32_t>{2}));
+  EXPECT_EQ(versions(stored->at(3)), (std::vector<std::uint32_t>{2}));
+  EXPECT_EQ(stored->at(3).front().stream_id, "a");
+  EXPECT_EQ(versions(read("a")), (std::vector<std::uint32_t>{0, 1, 2}));
+  EXPECT_EQ(count("pellarion_streams"), 2);
+
+  // The failures published nothing; the success one notice per stream, in order.
+  std::vector<std::pair<std::string, std::uint32_t>> notices;
+  for (int i = 0; i < 3; ++i) {
+    base::BroadcastReceipt<CommittedBatch> receipt = batches.receive();
+    ASSERT_EQ(receipt.status, base::BroadcastStatus::kReceived);
+    notices.emplace_back(receipt.value->stream_id, receipt.value->first_version);
+  }
+  EXPECT_EQ(notices,
+            (std::vector<std::pair<std::string, std::uint32_t>>{{"a", 0}, {"held", 2}, {"a", 2}}));
+}
+
 TEST_P(Append, HeadTimeIsReadBeforeEachEventReadsItsOwn) {
   // A clock whose wall time moves on by one millisecond at every reading.
   class TickingClock final : public base::Clock {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "documents/document_commands/document_command_errors.h"
@@ -28,13 +29,37 @@ std::optional<DocumentKind> document_kind_of(FileKind kind) {
   return std::nullopt;
 }
 
-Result<Uuid> ask_attach(const actors::CommandActor& commands, const Uuid& matter_id,
-                        const FileEntry& entry, DocumentKind kind) {
-  return actors::ask_command(commands, actors::AttachDocument{.matter_id = matter_id,
-                                                              .source_path = entry.name,
-                                                              .title = entry.name,
-                                                              .kind = kind,
-                                                              .size_bytes = entry.size_bytes});
+// A data room's files go to the actor this many at a time: each ask is one
+// durable write instead of one per file, and other changes still get their
+// turn between two asks.
+constexpr std::size_t kAttachBatch = 256;
+
+actors::AttachDocument attach_request(const Uuid& matter_id, const FileEntry& entry,
+                                      DocumentKind kind) {
+  return {.matter_id = matter_id,
+          .source_path = entry.name,
+          .title = entry.name,
+          .kind = kind,
+          .size_bytes = entry.size_bytes};
+}
+
+// Asks the actor to attach `batch` and counts each document's outcome.
+void attach_batch(const actors::CommandActor& commands, std::vector<actors::AttachDocument> batch,
+                  AttachAllOutcome& outcome) {
+  std::vector<std::string> names;
+  names.reserve(batch.size());
+  for (const actors::AttachDocument& request : batch) names.push_back(request.source_path);
+  Result<std::vector<Result<Uuid>>> replies =
+      actors::ask_command(commands, actors::AttachDocuments{std::move(batch)});
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const Result<Uuid>* reply = replies && i < replies->size() ? &(*replies)[i] : nullptr;
+    if (reply != nullptr && *reply) {
+      ++outcome.attached;
+    } else {
+      outcome.failed.push_back(
+          {names[i], (reply != nullptr ? reply->error() : replies.error()).message()});
+    }
+  }
 }
 
 }  // namespace
@@ -49,7 +74,7 @@ Result<Uuid> attach_document(const base::sqlite::Pool& read_pool,
   if (!*entry) return fail(not_in_folder(source_path));
   std::optional<DocumentKind> kind = document_kind_of((*entry)->kind);
   if (!kind) return fail(not_attachable());
-  return ask_attach(commands, matter_id, **entry, *kind);
+  return actors::ask_command(commands, attach_request(matter_id, **entry, *kind));
 }
 
 Result<AttachAllOutcome> attach_all_documents(const base::sqlite::Pool& read_pool,
@@ -66,19 +91,17 @@ Result<AttachAllOutcome> attach_all_documents(const base::sqlite::Pool& read_poo
   }
 
   AttachAllOutcome outcome;
+  std::vector<actors::AttachDocument> batch;
   for (const FileEntry& entry : *entries) {
     std::optional<DocumentKind> kind = document_kind_of(entry.kind);
     if (!kind || attached_paths.contains(entry.name)) {
       ++outcome.skipped;
       continue;
     }
-    Result<Uuid> attached = ask_attach(commands, matter_id, entry, *kind);
-    if (attached) {
-      ++outcome.attached;
-    } else {
-      outcome.failed.push_back({entry.name, attached.error().message()});
-    }
+    batch.push_back(attach_request(matter_id, entry, *kind));
+    if (batch.size() == kAttachBatch) attach_batch(commands, std::exchange(batch, {}), outcome);
   }
+  if (!batch.empty()) attach_batch(commands, std::move(batch), outcome);
   return outcome;
 }
 

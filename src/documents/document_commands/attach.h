@@ -6,10 +6,11 @@
 // neither copied nor read. Detaching ends the document for good: attaching the
 // same file again makes a new document with a new id.
 //
-// Every change is one ask of the command actor per document, which makes the
-// id, stamps the time, refuses a source path already attached to the matter
-// ("{} is already attached to this matter") and a document that is not
-// attached ("document is not attached"). The matter's status plays no part.
+// The command actor makes each document's id, stamps the time, refuses a
+// source path already attached to the matter ("{} is already attached to this
+// matter") and a document that is not attached ("document is not attached").
+// One file or one detach is one ask; Attach all asks about its files in
+// batches, each one durable write. The matter's status plays no part.
 //
 // Blocking (database, file system, the actor's reply) on the caller's thread;
 // any number of calls may run at once, the actor serialises their changes.
@@ -36,8 +37,11 @@ Result<Uuid> attach_document(const base::sqlite::Pool& read_pool,
 
 // Attaches, one after another in listing order, every PDF and DOCX file of
 // the matter's folder whose name is not yet a source path of the matter's
-// documents; the other files count as skipped. A file the actor refuses (or
-// cannot be asked about) is listed as failed and the run goes on. Fails only
+// documents; the other files count as skipped. The files go to the actor in
+// batches of consecutive files (AttachDocuments), a batch answered before the
+// next is sent, so the attachments and their times keep the listing order. A
+// file the actor refuses (or cannot be asked about) is listed as failed, in
+// listing order, and the run goes on. Fails only
 // with the errors of list_matter_folder or of listing the matter's documents.
 Result<AttachAllOutcome> attach_all_documents(const base::sqlite::Pool& read_pool,
                                               const actors::CommandActor& commands,

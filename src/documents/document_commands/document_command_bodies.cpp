@@ -41,8 +41,8 @@ Result<std::string> extract_document_body(const json::Arguments& args,
                                           const host::AppState& state) {
   auto document_id = args.required<Uuid>("documentId");
   if (!document_id) return fail(std::move(document_id.error()));
-  return host::as_null(
-      extract_document(state.read_pool, state.commands, host::shared_task_pool(), *document_id));
+  return host::as_null(extract_document(state.read_pool, *state.extraction_recorder,
+                                        host::shared_task_pool(), *document_id));
 }
 
 Result<std::string> ocr_document_body(const json::Arguments& args, const host::AppState& state) {

@@ -43,7 +43,7 @@ UtcTime now(const base::Clock& clock) {
 }  // namespace
 
 Result<void> extract_document(const base::sqlite::Pool& read_pool,
-                              const actors::CommandActor& commands, base::TaskPool& blocking,
+                              const actors::ExtractionRecorder& recorder, base::TaskPool& blocking,
                               const Uuid& document_id, const base::Clock& clock,
                               const pdf::ReadingLimits& limits) {
   Result<DocumentFile> found = open_document_file(read_pool, document_id);
@@ -60,8 +60,7 @@ Result<void> extract_document(const base::sqlite::Pool& read_pool,
     extraction =
         extract_on_pool(blocking, std::move(*bytes), found->document.kind, extracted_at, limits);
   }
-  return actors::ask_command(
-      commands,
+  return recorder.record(
       actors::RecordExtraction{.document_id = document_id, .extraction = std::move(extraction)});
 }
 

@@ -3,8 +3,9 @@
 // Reading an attached document's text and recording it: the file is found in
 // its matter's trusted folder as it is now (document_file.h), its text is
 // read on the blocking pool (documents/extract.h), and the resulting
-// Extraction is recorded on the document through the command actor, which
-// replaces the document's current extraction. Running it again reads the file
+// Extraction is recorded on the document through the command actor (by way
+// of `recorder`, which shares one write among extractions that finish
+// together), which replaces the document's current extraction. Running it again reads the file
 // again and records again.
 //
 // A problem of the file itself is not an error of the command: a file over
@@ -27,7 +28,7 @@
 // task that finds none idle. Several extractions may run at once, also of one document; the last
 // recorded is current.
 
-#include "actors/command_messages.h"
+#include "actors/extraction_recorder.h"
 #include "base/clock.h"
 #include "base/concurrency/task_pool.h"
 #include "base/result.h"
@@ -40,7 +41,7 @@ namespace pelr::documents {
 // `clock` gives `extractedAt`: the moment the file had been read, before the
 // parsing starts.
 Result<void> extract_document(const base::sqlite::Pool& read_pool,
-                              const actors::CommandActor& commands, base::TaskPool& blocking,
+                              const actors::ExtractionRecorder& recorder, base::TaskPool& blocking,
                               const Uuid& document_id,
                               const base::Clock& clock = base::real_clock(),
                               const pdf::ReadingLimits& limits = {});
