@@ -15,17 +15,17 @@ struct ReplyScan {
   std::size_t wide = 0;  // characters above U+007F
 };
 
-constexpr std::uint64_t kEveryByte(std::uint8_t b) {
+constexpr std::uint64_t every_byte_is(std::uint8_t b) {
   return 0x0101010101010101ULL * b;
 }
 
 // Eight bytes that are all ASCII and none of them NUL: the common case of a
 // listing, skipped a word at a time.
-bool plain_word(const unsigned char* at) {
+bool plain_reply_word(const unsigned char* at) {
   std::uint64_t word = 0;
   std::memcpy(&word, at, sizeof word);
-  const bool ascii = (word & kEveryByte(0x80)) == 0;
-  const bool has_nul = ((word - kEveryByte(0x01)) & ~word & kEveryByte(0x80)) != 0;
+  const bool ascii = (word & every_byte_is(0x80)) == 0;
+  const bool has_nul = ((word - every_byte_is(0x01)) & ~word & every_byte_is(0x80)) != 0;
   return ascii && !has_nul;
 }
 
@@ -34,13 +34,13 @@ bool plain_word(const unsigned char* at) {
 // continuation byte, an overlong lead, past U+10FFFF). The narrower ranges of
 // the second byte refuse overlong forms, surrogates and code points past
 // U+10FFFF, as g_utf8_validate does.
-struct Lead {
+struct ReplyLead {
   int continuations;
   unsigned char second_low;
   unsigned char second_high;
 };
 
-Lead lead_of(unsigned char lead) {
+ReplyLead reply_lead_of(unsigned char lead) {
   if (lead >= 0xC2 && lead <= 0xDF) return {1, 0x80, 0xBF};
   if (lead == 0xE0) return {2, 0xA0, 0xBF};
   if (lead == 0xED) return {2, 0x80, 0x9F};
@@ -51,12 +51,12 @@ Lead lead_of(unsigned char lead) {
   return {0, 0, 0};
 }
 
-ReplyScan scan(std::string_view text) {
+ReplyScan scan_reply(std::string_view text) {
   const auto* at = reinterpret_cast<const unsigned char*>(text.data());
   const auto* const end = at + text.size();
   ReplyScan result;
   while (at != end) {
-    while (end - at >= 8 && plain_word(at)) at += 8;
+    while (end - at >= 8 && plain_reply_word(at)) at += 8;
     if (at == end) break;
     const unsigned char byte = *at;
     if (byte == 0) return {false, 0};
@@ -64,7 +64,7 @@ ReplyScan scan(std::string_view text) {
       ++at;
       continue;
     }
-    const Lead lead = lead_of(byte);
+    const ReplyLead lead = reply_lead_of(byte);
     if (lead.continuations == 0 || end - at <= lead.continuations || at[1] < lead.second_low ||
         at[1] > lead.second_high) {
       return {false, 0};
@@ -78,8 +78,9 @@ ReplyScan scan(std::string_view text) {
   return result;
 }
 
-std::string checked(std::string_view opening, std::string_view body, std::string_view closing) {
-  const ReplyScan found = scan(body);
+std::string checked_reply(std::string_view opening, std::string_view body,
+                          std::string_view closing) {
+  const ReplyScan found = scan_reply(body);
   if (!found.valid) return error_envelope("the command's result is not valid JSON");
   const std::size_t size = opening.size() + body.size() + closing.size();
   const bool narrow = narrowing_pays(found.wide, size);
@@ -100,11 +101,11 @@ std::string checked(std::string_view opening, std::string_view body, std::string
 }  // namespace
 
 std::string reply_text(std::string_view envelope) {
-  return checked({}, envelope, {});
+  return checked_reply({}, envelope, {});
 }
 
 std::string ok_reply_text(std::string_view value_json) {
-  return checked(kOkOpening, value_json, kOkClosing);
+  return checked_reply(kOkOpening, value_json, kOkClosing);
 }
 
 }  // namespace pelr::shell

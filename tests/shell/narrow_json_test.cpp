@@ -11,7 +11,7 @@
 namespace pelr::shell {
 namespace {
 
-std::string narrowed_form(const std::string& json) {
+std::string narrowed_json_form(const std::string& json) {
   const auto wide = static_cast<std::size_t>(std::ranges::count_if(json, leads_wide));
   if (!narrowing_pays(wide, json.size())) return json;
   std::string out;
@@ -44,7 +44,7 @@ TEST(NarrowJson, WritesRareWideCharactersAsEscapes) {
            // Mostly wide text is left whole: escapes would triple it.
            {R"(["अनुबंध की शर्तें"])", R"(["अनुबंध की शर्तें"])"},
        }) {
-    const std::string narrowed = narrowed_form(c.json);
+    const std::string narrowed = narrowed_json_form(c.json);
     EXPECT_EQ(narrowed, c.narrowed) << c.json;
     // The same JSON value either way.
     auto before = json::parse(c.json);

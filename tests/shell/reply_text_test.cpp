@@ -28,7 +28,7 @@ std::string reply_as_window_thread_made_it(const std::string& envelope) {
   return out;
 }
 
-std::string listing_of(std::size_t bytes, std::string_view entry) {
+std::string reply_listing_of(std::size_t bytes, std::string_view entry) {
   std::string json = "[";
   while (json.size() < bytes) (json += entry) += ',';
   json.back() = ']';
@@ -42,7 +42,7 @@ TEST(ReplyText, GivesTheTextAndRefusalsTheWindowThreadGave) {
       R"({"title":"Lease","text":"The Lessee shall keep the premises in good repair and )"
       R"(shall not assign the lease without the Lessor’s consent in writing, given or )"
       R"(refused within ten days."})";
-  const std::string big = listing_of(20 * 1024 * 1024, entry);
+  const std::string big = reply_listing_of(20 * 1024 * 1024, entry);
   struct Case {
     std::string name;
     std::string value;
