@@ -11,10 +11,10 @@
 #include "base/json/writer.h"
 #include "shell/ipc_message.h"
 #include "shell/large_replies.h"
-#include "shell/narrow_json.h"
 #include "shell/origin.h"
 #include "shell/page_scripts.h"
 #include "shell/permissions.h"
+#include "shell/reply_text.h"
 
 namespace pelr::shell {
 
@@ -30,17 +30,11 @@ struct ReplyHandles {
 // The page receives the envelope as JSON text and parses it itself. A value
 // built here would be a second object graph in this process, copied across
 // to the page (a large list strained the web engine's collector), and would
-// not keep the order of members the native side wrote. The text is handed
-// over with its length: made from a C string, a listing of megabytes took
-// longer to become a script string than its command took to run.
-void finish_reply(ReplyHandles handles, const std::string& envelope) {
-  const bool valid =
-      g_utf8_validate(envelope.data(), static_cast<gssize>(envelope.size()), nullptr) &&
-      envelope.find('\0') == std::string::npos;
-  const std::string refused =
-      valid ? std::string() : error_envelope("the command's result is not valid JSON");
-  const std::optional<std::string> narrowed = valid ? narrow_json(envelope) : std::nullopt;
-  const std::string& text = narrowed ? *narrowed : valid ? envelope : refused;
+// not keep the order of members the native side wrote. The text comes checked
+// and narrowed from the answering thread (reply_text.h); here it is only
+// handed over, with its length: made from a C string, a listing of megabytes
+// took longer to become a script string than its command took to run.
+void finish_reply(ReplyHandles handles, const std::string& text) {
   GBytes* bytes = g_bytes_new_static(text.data(), text.size());
   JSCValue* value = jsc_value_new_string_from_bytes(handles.context, bytes);
   g_bytes_unref(bytes);
@@ -62,7 +56,7 @@ class PendingCall {
 
   ~PendingCall() {
     if (!answered_.load()) {
-      post(error_envelope(fmt::format("Command {} ended without an answer", name_)));
+      post(reply_text(error_envelope(fmt::format("Command {} ended without an answer", name_))));
     }
   }
 
@@ -71,23 +65,23 @@ class PendingCall {
   // on the main thread).
   void answer(CommandOutcome outcome) {
     if (answered_.exchange(true)) return;
-    std::string envelope = outcome ? ok_envelope(*outcome) : error_envelope(outcome.error());
+    std::string text =
+        outcome ? ok_reply_text(*outcome) : reply_text(error_envelope(outcome.error()));
     outcome = CommandOutcome();
-    const std::size_t bytes = envelope.size();
-    post(std::move(envelope));
+    const std::size_t bytes = text.size();
+    post(std::move(text));
     release_after_reply(bytes);
   }
 
   // A file's bytes wait in `replies`; the reply names them.
   void answer_bytes(ByteReplies& replies, std::string bytes) {
     if (answered_.exchange(true)) return;
-    post(bytes_envelope(replies.put(std::move(bytes))));
+    post(reply_text(bytes_envelope(replies.put(std::move(bytes)))));
   }
 
  private:
-  void post(std::string envelope) {
-    queue_->post(
-        [handles = handles_, envelope = std::move(envelope)] { finish_reply(handles, envelope); });
+  void post(std::string text) {
+    queue_->post([handles = handles_, text = std::move(text)] { finish_reply(handles, text); });
   }
 
   std::shared_ptr<MainThreadQueue> queue_;

@@ -57,14 +57,13 @@ std::optional<IpcReading> read_ipc_request(std::string_view text, std::string_vi
 }
 
 std::string ok_envelope(std::string_view value_json) {
-  constexpr std::string_view kOpening = R"({"ok":true,"value":)";
   // Sized once: growing to fit the closing brace would copy a listing of
   // megabytes into a block twice its size.
   std::string out;
-  out.reserve(kOpening.size() + value_json.size() + 1);
-  out += kOpening;
+  out.reserve(kOkOpening.size() + value_json.size() + kOkClosing.size());
+  out += kOkOpening;
   out += value_json;
-  out += '}';
+  out += kOkClosing;
   return out;
 }
 

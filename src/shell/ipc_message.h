@@ -39,6 +39,8 @@ using IpcReading = std::expected<IpcRequest, std::string>;
 // array of numbers of the bytes the script fetches under the token
 // (byte_replies.h). `value_json` must be one JSON value.
 std::string ok_envelope(std::string_view value_json);
+inline constexpr std::string_view kOkOpening = R"({"ok":true,"value":)";
+inline constexpr std::string_view kOkClosing = "}";
 std::string error_envelope(std::string_view error);
 std::string bytes_envelope(std::string_view token);
 

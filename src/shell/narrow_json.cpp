@@ -12,26 +12,15 @@ namespace pelr::shell {
 
 namespace {
 
-// Lead bytes of the UTF-8 sequences of characters above U+00FF: 0xC2 and
-// 0xC3 lead the two-byte forms of U+0080-U+00FF, and continuation bytes are
-// below 0xC0.
-bool leads_wide(char byte) {
-  return static_cast<unsigned char>(byte) >= 0xC4;
-}
-
 void append_escape(std::string& out, std::uint32_t unit) {
   fmt::format_to(std::back_inserter(out), "\\u{:04x}", unit);
 }
 
 }  // namespace
 
-std::optional<std::string> narrow_json(std::string_view json) {
-  const auto wide = static_cast<std::size_t>(std::count_if(json.begin(), json.end(), leads_wide));
-  if (wide == 0 || wide * kNarrowLimit > json.size()) return std::nullopt;
-  std::string out;
-  out.reserve(json.size() + wide * 10);
+void append_narrowed(std::string& out, std::string_view json) {
   // The narrow runs between wide characters are copied whole: a listing of
-  // megabytes is narrowed on the window's thread while the page waits.
+  // megabytes is narrowed while the page waits.
   for (auto at = json.begin(); at != json.end();) {
     const auto run_end = std::find_if(at, json.end(), leads_wide);
     out.append(at, run_end);
@@ -49,7 +38,6 @@ std::optional<std::string> narrow_json(std::string_view json) {
       append_escape(out, code);
     }
   }
-  return out;
 }
 
 }  // namespace pelr::shell

@@ -1,24 +1,29 @@
 #pragma once
 
-// The page's script engine keeps a string in one byte per character only while
-// every character is at most U+00FF; a single one above makes the whole string
-// two bytes per character. A data room's listing of megabytes with one dash or
-// curly quote in one extraction then doubles in every copy on its way to the
-// page and parses more slowly there.
+// The page's script engine makes a string from UTF-8 text one byte per
+// character, in one quick copy, only while the text is all ASCII; a single
+// other character (a dash, a curly quote, an accented letter) sends the whole
+// text through a decode into two bytes per character. A data room's listing of
+// megabytes with one such character in one extraction then takes over ten
+// times as long to become a script string, doubles in every copy on its way to
+// the page and parses more slowly there.
 //
-//   narrow_json   the JSON text with each character above U+00FF written as
-//                 its \u escape (a surrogate pair above U+FFFF): the same
-//                 JSON value, in characters the engine keeps one byte wide.
-//                 None when the text has no such character, or when they are
-//                 not rare (more than one in kNarrowLimit bytes: a document in
-//                 Hindi or Chinese, say), as six-byte escapes would make it
-//                 the larger and slower of the two: use the text as it is.
+//   leads_wide(byte)        whether `byte` leads the UTF-8 form of a character
+//                           above U+007F.
+//   narrowing_pays(w, n)    whether a text of `n` bytes with `w` such
+//                           characters is worth narrowing: some, and rare (at
+//                           most one in kNarrowLimit bytes). In a text in French
+//                           or Hindi, say, six-byte escapes would make
+//                           the text the larger and slower of the two.
+//   append_narrowed(out, json)
+//                           appends the JSON text with each character above
+//                           U+007F written as its \u escape (a surrogate pair
+//                           above U+FFFF): the same JSON value, in ASCII.
 //
 // `json` must be valid UTF-8 JSON text; outside strings JSON has only ASCII,
 // so escaping every wide character is always inside a string.
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +31,14 @@ namespace pelr::shell {
 
 inline constexpr std::size_t kNarrowLimit = 64;
 
-std::optional<std::string> narrow_json(std::string_view json);
+constexpr bool leads_wide(char byte) {
+  return static_cast<unsigned char>(byte) >= 0xC0;
+}
+
+constexpr bool narrowing_pays(std::size_t wide, std::size_t bytes) {
+  return wide != 0 && wide * kNarrowLimit <= bytes;
+}
+
+void append_narrowed(std::string& out, std::string_view json);
 
 }  // namespace pelr::shell

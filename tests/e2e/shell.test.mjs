@@ -158,12 +158,17 @@ describe("the bridge", () => {
   });
 
   test("a large answer arrives whole", async () => {
+    // Now and then a title with accented letters, a dash, a curly quote and a
+    // character beyond U+FFFF: they cross escaped and arrive as they were.
     const outcome = await app.driver.executeAsyncScript(`
       const done = arguments[0];
-      const rows = Array.from({ length: 20000 }, (_, i) => ({ id: "row-" + i, title: "x".repeat(40), n: i }));
+      const rare = (i) => (i % 50 === 0 ? " Zoë café — Lessor’s 😀" : "");
+      const rows = Array.from({ length: 20000 }, (_, i) => ({ id: "row-" + i, title: "x".repeat(40) + rare(i), n: i }));
       window.__PELLARION__.invoke("echo", { rows }).then(
-        (v) => done([v.rows.length, v.rows[19999].id]), (e) => done(String(e)));`);
-    assert.deepEqual(outcome, [20000, "row-19999"]);
+        (v) => done([v.rows.length, v.rows[19999].id, v.rows[100].title.slice(40),
+                     JSON.stringify(v) === JSON.stringify({ rows })]),
+        (e) => done(String(e)));`);
+    assert.deepEqual(outcome, [20000, "row-19999", " Zoë café — Lessor’s 😀", true]);
   });
 
   test("a call whose message cannot be read answers the argument error", async () => {
