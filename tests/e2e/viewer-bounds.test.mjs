@@ -17,7 +17,7 @@ import { createDeflate } from "node:zlib";
 
 import { By } from "selenium-webdriver";
 
-import { PRODUCT, launch } from "./lib/app.mjs";
+import { PRODUCT, SANITIZED, launch } from "./lib/app.mjs";
 import { WAIT_MS, pageOf, withText } from "./lib/page.mjs";
 import { appProcessOf, memoryMiB, resetPeak, webProcessOf } from "./lib/web-process.mjs";
 import { writeLargePdf } from "./lib/large-pdf.mjs";
@@ -146,6 +146,7 @@ describe("the viewer bounds what one page may cost", () => {
     const grown = (await memoryMiB(pid)).peak - before.rss;
     const limit = (3 * LARGE_PDF_BYTES) / (1024 * 1024);
     console.log(`application process grew by ${grown} MiB at its peak (limit ${limit} MiB)`);
-    assert.ok(grown <= limit, `the application grew by ${grown} MiB`);
+    // The release build holds the bound; a sanitized one only shows the file.
+    if (!SANITIZED) assert.ok(grown <= limit, `the application grew by ${grown} MiB`);
   });
 });

@@ -4,6 +4,7 @@
 // keeps the folders for a later launch on the same data (a restart).
 
 import { spawn } from "node:child_process";
+import { readFileSync } from "node:fs";
 import { mkdtemp, rm } from "node:fs/promises";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
@@ -19,6 +20,17 @@ const buildDir = resolve(process.env.PELLARION_BUILD_DIR ?? "../../build");
 // The product, or the test-only program with a few commands that answer.
 export const PRODUCT = join(buildDir, "pellarion");
 export const FIXTURE = join(buildDir, "pellarion-shell-fixture");
+
+// Whether the programs were built under the sanitizers (CI's build): their
+// allocator keeps freed blocks in quarantine and adds shadow memory, so the
+// size of the application's process says nothing of its own copies there.
+export const SANITIZED = (() => {
+  try {
+    return /^PELR_SANITIZE:BOOL=ON$/m.test(readFileSync(join(buildDir, "CMakeCache.txt"), "utf8"));
+  } catch {
+    return false;
+  }
+})();
 
 const SESSION_TIMEOUT_MS = 20_000;
 
