@@ -14,6 +14,7 @@
 #include "shell/origin.h"
 #include "shell/page_scripts.h"
 #include "shell/permissions.h"
+#include "shell/reply_parts.h"
 #include "shell/reply_text.h"
 
 namespace pelr::shell {
@@ -49,8 +50,12 @@ void finish_reply(ReplyHandles handles, const std::string& text) {
 // page's promise never hangs.
 class PendingCall {
  public:
-  PendingCall(std::shared_ptr<MainThreadQueue> queue, ReplyHandles handles, std::string name)
-      : queue_(std::move(queue)), handles_(handles), name_(std::move(name)) {}
+  PendingCall(std::shared_ptr<MainThreadQueue> queue, ReplyHandles handles, std::string name,
+              PartDelivery deliver_part)
+      : queue_(std::move(queue)),
+        handles_(handles),
+        name_(std::move(name)),
+        deliver_part_(std::move(deliver_part)) {}
   PendingCall(const PendingCall&) = delete;
   PendingCall& operator=(const PendingCall&) = delete;
 
@@ -65,11 +70,18 @@ class PendingCall {
   // on the main thread).
   void answer(CommandOutcome outcome) {
     if (answered_.exchange(true)) return;
-    std::string text =
-        outcome ? ok_reply_text(*outcome) : reply_text(error_envelope(outcome.error()));
-    outcome = CommandOutcome();
-    const std::size_t bytes = text.size();
-    post(std::move(text));
+    const std::size_t bytes = outcome ? outcome->size() : 0;
+    std::vector<std::string> parts;
+    if (bytes >= kPartedReplyBytes) parts = ok_reply_parts(*outcome, kReplyPartSizes);
+    if (parts.size() > 1) {
+      outcome = CommandOutcome();
+      post_parts(std::move(parts));
+    } else {
+      std::string text =
+          outcome ? ok_reply_text(*outcome) : reply_text(error_envelope(outcome.error()));
+      outcome = CommandOutcome();
+      post(std::move(text));
+    }
     release_after_reply(bytes);
   }
 
@@ -84,9 +96,21 @@ class PendingCall {
     queue_->post([handles = handles_, text = std::move(text)] { finish_reply(handles, text); });
   }
 
+  // The reply names the parts; they follow in order, each once the page has
+  // taken the one before (deliver_parts).
+  void post_parts(std::vector<std::string> parts) {
+    static std::atomic<std::uint64_t> next_id{1};
+    std::string id = std::to_string(next_id.fetch_add(1));
+    post(reply_text(parted_envelope(id, parts.size())));
+    queue_->post([deliver = deliver_part_, id = std::move(id), parts = std::move(parts)]() mutable {
+      deliver(std::move(id), std::move(parts));
+    });
+  }
+
   std::shared_ptr<MainThreadQueue> queue_;
   ReplyHandles handles_;
   std::string name_;
+  PartDelivery deliver_part_;
   std::atomic<bool> answered_{false};
 };
 
@@ -151,7 +175,10 @@ bool IpcBridge::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
   webkit_script_message_reply_ref(reply);
   auto call = std::make_shared<PendingCall>(
       queue_, ReplyHandles{reply, JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)))},
-      reading->has_value() ? (*reading)->cmd : std::string());
+      reading->has_value() ? (*reading)->cmd : std::string(),
+      [this](std::string id, std::vector<std::string> parts) {
+        deliver_parts(std::move(id), std::move(parts));
+      });
   Responder respond = [call](CommandOutcome outcome) { call->answer(std::move(outcome)); };
   ByteResponder bytes = [call, replies = byte_replies_](std::string file) {
     call->answer_bytes(*replies, std::move(file));
@@ -196,6 +223,78 @@ void IpcBridge::invoke(const std::string& name, std::string args_json, Responder
   if (!invoker_->invoke(name, std::move(args_json), respond, std::move(bytes))) {
     respond(std::unexpected(command_not_found_text(name)));
   }
+}
+
+namespace {
+
+// The parts of one answer still to go to the page.
+struct PartFeed {
+  PartFeed(WebKitWebView* view, std::string id, std::vector<std::string> parts)
+      : view(WEBKIT_WEB_VIEW(g_object_ref(view))), id(std::move(id)), parts(std::move(parts)) {}
+  PartFeed(const PartFeed&) = delete;
+  PartFeed& operator=(const PartFeed&) = delete;
+  ~PartFeed() { g_object_unref(view); }
+
+  WebKitWebView* view;
+  std::string id;
+  std::vector<std::string> parts;
+  std::size_t next = 0;
+  bool stopped = false;
+};
+
+// At most this many parts are on their way at once: one being run by the page
+// while the next crosses.
+constexpr int kPartsInFlight = 2;
+
+// Hands the next part to the page, and another each time the page has run
+// one: the window's thread, which must also acknowledge every frame the page
+// draws, never queues more than a couple of parts' copying at a time.
+void feed_next_part(const std::shared_ptr<PartFeed>& feed) {
+  if (feed->stopped || feed->next == feed->parts.size()) return;
+  const char* page = webkit_web_view_get_uri(feed->view);
+  if (page == nullptr || !is_app_uri(page)) {
+    feed->stopped = true;
+    return;
+  }
+  const std::string part = std::exchange(feed->parts[feed->next], std::string());
+  // The part travels as data, like an event's payload: checked text already
+  // (reply_text.h), cut only between elements.
+  GVariantBuilder arguments;
+  g_variant_builder_init(&arguments, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&arguments, "{sv}", "id", g_variant_new_string(feed->id.c_str()));
+  g_variant_builder_add(&arguments, "{sv}", "index",
+                        g_variant_new_int32(static_cast<std::int32_t>(feed->next)));
+  g_variant_builder_add(&arguments, "{sv}", "part", g_variant_new_string(part.c_str()));
+  ++feed->next;
+  constexpr std::string_view kBody =
+      "window.__PELLARION__ && window.__PELLARION__.part(id, index, part);";
+  webkit_web_view_call_async_javascript_function(
+      feed->view, kBody.data(), kBody.size(), g_variant_builder_end(&arguments), nullptr, nullptr,
+      nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::shared_ptr<PartFeed>> feed(
+            static_cast<std::shared_ptr<PartFeed>*>(data));
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+            WEBKIT_WEB_VIEW(source), result, &error);
+        if (value != nullptr) g_object_unref(value);
+        if (error != nullptr) {
+          // The page went away or refused the call: the rest has no taker.
+          g_error_free(error);
+          (*feed)->stopped = true;
+          return;
+        }
+        feed_next_part(*feed);
+      },
+      new std::shared_ptr<PartFeed>(feed));
+}
+
+}  // namespace
+
+void IpcBridge::deliver_parts(std::string id, std::vector<std::string> parts) {
+  if (view_ == nullptr) return;
+  const auto feed = std::make_shared<PartFeed>(view_, std::move(id), std::move(parts));
+  for (int i = 0; i < kPartsInFlight; ++i) feed_next_part(feed);
 }
 
 void IpcBridge::deliver_event(const std::string& event, const std::string& payload) {

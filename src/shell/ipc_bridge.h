@@ -2,6 +2,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +14,9 @@
 #include "shell/plugins/plugin.h"
 
 namespace pelr::shell {
+
+// Hands the parts of a parted answer to the page; main thread only.
+using PartDelivery = std::function<void(std::string id, std::vector<std::string> parts)>;
 
 // The native end of the page's bridge script. It admits each request (the
 // per-launch key, the page's origin, the grant table), routes it to a plugin
@@ -47,6 +52,9 @@ class IpcBridge {
                              WebKitScriptMessageReply* reply, gpointer self);
   bool handle(JSCValue* message, WebKitScriptMessageReply* reply);
   void deliver_event(const std::string& event, const std::string& payload);
+  // The parts of a parted answer (reply_parts.h), one after another, to the
+  // application's page only.
+  void deliver_parts(std::string id, std::vector<std::string> parts);
   void invoke(const std::string& name, std::string args_json, Responder respond,
               ByteResponder bytes);
 

@@ -31,7 +31,72 @@ constexpr std::string_view kBridge = R"JS((() => {
           throw `Command ${cmd} was not answered`;
         },
       );
-  const post = (cmd, args) => {
+  // A listing of megabytes comes in parts (the reply names them, then each
+  // arrives by itself, in order); the call resolves with the whole array.
+  // `onPart`, when given, sees the elements so far after each part but the
+  // last. Parts whose reply never comes (the page reloaded meanwhile) are
+  // dropped after a minute, as is a call whose parts stop coming.
+  const parted = new Map();
+  const partedEntry = (id) => {
+    let entry = parted.get(id);
+    if (entry === undefined) {
+      entry = { texts: [], next: 0, values: [], count: undefined, call: undefined };
+      entry.timer = setTimeout(() => {
+        parted.delete(id);
+        if (entry.call) entry.call.reject(`Command ${entry.call.cmd} was not answered`);
+      }, 60000);
+      parted.set(id, entry);
+    }
+    return entry;
+  };
+  const settleParted = (id, entry) => {
+    try {
+      while (entry.texts[entry.next] !== undefined) {
+        const values = JSON.parse(entry.texts[entry.next]);
+        entry.texts[entry.next] = undefined;
+        entry.next += 1;
+        for (const value of values) entry.values.push(value);
+        if (entry.call && entry.call.onPart && entry.next < entry.count) {
+          try {
+            entry.call.onPart(entry.values.slice());
+          } catch (e) {
+            console.error(e);
+          }
+        }
+      }
+    } catch (e) {
+      parted.delete(id);
+      clearTimeout(entry.timer);
+      if (entry.call) entry.call.reject("the command's result is not valid JSON");
+      return;
+    }
+    if (entry.call && entry.next === entry.count) {
+      parted.delete(id);
+      clearTimeout(entry.timer);
+      entry.call.resolve(entry.values);
+    }
+  };
+  const part = (id, index, text) => {
+    if (typeof id !== "string" || typeof text !== "string" || !Number.isInteger(index)) return;
+    const entry = partedEntry(id);
+    entry.texts[index] = text;
+    settleParted(id, entry);
+  };
+  const gather = (cmd, id, count, onPart) =>
+    new Promise((resolve, reject) => {
+      const entry = partedEntry(id);
+      entry.count = count;
+      entry.call = { cmd, onPart, resolve, reject };
+      if (onPart && entry.next > 0 && entry.next < count) {
+        try {
+          onPart(entry.values.slice());
+        } catch (e) {
+          console.error(e);
+        }
+      }
+      settleParted(id, entry);
+    });
+  const post = (cmd, args, onPart) => {
     let message;
     try {
       message = JSON.stringify({ key, cmd: String(cmd), args: args === undefined ? {} : args });
@@ -49,6 +114,9 @@ constexpr std::string_view kBridge = R"JS((() => {
       if (reply && reply.ok === true && typeof reply.bytes === "string") {
         return fetchBytes(cmd, reply.bytes);
       }
+      if (reply && reply.ok === true && typeof reply.parts === "string") {
+        return gather(cmd, reply.parts, reply.count, typeof onPart === "function" ? onPart : undefined);
+      }
       if (reply && reply.ok === true) return reply.value === undefined ? null : reply.value;
       if (reply && reply.ok === false) throw reply.error;
       throw `Command ${cmd} was not answered`;
@@ -56,7 +124,8 @@ constexpr std::string_view kBridge = R"JS((() => {
   };
   const listeners = new Map();
   const api = {
-    invoke: (cmd, args) => post(cmd, args),
+    invoke: (cmd, args, onPart) => post(cmd, args, onPart),
+    part,
     listen: async (event, handler) => {
       const id = await post("plugin:event|listen", { event, target: { kind: "Any" } });
       listeners.set(id, { event, handler });

@@ -108,4 +108,10 @@ std::string ok_reply_text(std::string_view value_json) {
   return checked_reply(kOkOpening, value_json, kOkClosing);
 }
 
+std::vector<std::string> ok_reply_parts(std::string_view value_json, PartSizes sizes) {
+  const ReplyScan found = scan_reply(value_json);
+  if (!found.valid) return {};
+  return listing_parts(value_json, sizes, narrowing_pays(found.wide, value_json.size()));
+}
+
 }  // namespace pelr::shell

@@ -92,6 +92,44 @@ describe("the bridge", () => {
     assert.deepEqual(results, Array.from({ length: 50 }, (_, i) => i));
   });
 
+  test("a listing of megabytes arrives whole and in order, its first elements first", async () => {
+    // Strings with the characters the cut between elements must step over,
+    // and a rare wide character, so the parts are narrowed as well.
+    const text = 'x'.repeat(200) + ' ],}{[ \\" caf\u00e9 \u2014 ' + "y".repeat(200);
+    const count = 30_000; // about 13 MB
+    const seen = await app.driver.executeAsyncScript(
+      `const [count, text, done] = arguments;
+      const prefixes = [];
+      window.__PELLARION__.invoke("listing", { count, text }, (soFar) => prefixes.push(soFar))
+        .then((value) => {
+          const inOrder = value.every((item, i) => item.n === i && item.text === text);
+          done({
+            length: value.length,
+            inOrder,
+            prefixes: prefixes.map((list) => list.length),
+            prefixesAreTheFirst: prefixes.every((list) => list.every((item, i) => item.n === i && item.text === text)),
+          });
+        }, (e) => done({ error: String(e) }));`,
+      count,
+      text,
+    );
+    assert.equal(seen.error, undefined);
+    assert.equal(seen.length, count);
+    assert.equal(seen.inOrder, true);
+    // Several parts went before the last, each showing more of the listing.
+    assert.ok(seen.prefixes.length >= 2, `parts seen before the last: ${seen.prefixes.length}`);
+    assert.ok(seen.prefixes.every((n, i) => n > 0 && n < count && (i === 0 || n > seen.prefixes[i - 1])));
+    assert.equal(seen.prefixesAreTheFirst, true);
+    // A small listing comes in one piece, and without parts seen.
+    const small = await app.driver.executeAsyncScript(
+      `const done = arguments[0];
+      let parts = 0;
+      window.__PELLARION__.invoke("listing", { count: 3, text: "a" }, () => parts++)
+        .then((value) => done({ value, parts }), (e) => done({ error: String(e) }));`,
+    );
+    assert.deepEqual(small, { value: [0, 1, 2].map((n) => ({ n, text: "a" })), parts: 0 });
+  });
+
   test("plugin operations without a grant are refused with their text", async () => {
     const refusals = {
       "plugin:process|exit": "Command plugin:process|exit not allowed by ACL",

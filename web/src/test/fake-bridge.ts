@@ -1,12 +1,13 @@
-import type { Bridge } from "../lib/ipc/bridge";
+import type { Bridge, OnPart } from "../lib/ipc/bridge";
 import type { EventName, EventPayloads } from "../lib/ipc/events";
 
-type Answer = (args: Record<string, unknown>) => unknown;
+type Answer = (args: Record<string, unknown>, onPart?: OnPart) => unknown;
 type Listener = { event: string; handler: (payload: never) => void };
 
 // A scripted stand-in for the native side. Each command answers what the
 // test scripted for it: a value, a function of the arguments, or a failure
-// (a plain message text, as the native side rejects). Calls are recorded in
+// (a plain message text, as the native side rejects); a function may hand a
+// listing's first elements to the caller's `onPart`. Calls are recorded in
 // order; `emit` sends an event to the page's listeners as the shell would.
 export class FakeBridge implements Bridge {
   readonly calls: { cmd: string; args: Record<string, unknown> }[] = [];
@@ -24,11 +25,11 @@ export class FakeBridge implements Bridge {
     return this;
   }
 
-  invoke(cmd: string, args: Record<string, unknown>): Promise<unknown> {
+  invoke(cmd: string, args: Record<string, unknown>, onPart?: OnPart): Promise<unknown> {
     this.calls.push({ cmd, args });
     const answer = this.answers.get(cmd);
     if (!answer) return Promise.reject(new Error(`no answer scripted for ${cmd}`));
-    return Promise.resolve().then(() => answer(args));
+    return Promise.resolve().then(() => answer(args, onPart));
   }
 
   callsOf(cmd: string): Record<string, unknown>[] {

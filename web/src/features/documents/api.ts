@@ -13,6 +13,7 @@ import { queryKeys } from "../../lib/query/keys";
 import { useChange } from "../../lib/query/use-change";
 import { unextractedIds } from "./attachable";
 import { runExtractionQueue } from "./extraction-queue";
+import { setFirstRows } from "./first-rows";
 
 // The document reads and changes of every screen that shows a matter's
 // documents (this tab, the viewer, chat and the tables).
@@ -24,11 +25,19 @@ export const matterFilesQuery = (matterId: string) =>
     queryFn: () => filesApi.listMatterFiles(matterId),
   });
 
-// The matter's documents, each with its latest extraction.
+// The matter's documents, each with its latest extraction. A data room's
+// listing arrives in parts; the first ones are shown by the Documents tab
+// meanwhile (first-rows.ts).
 export const matterDocumentsQuery = (matterId: string) =>
   queryOptions({
     queryKey: queryKeys.matterDocuments(matterId),
-    queryFn: () => documentsApi.listDocuments(matterId),
+    queryFn: async () => {
+      try {
+        return await documentsApi.listDocuments(matterId, (soFar) => setFirstRows(matterId, soFar));
+      } finally {
+        setFirstRows(matterId, undefined);
+      }
+    },
   });
 
 // `staleTime` is for the screen whose route starts the read (routeReadFreshMs):

@@ -319,6 +319,31 @@ describe("documents tab reads", () => {
     expect(screen.queryByRole("heading", { name: "Files in folder" })).toBeNull();
   });
 
+  test("a data room's first documents show while the rest arrive; its files wait for the whole list", async () => {
+    const first = documentOf("d1", "Deed.pdf");
+    const second = documentOf("d2", "SPA.docx");
+    const { bridge } = nativeWith({
+      trusted: true,
+      files: [fileOf("Deed.pdf"), fileOf("SPA.docx"), fileOf("Lease.pdf")],
+    });
+    let finish!: () => void;
+    bridge.answer("list_documents", (_args: Record<string, unknown>, onPart?: (soFar: unknown[]) => void) => {
+      onPart?.([first]);
+      return new Promise((resolve) => (finish = () => resolve([first, second])));
+    });
+    open(bridge);
+    await waitFor(() => expect(documentRows()).toHaveLength(1));
+    screen.getByRole("heading", { name: "Files in folder" });
+    screen.getByText("Loading documents…");
+    expect(fileRowNames()).toEqual([]);
+
+    finish();
+    await waitFor(() => expect(documentRows()).toHaveLength(2));
+    await waitFor(() => expect(fileRowNames()).toEqual(["Deed.pdf", "SPA.docx", "Lease.pdf"]));
+    expect(screen.queryByText("Loading documents…")).toBeNull();
+    screen.getByRole("button", { name: "Attach all (1)" });
+  });
+
   test("shows the loading line while a read is pending", async () => {
     const { bridge } = nativeWith({ trusted: true, files: [] });
     bridge.answer("list_documents", () => new Promise(() => {}));

@@ -13,6 +13,7 @@ import { AttachPromptModal } from "./attach-prompt-modal";
 import { attachedNames, filesToAttach } from "./attachable";
 import { AttachedDocuments } from "./attached-documents";
 import { DetachDocumentModal } from "./detach-document-modal";
+import { useFirstRows } from "./first-rows";
 import { FolderFiles } from "./folder-files";
 import { useChooseFolder } from "./use-choose-folder";
 
@@ -24,6 +25,8 @@ export default function DocumentsScreen() {
   const summary = useMatter(matterId);
   const files = useMatterFiles(matterId, routeReadFreshMs);
   const documents = useMatterDocuments(matterId, routeReadFreshMs);
+  // A data room's first documents, shown while the rest of its listing arrives.
+  const firstRows = useFirstRows(matterId);
   const attached = useMemo(() => attachedNames(documents.data ?? []), [documents.data]);
   const toAttach = filesToAttach(files.data ?? [], attached);
 
@@ -35,7 +38,7 @@ export default function DocumentsScreen() {
 
   const failed = [summary, files, documents].find((read) => read.isError);
   let body;
-  if (summary.isPending || files.isPending || documents.isPending) {
+  if (summary.isPending || (documents.isPending && firstRows === undefined)) {
     body = <p className="text-center text-ink-2">{t("list.loading")}</p>;
   } else if (failed) {
     body = (
@@ -68,19 +71,27 @@ export default function DocumentsScreen() {
         </p>
         <AttachedDocuments
           matterId={matterId}
-          documents={documents.data ?? []}
+          documents={documents.data ?? firstRows ?? []}
           detachingId={detach.isPending ? detach.variables : undefined}
           onDetach={setDetaching}
         />
-        <FolderFiles
-          files={files.data ?? []}
-          attached={attached}
-          toAttachCount={toAttach.length}
-          attachingName={attach.isPending ? attach.variables : undefined}
-          attachingAll={attachAll.isPending}
-          onAttach={(name) => attach.mutate(name)}
-          onAttachAll={() => attachAll.mutate()}
-        />
+        {/* Which files are attached is known once the whole list is in. */}
+        {files.data === undefined || documents.data === undefined ? (
+          <section className="flex flex-col gap-2">
+            <h3 className="font-medium">{t("list.folder.heading")}</h3>
+            <p className="text-ink-2">{t("list.loading")}</p>
+          </section>
+        ) : (
+          <FolderFiles
+            files={files.data}
+            attached={attached}
+            toAttachCount={toAttach.length}
+            attachingName={attach.isPending ? attach.variables : undefined}
+            attachingAll={attachAll.isPending}
+            onAttach={(name) => attach.mutate(name)}
+            onAttachAll={() => attachAll.mutate()}
+          />
+        )}
       </>
     );
   }

@@ -3,10 +3,15 @@
 // WebKit bridge in the application, a scripted fake in tests.
 import type { EventHandler, EventName, Unlisten } from "./events";
 
+// Sees the elements of a listing that have arrived so far, while the rest is
+// still on its way (a new array each time; never the whole listing).
+export type OnPart = (soFar: unknown[]) => void;
+
 export interface Bridge {
   // Resolves with the command's JSON value (null when it has none). A failure
-  // of the native side rejects with its message text as a plain string.
-  invoke(cmd: string, args: Record<string, unknown>): Promise<unknown>;
+  // of the native side rejects with its message text as a plain string. A
+  // bridge may hand a long listing's first elements to `onPart` before that.
+  invoke(cmd: string, args: Record<string, unknown>, onPart?: OnPart): Promise<unknown>;
   // Resolves, once the listener is registered, with the operation that
   // removes it.
   listen<E extends EventName>(event: E, handler: EventHandler<E>): Promise<Unlisten>;
@@ -23,9 +28,9 @@ function bridge(): Bridge {
   return current;
 }
 
-export function invoke(cmd: string, args: Record<string, unknown>): Promise<unknown> {
+export function invoke(cmd: string, args: Record<string, unknown>, onPart?: OnPart): Promise<unknown> {
   try {
-    return bridge().invoke(cmd, args);
+    return bridge().invoke(cmd, args, onPart);
   } catch (error) {
     return Promise.reject(error);
   }

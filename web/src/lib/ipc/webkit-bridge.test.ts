@@ -21,7 +21,20 @@ describe("WebKit bridge", () => {
   test("a command goes to the shell unchanged and its value comes back", async () => {
     const { api, bridge } = shellWindow(async () => ["a"]);
     await expect(bridge.invoke("list_connectors", { name: "x" })).resolves.toEqual(["a"]);
-    expect(api.invoke).toHaveBeenCalledWith("list_connectors", { name: "x" });
+    expect(api.invoke).toHaveBeenCalledWith("list_connectors", { name: "x" }, undefined);
+  });
+
+  test("a listing's first elements reach the caller that asked for them", async () => {
+    const { api, bridge } = shellWindow(async () => null);
+    vi.mocked(api.invoke).mockImplementation(async (_cmd, _args, onPart) => {
+      onPart?.(["a"]);
+      onPart?.(["a", "b"]);
+      return ["a", "b", "c"];
+    });
+    const seen: unknown[][] = [];
+    const listing = bridge.invoke("list_documents", { matterId: "m" }, (soFar) => seen.push(soFar));
+    await expect(listing).resolves.toEqual(["a", "b", "c"]);
+    expect(seen).toEqual([["a"], ["a", "b"]]);
   });
 
   test("a native failure reaches the caller as the message text itself", async () => {

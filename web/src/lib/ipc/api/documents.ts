@@ -3,7 +3,8 @@ import type { AttachAllOutcome, Document, SpanMatch } from "../types";
 
 export function createDocumentsApi(invoke: Invoke) {
   return {
-    listDocuments: (matterId: string) => invoke("list_documents", { matterId }) as Promise<Document[]>,
+    listDocuments: (matterId: string, onPart?: (soFar: Document[]) => void) =>
+      invoke("list_documents", { matterId }, onPart as ((soFar: unknown[]) => void) | undefined) as Promise<Document[]>,
     getDocument: (documentId: string) => invoke("get_document", { documentId }) as Promise<Document>,
     attachDocument: (matterId: string, sourcePath: string) =>
       invoke("attach_document", { matterId, sourcePath }) as Promise<string>,
@@ -13,7 +14,8 @@ export function createDocumentsApi(invoke: Invoke) {
     // the screens use, so it is not passed on.
     extractDocument: (documentId: string) => invoke("extract_document", { documentId }).then(() => undefined),
     ocrDocument: (documentId: string) => invoke("ocr_document", { documentId }).then(() => undefined),
-    readDocumentBytes: (documentId: string) => invoke("read_document_bytes", { documentId }) as Promise<ArrayLike<number>>,
+    readDocumentBytes: (documentId: string) =>
+      invoke("read_document_bytes", { documentId }) as Promise<ArrayLike<number>>,
     findInRuns: (runs: string[], needle: string) => invoke("find_in_runs", { runs, needle }) as Promise<SpanMatch[]>,
     locateQuoteInRuns: (runs: string[], quote: string) =>
       invoke("locate_quote_in_runs", { runs, quote }) as Promise<SpanMatch | null>,
