@@ -97,6 +97,15 @@ Result<StoredDocument> decode_stored_document_row(const Statement& row) {
   return stored;
 }
 
+Result<DocumentTitle> decode_document_title_row(const Statement& row) {
+  Steps s;
+  DocumentTitle d;
+  d.id = s.take(id_column(row, "id"));
+  d.title = s.take(text(row, "title"));
+  if (s.failed()) return std::move(s).error();
+  return d;
+}
+
 Result<Document> decode_document_row(const Statement& row) {
   Result<StoredDocument> stored = decode_stored_document_row(row);
   if (!stored) return fail(std::move(stored.error()));

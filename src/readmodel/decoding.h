@@ -53,6 +53,8 @@ Result<Document> decode_document_row(const base::sqlite::Statement& row);
 // The same row with the same checks in the same order, except that the
 // extraction column is kept as its stored text (NULL as none), unread.
 Result<StoredDocument> decode_stored_document_row(const base::sqlite::Statement& row);
+// The id and title columns of a documents row alone.
+Result<DocumentTitle> decode_document_title_row(const base::sqlite::Statement& row);
 
 // chat_messages: id, matter_id, role, status, citations, created_at; then the
 // ids, role, content, status, provider, model, error, citations (an array of

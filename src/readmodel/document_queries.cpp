@@ -40,6 +40,27 @@ Result<void> each_stored_document_by_matter(const base::sqlite::Pool& pool, cons
                     });
 }
 
+Result<std::vector<DocumentTitle>> list_document_titles_by_matter(const base::sqlite::Pool& pool,
+                                                                  const Uuid& matter_id) {
+  return query_all(pool,
+                   "SELECT id, title FROM documents WHERE matter_id = ? "
+                   "ORDER BY attached_at ASC, id ASC",
+                   {matter_id.to_string()}, decode_document_title_row);
+}
+
+Result<std::optional<std::string>> find_stored_extraction(const base::sqlite::Pool& pool,
+                                                          const Uuid& matter_id,
+                                                          const Uuid& document_id) {
+  return with_query(pool, "SELECT extraction_json FROM documents WHERE id = ? AND matter_id = ?",
+                    {document_id.to_string(), matter_id.to_string()},
+                    [](base::sqlite::Statement& rows) -> Result<std::optional<std::string>> {
+                      Result<bool> found = rows.step();
+                      if (!found) return fail(found.error());
+                      if (!*found) return std::optional<std::string>();
+                      return optional_text(rows, "extraction_json");
+                    });
+}
+
 Result<bool> is_attached_from(const base::sqlite::Pool& pool, const Uuid& matter_id,
                               std::string_view source_path) {
   return with_query(pool, "SELECT 1 FROM documents WHERE matter_id = ? AND source_path = ? LIMIT 1",

@@ -13,6 +13,16 @@
 //                             the same rows in the same order, each with its
 //                             extraction kept as the stored text, handed to
 //                             `each` one at a time as they are read
+//   list_document_titles_by_matter
+//                             "SELECT id, title FROM documents WHERE
+//                             matter_id = ? ORDER BY attached_at ASC, id ASC":
+//                             the same documents in the same order, their ids
+//                             and titles alone, without reading their
+//                             extractions
+//   find_stored_extraction    "SELECT extraction_json FROM documents WHERE
+//                             id = ? AND matter_id = ?": the extraction of
+//                             that document of that matter as its stored text;
+//                             none when it has none or is no document of it
 //   is_attached_from          "SELECT 1 FROM documents WHERE matter_id = ?
 //                             AND source_path = ? LIMIT 1": whether the matter
 //                             has a document attached from that exact path
@@ -41,6 +51,11 @@ Result<std::vector<Document>> list_documents_by_matter(const base::sqlite::Pool&
                                                        const Uuid& matter_id);
 Result<void> each_stored_document_by_matter(const base::sqlite::Pool& pool, const Uuid& matter_id,
                                             const std::function<void(StoredDocument&&)>& each);
+Result<std::vector<DocumentTitle>> list_document_titles_by_matter(const base::sqlite::Pool& pool,
+                                                                  const Uuid& matter_id);
+Result<std::optional<std::string>> find_stored_extraction(const base::sqlite::Pool& pool,
+                                                          const Uuid& matter_id,
+                                                          const Uuid& document_id);
 Result<bool> is_attached_from(const base::sqlite::Pool& pool, const Uuid& matter_id,
                               std::string_view source_path);
 

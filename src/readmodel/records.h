@@ -61,6 +61,12 @@ struct StoredDocument {
   std::optional<std::string> extraction_json;
 };
 
+// A documents row's id and title alone.
+struct DocumentTitle {
+  Uuid id;
+  std::string title;
+};
+
 struct Workflow {
   Uuid id;
   std::string name;

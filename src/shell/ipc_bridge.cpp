@@ -256,15 +256,20 @@ void feed_next_part(const std::shared_ptr<PartFeed>& feed) {
     feed->stopped = true;
     return;
   }
-  const std::string part = std::exchange(feed->parts[feed->next], std::string());
-  // The part travels as data, like an event's payload: checked text already
-  // (reply_text.h), cut only between elements.
+  // The part travels as data, like an event's payload. It is checked UTF-8
+  // already (reply_text.h), cut only between elements, so the variant takes
+  // it as it is instead of copying and checking megabytes again on this
+  // thread; it owns the text from here on.
+  auto* part = new std::string(std::exchange(feed->parts[feed->next], std::string()));
+  GVariant* text = g_variant_new_from_data(
+      G_VARIANT_TYPE_STRING, part->c_str(), part->size() + 1, TRUE,
+      [](gpointer data) { delete static_cast<std::string*>(data); }, part);
   GVariantBuilder arguments;
   g_variant_builder_init(&arguments, G_VARIANT_TYPE("a{sv}"));
   g_variant_builder_add(&arguments, "{sv}", "id", g_variant_new_string(feed->id.c_str()));
   g_variant_builder_add(&arguments, "{sv}", "index",
                         g_variant_new_int32(static_cast<std::int32_t>(feed->next)));
-  g_variant_builder_add(&arguments, "{sv}", "part", g_variant_new_string(part.c_str()));
+  g_variant_builder_add(&arguments, "{sv}", "part", text);
   ++feed->next;
   constexpr std::string_view kBody =
       "window.__PELLARION__ && window.__PELLARION__.part(id, index, part);";

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -24,20 +25,22 @@ constexpr std::string_view kDetached = "(document no longer attached)";
 
 using Extractions = std::unordered_map<Uuid, domain::documents::Extraction>;
 
-// The extractions of the documents the rows' quotes cite, parsed from their
-// stored texts. A data room holds thousands of documents and their
-// paragraphs, and a review usually cites a few of them: every stored text is
-// read with its row, but only the cited ones are parsed.
-Result<Extractions> cited_extractions(const std::vector<ReviewRow>& rows,
-                                      const std::unordered_map<Uuid, std::string>& stored) {
+// The extractions of the matter's documents the rows' quotes cite. A data
+// room holds thousands of documents and their paragraphs, and a review
+// usually cites a few of them (a matter without tables, none): only the cited
+// ones are read and parsed.
+Result<Extractions> cited_extractions(const host::AppState& state, const Uuid& matter_id,
+                                      const std::vector<ReviewRow>& rows) {
   Extractions extractions;
+  std::unordered_set<Uuid> read;
   for (const ReviewRow& row : rows) {
     if (!row.citation || !row.citation->document_id) continue;
     const Uuid& id = *row.citation->document_id;
-    if (extractions.contains(id)) continue;
-    auto text = stored.find(id);
-    if (text == stored.end()) continue;
-    auto extraction = domain::documents::parse_extraction(text->second);
+    if (!read.insert(id).second) continue;
+    auto text = readmodel::find_stored_extraction(state.read_pool, matter_id, id);
+    if (!text) return fail(std::move(text.error()));
+    if (!*text) continue;
+    auto extraction = domain::documents::parse_extraction(**text);
     if (!extraction) return fail(std::move(extraction.error()));
     extractions.emplace(id, std::move(*extraction));
   }
@@ -78,18 +81,13 @@ Uuid review_row_id(const Uuid& table_id, const Uuid& row_document_id, const Uuid
 
 Result<std::vector<ReviewRow>> list_review_rows(const host::AppState& state,
                                                 const Uuid& matter_id) {
-  // Every document's title; the extractions are kept as their stored texts,
-  // which the read model writes only as extractions, until a quote cites one.
-  std::unordered_map<Uuid, std::string> titles;
-  std::unordered_map<Uuid, std::string> stored_extractions;
-  auto listed = readmodel::each_stored_document_by_matter(
-      state.read_pool, matter_id, [&](readmodel::StoredDocument&& stored) {
-        if (stored.extraction_json) {
-          stored_extractions.emplace(stored.document.id, std::move(*stored.extraction_json));
-        }
-        titles.emplace(stored.document.id, std::move(stored.document.title));
-      });
+  // Every document's title; an extraction is read only once a quote cites it.
+  auto listed = readmodel::list_document_titles_by_matter(state.read_pool, matter_id);
   if (!listed) return fail(std::move(listed.error()));
+  std::unordered_map<Uuid, std::string> titles;
+  for (readmodel::DocumentTitle& document : *listed) {
+    titles.emplace(document.id, std::move(document.title));
+  }
   auto tables = readmodel::list_tables_by_matter(state.read_pool, matter_id);
   if (!tables) return fail(std::move(tables.error()));
 
@@ -116,7 +114,7 @@ Result<std::vector<ReviewRow>> list_review_rows(const host::AppState& state,
                     .citation = cell.citation});
     }
   }
-  auto extractions = cited_extractions(rows, stored_extractions);
+  auto extractions = cited_extractions(state, matter_id, rows);
   if (!extractions) return fail(std::move(extractions.error()));
   verify_rows(rows, *extractions);
   return rows;
