@@ -273,9 +273,12 @@ void feed_next_part(const std::shared_ptr<PartFeed>& feed) {
   ++feed->next;
   constexpr std::string_view kBody =
       "window.__PELLARION__ && window.__PELLARION__.part(id, index, part);";
+  // The engine reads the arguments during the call and never takes their
+  // floating reference: held and let go here, else every part stayed in
+  // memory for good.
+  GVariant* values = g_variant_ref_sink(g_variant_builder_end(&arguments));
   webkit_web_view_call_async_javascript_function(
-      feed->view, kBody.data(), kBody.size(), g_variant_builder_end(&arguments), nullptr, nullptr,
-      nullptr,
+      feed->view, kBody.data(), kBody.size(), values, nullptr, nullptr, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
         std::unique_ptr<std::shared_ptr<PartFeed>> feed(
             static_cast<std::shared_ptr<PartFeed>*>(data));
@@ -292,6 +295,7 @@ void feed_next_part(const std::shared_ptr<PartFeed>& feed) {
         feed_next_part(*feed);
       },
       new std::shared_ptr<PartFeed>(feed));
+  g_variant_unref(values);
 }
 
 }  // namespace
@@ -317,9 +321,12 @@ void IpcBridge::deliver_event(const std::string& event, const std::string& paylo
   g_variant_builder_add(&arguments, "{sv}", "payload", g_variant_new_string(payload.c_str()));
   constexpr std::string_view kBody =
       "window.__PELLARION__ && window.__PELLARION__.emit(event, JSON.parse(payload));";
-  webkit_web_view_call_async_javascript_function(view_, kBody.data(), kBody.size(),
-                                                 g_variant_builder_end(&arguments), nullptr,
+  // Held and let go here: the engine never takes the floating reference
+  // (see feed_next_part).
+  GVariant* values = g_variant_ref_sink(g_variant_builder_end(&arguments));
+  webkit_web_view_call_async_javascript_function(view_, kBody.data(), kBody.size(), values, nullptr,
                                                  nullptr, nullptr, nullptr, nullptr);
+  g_variant_unref(values);
 }
 
 }  // namespace pelr::shell

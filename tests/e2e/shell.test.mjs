@@ -9,7 +9,8 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
 
-import { FIXTURE, PRODUCT, invoke, launch } from "./lib/app.mjs";
+import { FIXTURE, PRODUCT, SANITIZED, invoke, launch } from "./lib/app.mjs";
+import { appProcessOf, memoryMiB } from "./lib/web-process.mjs";
 
 describe("the product executable", () => {
   let app;
@@ -173,6 +174,34 @@ describe("the bridge", () => {
     assert.equal(received.at(-1), 299);
     const out = received.filter((n, i) => i > 0 && n <= received[i - 1]);
     assert.deepEqual(out, [], "events out of order or after unlisten");
+  });
+
+  test("events and listings handed to the page do not stay in the application's memory", async () => {
+    const appProcess = await appProcessOf(app.home);
+    const send = () =>
+      app.driver.executeAsyncScript(`
+        const done = arguments[0];
+        (async () => {
+          let seen = 0;
+          const unlisten = await window.__PELLARION__.listen("heavy-event", () => seen++);
+          const payload = { text: "e".repeat(1 << 20) };
+          for (let i = 0; i < 8; i++) {
+            await window.__PELLARION__.invoke("emit_events", { event: "heavy-event", count: 8, payload });
+          }
+          for (let i = 0; i < 8; i++) {
+            await window.__PELLARION__.invoke("listing", { count: 8000, text: "l".repeat(1000) });
+          }
+          while (seen < 64) await new Promise((r) => setTimeout(r, 10));
+          unlisten();
+          return seen;
+        })().then(done, (e) => done(String(e)));`);
+    // A first round warms the allocators; the second must not add to it what
+    // it sent: 64 MiB of events and 64 MB of listings.
+    assert.equal(await send(), 64);
+    const before = (await memoryMiB(appProcess)).rss;
+    assert.equal(await send(), 64);
+    const grown = (await memoryMiB(appProcess)).rss - before;
+    if (!SANITIZED) assert.ok(grown < 32, `the application grew by ${grown} MiB`);
   });
 
   test("answers and events keep the order of members the native side wrote", async () => {
