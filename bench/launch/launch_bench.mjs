@@ -17,7 +17,9 @@
 // Two moments are timed: the frame drawn (the sidebar's navigation, which
 // needs no command), and the first content, text in the page's main region:
 // the first-run screen on the empty folder, the matters list on the long log
-// (both wait for the first commands' answers, so the set-up must have ended).
+// (both wait for the first commands' answers: the matters list's comes once
+// the rebuild has committed the matters and the documents, before the set-up
+// ends).
 // Goal: the launch on the long log within 1.15 times the empty folder's.
 
 import { spawnSync } from "node:child_process";

@@ -9,7 +9,8 @@ namespace pelr::actors {
 
 void handle_rebuild_request(ProjectionActorState& state, ProjectionMessage message) {
   Rebuild& rebuild = std::get<Rebuild>(message);
-  Result<std::uint64_t> applied = readmodel::rebuild_projections(*state.store, state.pool);
+  Result<std::uint64_t> applied =
+      readmodel::rebuild_projections(*state.store, state.pool, rebuild.committed);
   if (rebuild.reply) reply(*rebuild.reply, std::move(applied));
 }
 
@@ -20,10 +21,12 @@ ProjectionActor spawn_projection_actor(std::shared_ptr<const store::SqlEventStor
                                         handle_rebuild_request, clock);
 }
 
-Result<std::uint64_t> ask_rebuild(const ProjectionActor& projection) {
+Result<std::uint64_t> ask_rebuild(const ProjectionActor& projection,
+                                  readmodel::GroupCommitted committed) {
   using Reply = Result<std::uint64_t>;
-  Result<Reply> answer = projection.ask<Reply>(
-      [](ReplyTo<Reply> reply_to) { return ProjectionMessage(Rebuild{std::move(reply_to)}); });
+  Result<Reply> answer = projection.ask<Reply>([&](ReplyTo<Reply> reply_to) {
+    return ProjectionMessage(Rebuild{std::move(reply_to), std::move(committed)});
+  });
   if (!answer) return std::unexpected(std::move(answer.error()));
   return std::move(*answer);
 }

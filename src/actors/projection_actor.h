@@ -9,10 +9,13 @@
 //   rebuild's error (its message is the text start-up shows). A failed rebuild
 //   is a reply, not a failure of the actor: a further Rebuild is handled
 //   normally. Without a reply sender the outcome is dropped, a failure
-//   included. An asker that has gone is no failure either.
+//   included. An asker that has gone is no failure either. `committed`, when
+//   given, hears of each group of read tables as the rebuild commits it, on
+//   the actor's thread (rebuild.h).
 //
 // While the rebuild runs, nothing else writes the read tables: the command
 // actor exists but start-up asks it nothing until the rebuild has answered.
+// A group already committed may be read meanwhile.
 
 #include <cstdint>
 #include <memory>
@@ -23,12 +26,14 @@
 #include "base/clock.h"
 #include "base/result.h"
 #include "base/sqlite/pool.h"
+#include "readmodel/rebuild.h"
 #include "store/sql_event_store.h"
 
 namespace pelr::actors {
 
 struct Rebuild {
   std::optional<ReplyTo<Result<std::uint64_t>>> reply;
+  readmodel::GroupCommitted committed;
 };
 
 using ProjectionMessage = std::variant<Rebuild>;
@@ -47,8 +52,10 @@ ProjectionActor spawn_projection_actor(std::shared_ptr<const store::SqlEventStor
                                        base::Clock& clock = base::real_clock());
 
 // Asks for a rebuild and waits, without a time limit, for the count of events
-// applied. Fails with the rebuild's error, or with an AskError (tell them apart
-// with Error::in_area<AskError>()).
-Result<std::uint64_t> ask_rebuild(const ProjectionActor& projection);
+// applied; `committed` hears of each group as it is committed. Fails with the
+// rebuild's error, or with an AskError (tell them apart with
+// Error::in_area<AskError>()).
+Result<std::uint64_t> ask_rebuild(const ProjectionActor& projection,
+                                  readmodel::GroupCommitted committed = {});
 
 }  // namespace pelr::actors

@@ -4,6 +4,7 @@
 // a body, and turning a command's outcome into its answer, the JSON text of
 // its value ("null" for none) or its error unchanged. Pure; any thread.
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "base/json/codec.h"
 #include "base/result.h"
 #include "host/app_state.h"
+#include "host/startup_progress.h"
 
 namespace pelr::host {
 
@@ -31,6 +33,20 @@ struct NamedCommand {
 struct NamedBytesCommand {
   std::string_view name;
   CommandBody body;
+};
+
+// A read the first screen makes, answered before the set-up ends once the
+// groups of read tables it reads (`reads`) are committed (startup_progress.h),
+// with the same JSON text as its command answers after the set-up. It may
+// read only what those groups hold and what needs no rebuild (the key store),
+// and never the AppState.
+using EarlyBody = Result<std::string> (*)(const json::Arguments& args,
+                                          const host::EarlyHandles& handles);
+
+struct EarlyCommand {
+  std::string_view name;
+  std::span<const readmodel::TableGroup> reads;
+  EarlyBody body;
 };
 
 template <class T>

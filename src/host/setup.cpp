@@ -10,6 +10,7 @@
 namespace pelr::host {
 
 std::expected<Started, std::string> set_up_application(std::string_view identifier,
+                                                       StartupProgress* progress,
                                                        base::Clock& clock) {
   auto data_dir = resolve_data_dir(identifier);
   if (data_dir) init_logging(*data_dir);
@@ -18,6 +19,7 @@ std::expected<Started, std::string> set_up_application(std::string_view identifi
     std::string message = "failed to resolve database path: " +
                           (data_dir ? created.error() : data_dir.error()).message();
     log_startup_failure(message);
+    if (progress) progress->abandon();
     return std::unexpected(std::move(message));
   }
   clear_scratch(*data_dir);
@@ -28,6 +30,7 @@ std::expected<Started, std::string> set_up_application(std::string_view identifi
       .data_dir = *data_dir,
       .key_service = std::string(identifier),
       .clock = &clock,
+      .progress = progress,
   });
   if (!started) log_startup_failure(started.error());
   return started;

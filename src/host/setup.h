@@ -14,7 +14,11 @@
 // field `error` = the text) is logged and the log file flushed (for at most a
 // second) before the text is returned: the caller shows it and ends the process.
 //
-// Runs on the main thread before any command is served; blocks until done.
+// A `progress`, when given, hears how far the start-up sequence has come
+// (startup.h), and is abandoned on any failure, the data folder's included.
+//
+// Runs once per launch, on a thread of its own, before any command but the
+// few early reads (startup_progress.h) is served; blocks until done.
 
 #include <expected>
 #include <string>
@@ -26,6 +30,7 @@
 namespace pelr::host {
 
 std::expected<Started, std::string> set_up_application(std::string_view identifier,
+                                                       StartupProgress* progress = nullptr,
                                                        base::Clock& clock = base::real_clock());
 
 // Logs the failure of the launch and waits (at most a second) for the line to

@@ -40,9 +40,7 @@ void sweep_orphans(const actors::CommandActor& commands) {
   }
 }
 
-}  // namespace
-
-std::expected<Started, std::string> start_up(const StartupConfig& config) {
+std::expected<Started, std::string> run_start_up_sequence(const StartupConfig& config) {
   base::Clock& clock = *config.clock;
 
   auto opened_store = open_app_event_store(config.event_store_url, clock);
@@ -52,12 +50,17 @@ std::expected<Started, std::string> start_up(const StartupConfig& config) {
 
   auto read_pool = open_read_pool(config.read_model_url, clock);
   if (!read_pool) return Failure("failed to open read pool: " + read_pool.error().message());
+  auto key_store = std::make_shared<providers::SecretServiceKeyStore>(config.key_service);
+  StartupProgress* progress = config.progress;
+  if (progress) progress->opened(EarlyHandles{*read_pool, key_store});
 
   actors::ProjectionActor projection =
       actors::spawn_projection_actor(event_store, *read_pool, clock);
   actors::CommandActor commands = actors::spawn_command_actor(event_store, *read_pool, clock);
 
-  Result<std::uint64_t> rebuilt = actors::ask_rebuild(projection);
+  readmodel::GroupCommitted committed;
+  if (progress) committed = [progress](readmodel::TableGroup group) { progress->committed(group); };
+  Result<std::uint64_t> rebuilt = actors::ask_rebuild(projection, std::move(committed));
   if (!rebuilt) {
     if (rebuilt.error().in_area<actors::AskError>()) {
       return Failure("the projection actor did not respond to the rebuild request at launch: " +
@@ -85,7 +88,6 @@ std::expected<Started, std::string> start_up(const StartupConfig& config) {
   }
   actors::SettingsActor settings = actors::spawn_settings_actor(std::move(current), clock);
 
-  auto key_store = std::make_shared<providers::SecretServiceKeyStore>(config.key_service);
   auto key_verifier = std::make_shared<const providers::ProviderKeyVerifier>();
   auto [sender, receiver] = open_notification_bus();
   actors::ChatMemory chat_memory{commands, event_store};
@@ -105,6 +107,14 @@ std::expected<Started, std::string> start_up(const StartupConfig& config) {
       .data_dir = config.data_dir,
   });
   return Started{std::move(state), std::move(receiver)};
+}
+
+}  // namespace
+
+std::expected<Started, std::string> start_up(const StartupConfig& config) {
+  auto started = run_start_up_sequence(config);
+  if (!started && config.progress) config.progress->abandon();
+  return started;
 }
 
 }  // namespace pelr::host

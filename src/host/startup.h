@@ -33,6 +33,13 @@
 // again here: a second lookup that failed would leave the connector registry
 // to the working directory.
 //
+// With a `progress`, the sequence reports to it as it goes (startup_progress.h):
+// the read pool and the key store once the pool is open (the key store is made
+// then instead of at step 10: it holds nothing but its service name and
+// touches the Secret Service only when asked), each group of read tables as
+// the rebuild commits it, and the abandonment of what waits when any step
+// fails. The steps, their order and their failures stay as above.
+//
 // Blocks the calling thread until the sequence ends; the actors run on their
 // own threads and go on after it.
 
@@ -44,6 +51,7 @@
 #include "base/clock.h"
 #include "host/app_state.h"
 #include "host/notification.h"
+#include "host/startup_progress.h"
 
 namespace pelr::host {
 
@@ -55,6 +63,7 @@ struct StartupConfig {
   std::filesystem::path data_dir;
   std::string key_service;  // the credential store's service name: the app identifier
   base::Clock* clock = &base::real_clock();
+  StartupProgress* progress = nullptr;  // told how far the sequence has come, if given
 };
 
 struct Started {

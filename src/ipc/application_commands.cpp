@@ -26,4 +26,13 @@ CommandTable application_commands() {
   return table;
 }
 
+std::vector<host::EarlyCommand> early_application_commands() {
+  std::vector<host::EarlyCommand> commands;
+  for (const auto& family :
+       {documents::early_matter_command_bodies(), settings::early_settings_command_bodies()}) {
+    commands.insert(commands.end(), family.begin(), family.end());
+  }
+  return commands;
+}
+
 }  // namespace pelr::ipc

@@ -1,39 +1,22 @@
 #include "ipc/dispatcher.h"
 
-#include <exception>
 #include <utility>
 
-#include "base/json/codec.h"
-#include "base/log.h"
 #include "host/byte_array_json.h"
+#include "ipc/guarded_body.h"
 
 namespace pelr::ipc {
 
 namespace {
 
-CommandResult internal_error(std::string_view name, std::string_view what) {
-  std::string message = "internal error in " + std::string(name) + ": " + std::string(what);
-  base::log_error(base::kLogTargetPelr, "a command body failed unexpectedly",
-                  {{"command", name}, {"error", what}});
-  return fail(DispatchError::kInternal, std::move(message));
-}
-
 // Runs one call's body; no exception leaves it.
 CommandResult run_body(std::string_view name, const CommandSlot& body, std::string_view args_json,
                        const host::AppState* state) {
-  try {
-    // The shell always sends an object; anything else has no keys to read.
-    Result<json::Value> payload = json::read_text<json::Value>(args_json);
-    const json::Value arguments = payload ? *std::move(payload) : json::Value();
-    const json::Arguments args(name, &arguments);
+  return run_guarded(name, args_json, [&](const json::Arguments& args) -> CommandResult {
     if (const auto* stateless = std::get_if<StatelessBody>(&body)) return (*stateless)(args);
     if (const auto* bytes = std::get_if<BytesBody>(&body)) return bytes->body(args, *state);
     return std::get<StateBody>(body)(args, *state);
-  } catch (const std::exception& fault) {
-    return internal_error(name, fault.what());
-  } catch (...) {
-    return internal_error(name, "an exception that is not a std::exception");
-  }
+  });
 }
 
 }  // namespace

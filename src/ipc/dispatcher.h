@@ -27,11 +27,10 @@
 #include "base/concurrency/task_pool.h"
 #include "host/app_state.h"
 #include "ipc/command_table.h"
+#include "ipc/guarded_body.h"
 #include "shell/invoker.h"
 
 namespace pelr::ipc {
-
-enum class DispatchError { kInternal };
 
 class Dispatcher final : public shell::Invoker {
  public:

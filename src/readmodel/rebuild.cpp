@@ -158,33 +158,37 @@ Result<void> replay_by_id(const store::SqlEventStore& store, RowWriter& rows,
 // layout is made current: each page is written once, not once when emptied
 // and again when refilled.
 template <class Replay>
-Result<void> rebuild_group(base::sqlite::Connection& db, TableGroup group, Replay&& replay) {
+Result<void> rebuild_group(base::sqlite::Connection& db, TableGroup group,
+                           const GroupCommitted& committed, Replay&& replay) {
   if (Result<void> prepared = prepare_read_table_group(db, group); !prepared) return prepared;
   Result<base::sqlite::Transaction> transaction = base::sqlite::Transaction::begin(db);
   if (!transaction) return fail(transaction.error());
   if (Result<void> deleted = delete_read_table_rows(db, group); !deleted) return deleted;
   if (Result<void> replayed = replay(); !replayed) return replayed;
-  return transaction->commit();
+  if (Result<void> done = transaction->commit(); !done) return done;
+  if (committed) committed(group);
+  return {};
 }
 
 Result<std::uint64_t> rebuild_groups(const store::SqlEventStore& store,
-                                     base::sqlite::Connection& db) {
+                                     base::sqlite::Connection& db,
+                                     const GroupCommitted& committed) {
   namespace d = domain;
   RowWriter rows(db);
   std::uint64_t applied = 0;
 
-  Result<void> done = rebuild_group(db, TableGroup::kMatters, [&] {
+  Result<void> done = rebuild_group(db, TableGroup::kMatters, committed, [&] {
     return replay_by_id<d::matters::MatterEventCodec>(store, rows, "matter-", "matter",
                                                       each_event(apply_matter_event), applied);
   });
   if (done) {
-    done = rebuild_group(db, TableGroup::kChat, [&] {
+    done = rebuild_group(db, TableGroup::kChat, committed, [&] {
       return replay_by_id<d::chat::ChatEventCodec>(store, rows, "chat-", "chat",
                                                    each_event(apply_chat_event), applied);
     });
   }
   if (done) {
-    done = rebuild_group(db, TableGroup::kDocuments, [&] {
+    done = rebuild_group(db, TableGroup::kDocuments, committed, [&] {
       // Documents carry their own ids: their stream ids are not checked.
       return replay<d::documents::DocumentEventCodec>(
           store, rows, "document-", [](std::string_view) -> Result<Uuid> { return Uuid(); },
@@ -195,20 +199,20 @@ Result<std::uint64_t> rebuild_groups(const store::SqlEventStore& store,
     });
   }
   if (done) {
-    done = rebuild_group(db, TableGroup::kWorkflows, [&] {
+    done = rebuild_group(db, TableGroup::kWorkflows, committed, [&] {
       return replay_by_id<d::workflows::WorkflowEventCodec>(
           store, rows, "workflow-", "workflow", each_event(apply_workflow_event), applied);
     });
   }
   if (done) {
-    done = rebuild_group(db, TableGroup::kTabular, [&] {
+    done = rebuild_group(db, TableGroup::kTabular, committed, [&] {
       // A table's cells are written once per stream, not once per event.
       return replay_by_id<d::tabular::TableEventCodec>(store, rows, "table-", "table",
                                                        apply_table_events, applied);
     });
   }
   if (done) {
-    done = rebuild_group(db, TableGroup::kDrafts, [&] {
+    done = rebuild_group(db, TableGroup::kDrafts, committed, [&] {
       return replay_by_id<d::drafting::DraftEventCodec>(store, rows, "draft-", "draft",
                                                         each_event(apply_draft_event), applied);
     });
@@ -220,7 +224,8 @@ Result<std::uint64_t> rebuild_groups(const store::SqlEventStore& store,
 }  // namespace
 
 Result<std::uint64_t> rebuild_projections(const store::SqlEventStore& store,
-                                          const base::sqlite::Pool& pool) {
+                                          const base::sqlite::Pool& pool,
+                                          const GroupCommitted& committed) {
   Result<base::sqlite::PooledConnection> connection = pool.acquire();
   if (!connection) return fail(connection.error());
   base::sqlite::Connection& db = **connection;
@@ -228,7 +233,7 @@ Result<std::uint64_t> rebuild_projections(const store::SqlEventStore& store,
   // as it passes the automatic checkpoint's size: one checkpoint after the run
   // copies each page once and leaves the next launch a short log.
   db.set_auto_checkpoint(false);
-  Result<std::uint64_t> applied = rebuild_groups(store, db);
+  Result<std::uint64_t> applied = rebuild_groups(store, db, committed);
   db.set_auto_checkpoint(true);
   Result<void> checkpointed = db.execute("PRAGMA wal_checkpoint(PASSIVE)");
   if (!applied) return applied;

@@ -35,18 +35,29 @@
 // automatic checkpoint is held off during the run and one checkpoint follows
 // it. Nothing is logged.
 //
-// Runs on the calling thread (the projection actor's) while nothing else reads
-// or writes the read tables or appends events.
+// `committed`, when given, is called with each group right after its commit,
+// on the calling thread, before the next group starts: from then on the
+// group's rows are those of the log, and the rest of the run leaves them be.
+// It must return quickly.
+//
+// Runs on the calling thread (the projection actor's) while nothing else
+// writes the read tables or appends events; a group's rows may be read once
+// it is committed.
 
 #include <cstdint>
+#include <functional>
 
 #include "base/result.h"
 #include "base/sqlite/pool.h"
+#include "readmodel/schema.h"
 #include "store/sql_event_store.h"
 
 namespace pelr::readmodel {
 
+using GroupCommitted = std::function<void(TableGroup)>;
+
 Result<std::uint64_t> rebuild_projections(const store::SqlEventStore& store,
-                                          const base::sqlite::Pool& pool);
+                                          const base::sqlite::Pool& pool,
+                                          const GroupCommitted& committed = {});
 
 }  // namespace pelr::readmodel

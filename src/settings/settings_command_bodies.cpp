@@ -104,6 +104,17 @@ Result<std::string> check_update_fallback_body(const json::Arguments&, const hos
   return updates::fallback_update_json(*update);
 }
 
+// The key states need no read table: the first-run check reads them before
+// the set-up ends, through the key store the application will use.
+Result<std::string> list_provider_key_states_early_body(const json::Arguments&,
+                                                        const host::EarlyHandles& handles) {
+  return provider_key_states_json(list_provider_key_states(*handles.key_store));
+}
+
+constexpr std::array kEarlyBodies{
+    host::EarlyCommand{"list_provider_key_states", {}, list_provider_key_states_early_body},
+};
+
 constexpr std::array kBodies{
     host::NamedCommand{"get_deployment_settings", get_deployment_settings_body},
     host::NamedCommand{"set_model_tier", set_model_tier_body},
@@ -124,6 +135,10 @@ constexpr std::array kBodies{
 
 std::span<const host::NamedCommand> settings_command_bodies() {
   return kBodies;
+}
+
+std::span<const host::EarlyCommand> early_settings_command_bodies() {
+  return kEarlyBodies;
 }
 
 }  // namespace pelr::settings

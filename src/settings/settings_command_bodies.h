@@ -34,4 +34,8 @@ namespace pelr::settings {
 
 std::span<const host::NamedCommand> settings_command_bodies();
 
+// list_provider_key_states as the early dispatcher answers it before the
+// set-up ends: the same answer, needing no read table.
+std::span<const host::EarlyCommand> early_settings_command_bodies();
+
 }  // namespace pelr::settings

@@ -299,8 +299,13 @@ int run_app(int argc, char** argv, SetupHook setup, std::function<void()> before
   // The thread is left to run: the window may be closed before the set-up
   // ends, and then the process ends with it. Its answer runs on the main
   // thread, inside the main loop below.
-  std::thread([setup = std::move(setup), events = bridge.emitter(), queue, &on_set_up] {
-    auto invoker = setup(events);
+  std::thread([setup = std::move(setup), events = bridge.emitter(), queue, &on_set_up, &bridge] {
+    AnswerEarly answer_early = [queue, &bridge](std::shared_ptr<EarlyInvoker> early) {
+      queue->post([&bridge, early = std::move(early)]() mutable {
+        bridge.set_early_invoker(std::move(early));
+      });
+    };
+    auto invoker = setup(events, std::move(answer_early));
     queue->post(
         [&on_set_up, invoker = std::move(invoker)]() mutable { on_set_up(std::move(invoker)); });
   }).detach();
@@ -333,7 +338,7 @@ int run_app(int argc, char** argv, SetupHook setup, std::function<void()> before
 
   // The page loads while the set-up goes on: the page shows its frame
   // meanwhile; the bridge holds its application commands until the set-up
-  // has returned.
+  // has returned, but for those the early invoker takes.
   if (status != 0) return status;
   webkit_web_view_load_uri(view, std::string(kEntryUrl).c_str());
   gtk_main();

@@ -5,19 +5,26 @@
 #include <memory>
 #include <string>
 
+#include "shell/early_invoker.h"
 #include "shell/invoker.h"
 
 namespace pelr::shell {
 
+// Hands the shell the application's early invoker (early_invoker.h), which
+// answers the few reads of the first screen before the set-up ends. A setup
+// hook may call it once, from its own thread, before it returns.
+using AnswerEarly = std::function<void(std::shared_ptr<EarlyInvoker>)>;
+
 // What the process entry hands the shell: it wires the application (the
 // host's start-up) and returns the handler of the application's commands, or
 // the error text of a failed start-up. It receives the emitter its
-// notification bridge posts events through. Runs once, on a thread of its own
-// that starts as soon as the display is open, while the window is made and
-// the page loads (it must not touch GTK); the page's application commands
-// wait until it returns and are then served in order.
-using SetupHook =
-    std::function<std::expected<std::shared_ptr<Invoker>, std::string>(std::shared_ptr<Emitter>)>;
+// notification bridge posts events through, and the way to hand over an
+// early invoker. Runs once, on a thread of its own that starts as soon as
+// the display is open, while the window is made and the page loads (it must
+// not touch GTK); the page's application commands that the early invoker
+// does not take wait until it returns and are then served in order.
+using SetupHook = std::function<std::expected<std::shared_ptr<Invoker>, std::string>(
+    std::shared_ptr<Emitter>, AnswerEarly)>;
 
 // Runs the application: creates the window of the manifest, starts `setup`
 // and at the same time serves the front end from the embedded table on the

@@ -202,8 +202,11 @@ bool IpcBridge::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
       respond(std::unexpected(command_not_found_text(request->cmd)));
     }
   } else if (!invoker_) {
-    waiting_.push_back(
-        {request->cmd, json::write(request->args), std::move(respond), std::move(bytes)});
+    std::string args_json = json::write(request->args);
+    if (!early_ || !early_->try_invoke(request->cmd, args_json, respond)) {
+      waiting_.push_back(
+          {request->cmd, std::move(args_json), std::move(respond), std::move(bytes)});
+    }
   } else {
     invoke(request->cmd, json::write(request->args), std::move(respond), std::move(bytes));
   }
@@ -212,10 +215,23 @@ bool IpcBridge::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
 
 void IpcBridge::set_invoker(std::shared_ptr<Invoker> invoker) {
   invoker_ = std::move(invoker);
+  early_.reset();
   std::vector<WaitingCall> waiting = std::exchange(waiting_, {});
   for (WaitingCall& call : waiting) {
     invoke(call.name, std::move(call.args_json), std::move(call.respond), std::move(call.bytes));
   }
+}
+
+void IpcBridge::set_early_invoker(std::shared_ptr<EarlyInvoker> early) {
+  if (invoker_) return;
+  early_ = std::move(early);
+  std::vector<WaitingCall> still;
+  for (WaitingCall& call : waiting_) {
+    if (!early_->try_invoke(call.name, call.args_json, call.respond)) {
+      still.push_back(std::move(call));
+    }
+  }
+  waiting_ = std::move(still);
 }
 
 void IpcBridge::invoke(const std::string& name, std::string args_json, Responder respond,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "shell/byte_replies.h"
+#include "shell/early_invoker.h"
 #include "shell/invoker.h"
 #include "shell/main_thread.h"
 #include "shell/plugins/plugin.h"
@@ -44,6 +45,11 @@ class IpcBridge {
   // application sets itself up); plugin commands are served at once.
   void set_invoker(std::shared_ptr<Invoker> invoker);
 
+  // Until the invoker comes, application commands are first offered to
+  // `early`, beginning with those waiting now, in the order the page sent
+  // them; those it takes no longer wait, the rest wait as before.
+  void set_early_invoker(std::shared_ptr<EarlyInvoker> early);
+
   // The emitter the host's notification bridge posts events through.
   std::shared_ptr<Emitter> emitter();
 
@@ -71,8 +77,9 @@ class IpcBridge {
   std::vector<std::unique_ptr<Plugin>> plugins_;
   std::shared_ptr<ByteReplies> byte_replies_;
   std::shared_ptr<Invoker> invoker_;
-  std::vector<WaitingCall> waiting_;  // emptied by set_invoker
-  WebKitWebView* view_ = nullptr;     // weak: cleared when the view goes away
+  std::shared_ptr<EarlyInvoker> early_;  // consulted only while invoker_ is null
+  std::vector<WaitingCall> waiting_;     // emptied by set_invoker
+  WebKitWebView* view_ = nullptr;        // weak: cleared when the view goes away
 };
 
 }  // namespace pelr::shell

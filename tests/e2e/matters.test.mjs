@@ -124,7 +124,13 @@ describe("matters through the real window", () => {
     const before = await call("list_matters");
     const { home } = app;
     await app.close({ keepData: true });
-    app = await launch(PRODUCT, { home });
+    app = await launch(PRODUCT, { home, settle: false });
+
+    // The launch itself lands on the roster: the first screen's reads are
+    // answered from the rebuilt log, the matter is there, so "/" moves on.
+    const first = await find(By.css("[data-testid=matter-row]"));
+    assert.match(await first.getText(), /Project Meridian — Share Purchase/);
+    assert.equal(new URL(await app.driver.getCurrentUrl()).pathname, "/matters");
 
     assert.deepEqual(await call("list_matters"), before);
     await openRoster();

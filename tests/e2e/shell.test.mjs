@@ -285,8 +285,8 @@ describe("the launch", () => {
   test("the page loads during the set-up, whose commands wait and are answered once it ends", async () => {
     await app.driver.executeScript(`
       window.__answers = [];
-      for (const i of [0, 1, 2]) {
-        window.__PELLARION__.invoke("echo", { i }).then(
+      for (const [name, i] of [["echo", 0], ["echo", 1], ["early_echo", "early"], ["echo", 2]]) {
+        window.__PELLARION__.invoke(name, { i }).then(
           (v) => window.__answers.push(v.i), (e) => window.__answers.push(String(e)));
       }`);
     // A plugin command is served at once; the application's wait.
@@ -295,16 +295,28 @@ describe("the launch", () => {
       error: "Not allowed to open url file:///etc/passwd",
       type: "string",
     });
+    // The early invoker's command is answered during the set-up, even though
+    // it was sent after calls that wait.
+    await app.driver.wait(
+      () => app.driver.executeScript("return window.__answers.length === 1"),
+      10_000,
+    );
     await sleep(300);
-    assert.deepEqual(await app.driver.executeScript("return window.__answers"), []);
+    assert.deepEqual(await app.driver.executeScript("return window.__answers"), ["early"]);
     await writeFile(gate, "");
     await app.driver.wait(
-      () => app.driver.executeScript("return window.__answers.length === 3"),
+      () => app.driver.executeScript("return window.__answers.length === 4"),
       10_000,
     );
     // The fixture answers each call from a thread of its own, so in any order.
     const answers = await app.driver.executeScript("return window.__answers");
-    assert.deepEqual([...answers].sort(), [0, 1, 2]);
+    assert.deepEqual(answers.slice(1).sort(), [0, 1, 2]);
+    // Once the set-up has ended, the early invoker is no longer asked.
+    assert.deepEqual(await invoke(app, "early_echo", {}), {
+      ok: false,
+      error: "Command early_echo not found",
+      type: "string",
+    });
   });
 });
 

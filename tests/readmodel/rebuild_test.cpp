@@ -263,6 +263,32 @@ TEST_F(Rebuild, TheFirstErrorEndsTheRunAndOnlyTheGroupsBeforeItAreRebuilt) {
   }
 }
 
+// Each group is told of right after its commit, in order, when its rows are
+// already the log's for every other connection; a group that fails, and those
+// after it, are never told of.
+TEST_F(Rebuild, TellsOfEachGroupOnceItsRowsAreCommitted) {
+  seed_every_kind();
+  const auto live = dump();
+  add_stale_matter_row();
+  std::vector<TableGroup> told;
+  const GroupCommitted committed = [&](TableGroup group) {
+    told.push_back(group);
+    for (std::string_view table : table_names(group)) {
+      std::vector<std::string> now = rows("SELECT * FROM " + std::string(table));
+      std::sort(now.begin(), now.end());
+      EXPECT_EQ(now, live.at(std::string(table))) << table;
+    }
+  };
+  ASSERT_TRUE(rebuild_projections(*store_, *pool_, committed));
+  EXPECT_EQ(told, std::vector<TableGroup>(kTableGroups.begin(), kTableGroups.end()));
+
+  told.clear();
+  append<tabular::TableEventCodec>("table-xyz", tabular::Created{id(1), "bad"});
+  ASSERT_FALSE(rebuild_projections(*store_, *pool_, committed));
+  EXPECT_EQ(told, (std::vector<TableGroup>{TableGroup::kMatters, TableGroup::kChat,
+                                           TableGroup::kDocuments, TableGroup::kWorkflows}));
+}
+
 // A log of many streams is read ahead in parcels by more than one thread: every
 // event is still applied once, and of two faults the one listed first ends
 // the run, whichever thread read it.

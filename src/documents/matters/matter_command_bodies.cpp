@@ -71,6 +71,24 @@ Result<std::string> list_matter_files_body(const json::Arguments& args,
   return host::as_json(list_matter_files(state.read_pool, *matter_id));
 }
 
+// The roster before the set-up ends: the same listing, read once the rebuild
+// has committed the matters and the documents, never through the read cache
+// (the AppState's, which does not exist yet). No later group writes either
+// table, and the orphan sweep removes only documents whose matter row is
+// gone, which the roster does not count: the answer is the one the set-up
+// would give.
+constexpr std::array kRosterReads{readmodel::TableGroup::kMatters,
+                                  readmodel::TableGroup::kDocuments};
+
+Result<std::string> list_matters_early_body(const json::Arguments&,
+                                            const host::EarlyHandles& handles) {
+  return list_matter_summaries_json(handles.read_pool);
+}
+
+constexpr std::array kEarlyMatterBodies{
+    host::EarlyCommand{"list_matters", kRosterReads, list_matters_early_body},
+};
+
 constexpr std::array kMatterBodies{
     host::NamedCommand{"list_matters", list_matters_body},
     host::NamedCommand{"get_matter", get_matter_body},
@@ -87,6 +105,10 @@ constexpr std::array kMatterBodies{
 
 std::span<const host::NamedCommand> matter_command_bodies() {
   return kMatterBodies;
+}
+
+std::span<const host::EarlyCommand> early_matter_command_bodies() {
+  return kEarlyMatterBodies;
 }
 
 }  // namespace pelr::documents

@@ -33,4 +33,8 @@ namespace pelr::documents {
 // The nine bodies under their command names, for the dispatcher's table.
 std::span<const host::NamedCommand> matter_command_bodies();
 
+// list_matters as the early dispatcher answers it before the set-up ends:
+// the same answer, once the matters and documents groups are committed.
+std::span<const host::EarlyCommand> early_matter_command_bodies();
+
 }  // namespace pelr::documents

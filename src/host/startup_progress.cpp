@@ -1,0 +1,78 @@
+#include "host/startup_progress.h"
+
+#include <utility>
+
+namespace pelr::host {
+
+namespace {
+
+std::size_t group_bit(readmodel::TableGroup group) {
+  return static_cast<std::size_t>(group);
+}
+
+}  // namespace
+
+void StartupProgress::opened(EarlyHandles handles) {
+  std::vector<Ready> ready;
+  {
+    std::lock_guard lock(mutex_);
+    if (abandoned_) return;
+    handles_ = std::move(handles);
+    ready = take_ready();
+  }
+  for (Ready& run : ready) run(*handles_);
+}
+
+void StartupProgress::committed(readmodel::TableGroup group) {
+  std::vector<Ready> ready;
+  {
+    std::lock_guard lock(mutex_);
+    if (abandoned_) return;
+    committed_.set(group_bit(group));
+    ready = take_ready();
+  }
+  // The handles are set once and never changed again: reading them outside
+  // the lock is safe once they exist.
+  for (Ready& run : ready) run(*handles_);
+}
+
+void StartupProgress::abandon() {
+  std::vector<Waiting> dropped;
+  {
+    std::lock_guard lock(mutex_);
+    abandoned_ = true;
+    dropped = std::exchange(waiting_, {});
+  }
+  // Destroyed outside the lock: a dropped read may answer its caller as it goes.
+}
+
+void StartupProgress::when_ready(std::span<const readmodel::TableGroup> reads, Ready ready) {
+  Groups needed;
+  for (readmodel::TableGroup group : reads) needed.set(group_bit(group));
+  {
+    std::lock_guard lock(mutex_);
+    if (abandoned_) return;
+    if (!handles_ || (needed & ~committed_).any()) {
+      waiting_.push_back({needed, std::move(ready)});
+      return;
+    }
+  }
+  ready(*handles_);
+}
+
+std::vector<StartupProgress::Ready> StartupProgress::take_ready() {
+  std::vector<Ready> ready;
+  if (!handles_) return ready;
+  std::vector<Waiting> still;
+  for (Waiting& waiting : waiting_) {
+    if ((waiting.reads & ~committed_).any()) {
+      still.push_back(std::move(waiting));
+    } else {
+      ready.push_back(std::move(waiting.ready));
+    }
+  }
+  waiting_ = std::move(still);
+  return ready;
+}
+
+}  // namespace pelr::host

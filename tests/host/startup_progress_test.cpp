@@ -1,0 +1,78 @@
+#include "host/startup_progress.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+
+#include "base/scratch_dir.h"
+
+namespace pelr::host {
+namespace {
+
+using readmodel::TableGroup;
+
+constexpr std::array kRosterGroups{TableGroup::kMatters, TableGroup::kDocuments};
+
+class StartupProgressTest : public ::testing::Test {
+ protected:
+  EarlyHandles handles() {
+    auto pool = base::sqlite::Pool::open({.path = (scratch_.path() / "read.sqlite3").string()});
+    EXPECT_TRUE(pool) << pool.error().message();
+    return EarlyHandles{*pool, nullptr};
+  }
+
+  pelr::testing::ScratchDir scratch_;
+  StartupProgress progress_;
+};
+
+// A read runs once the handles exist and every group it reads is committed,
+// whichever comes last; one asked for when that already holds runs at once,
+// on the asking thread, and may itself ask again.
+TEST_F(StartupProgressTest, RunsEachReadOnceWhatItReadsIsReady) {
+  int roster = 0;
+  int keys = 0;
+  int nested = 0;
+  progress_.when_ready(kRosterGroups, [&](const EarlyHandles&) { ++roster; });
+  progress_.when_ready({}, [&](const EarlyHandles&) {
+    ++keys;
+    progress_.when_ready({}, [&](const EarlyHandles&) { ++nested; });
+  });
+  progress_.committed(TableGroup::kMatters);
+  EXPECT_EQ(keys, 0);  // no handles yet
+  progress_.opened(handles());
+  EXPECT_EQ(keys, 1);
+  EXPECT_EQ(nested, 1);
+  EXPECT_EQ(roster, 0);
+  progress_.committed(TableGroup::kChat);
+  EXPECT_EQ(roster, 0);
+  progress_.committed(TableGroup::kDocuments);
+  EXPECT_EQ(roster, 1);
+  progress_.committed(TableGroup::kDrafts);
+  EXPECT_EQ(roster, 1);  // each read runs once
+
+  bool at_once = false;
+  progress_.when_ready(kRosterGroups, [&](const EarlyHandles&) { at_once = true; });
+  EXPECT_TRUE(at_once);
+  EXPECT_EQ(keys, 1);
+}
+
+// A failed set-up drops the reads still waiting (destroying what they hold)
+// and every later one, whatever it reports afterwards.
+TEST_F(StartupProgressTest, AbandonDropsWhatWaitsAndWhatComesLater) {
+  progress_.opened(handles());
+  progress_.committed(TableGroup::kMatters);
+  auto held = std::make_shared<int>(0);
+  bool ran = false;
+  progress_.when_ready(kRosterGroups, [&, held](const EarlyHandles&) { ran = true; });
+  EXPECT_EQ(held.use_count(), 2);
+  progress_.abandon();
+  EXPECT_EQ(held.use_count(), 1);
+  progress_.when_ready({}, [&, held](const EarlyHandles&) { ran = true; });
+  progress_.committed(TableGroup::kDocuments);
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(held.use_count(), 1);
+}
+
+}  // namespace
+}  // namespace pelr::host
