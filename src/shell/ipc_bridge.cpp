@@ -71,17 +71,14 @@ class PendingCall {
   void answer(CommandOutcome outcome) {
     if (answered_.exchange(true)) return;
     const std::size_t bytes = outcome ? outcome->size() : 0;
-    std::vector<std::string> parts;
-    if (bytes >= kPartedReplyBytes) parts = ok_reply_parts(*outcome, kReplyPartSizes);
-    if (parts.size() > 1) {
-      outcome = CommandOutcome();
-      post_parts(std::move(parts));
+    std::optional<ListingCutter> cutter;
+    if (bytes >= kPartedReplyBytes) cutter = ok_reply_cutter(*outcome, kReplyPartSizes);
+    if (cutter) {
+      answer_in_parts(*cutter);
     } else {
-      std::string text =
-          outcome ? ok_reply_text(*outcome) : reply_text(error_envelope(outcome.error()));
-      outcome = CommandOutcome();
-      post(std::move(text));
+      post(outcome ? ok_reply_text(*outcome) : reply_text(error_envelope(outcome.error())));
     }
+    outcome = CommandOutcome();
     release_after_reply(bytes);
   }
 
@@ -96,15 +93,28 @@ class PendingCall {
     queue_->post([handles = handles_, text = std::move(text)] { finish_reply(handles, text); });
   }
 
-  // The reply names the parts; they follow in order, each once the page has
-  // taken the one before (deliver_parts).
-  void post_parts(std::vector<std::string> parts) {
+  // The reply names the parts. The small first one goes at once, while the
+  // rest is cut; they then follow in order (deliver_parts). A listing that
+  // turns out malformed ends with an empty part, which the page refuses as
+  // it would the whole text.
+  void answer_in_parts(ListingCutter& cutter) {
     static std::atomic<std::uint64_t> next_id{1};
-    std::string id = std::to_string(next_id.fetch_add(1));
-    post(reply_text(parted_envelope(id, parts.size())));
-    queue_->post([deliver = deliver_part_, id = std::move(id), parts = std::move(parts)]() mutable {
-      deliver(std::move(id), std::move(parts));
-    });
+    const std::string id = std::to_string(next_id.fetch_add(1));
+    post(reply_text(parted_envelope(id)));
+    std::optional<std::string> first = cutter.next();
+    const bool alone = !first || cutter.done();
+    post_parts(id, 0, {first ? std::move(*first) : std::string()}, alone);
+    if (alone) return;
+    std::vector<std::string> rest;
+    while (std::optional<std::string> part = cutter.next()) rest.push_back(std::move(*part));
+    if (cutter.failed()) rest.emplace_back();
+    post_parts(id, 1, std::move(rest), true);
+  }
+
+  void post_parts(const std::string& id, std::size_t first_index, std::vector<std::string> parts,
+                  bool ending) {
+    queue_->post([deliver = deliver_part_, id, first_index, parts = std::move(parts),
+                  ending]() mutable { deliver(id, first_index, std::move(parts), ending); });
   }
 
   std::shared_ptr<MainThreadQueue> queue_;
@@ -176,8 +186,8 @@ bool IpcBridge::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
   auto call = std::make_shared<PendingCall>(
       queue_, ReplyHandles{reply, JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)))},
       reading->has_value() ? (*reading)->cmd : std::string(),
-      [this](std::string id, std::vector<std::string> parts) {
-        deliver_parts(std::move(id), std::move(parts));
+      [this](std::string id, std::size_t first_index, std::vector<std::string> parts, bool ending) {
+        deliver_parts(std::move(id), first_index, std::move(parts), ending);
       });
   Responder respond = [call](CommandOutcome outcome) { call->answer(std::move(outcome)); };
   ByteResponder bytes = [call, replies = byte_replies_](std::string file) {
@@ -245,15 +255,22 @@ namespace {
 
 // The parts of one answer still to go to the page.
 struct PartFeed {
-  PartFeed(WebKitWebView* view, std::string id, std::vector<std::string> parts)
-      : view(WEBKIT_WEB_VIEW(g_object_ref(view))), id(std::move(id)), parts(std::move(parts)) {}
+  PartFeed(WebKitWebView* view, std::string id, std::size_t first_index,
+           std::vector<std::string> parts, bool ending)
+      : view(WEBKIT_WEB_VIEW(g_object_ref(view))),
+        id(std::move(id)),
+        first_index(first_index),
+        parts(std::move(parts)),
+        ending(ending) {}
   PartFeed(const PartFeed&) = delete;
   PartFeed& operator=(const PartFeed&) = delete;
   ~PartFeed() { g_object_unref(view); }
 
   WebKitWebView* view;
   std::string id;
+  std::size_t first_index;  // the answer's number of parts[0]
   std::vector<std::string> parts;
+  bool ending;  // whether the last of `parts` is the answer's last
   std::size_t next = 0;
   bool stopped = false;
 };
@@ -283,12 +300,17 @@ void feed_next_part(const std::shared_ptr<PartFeed>& feed) {
   GVariantBuilder arguments;
   g_variant_builder_init(&arguments, G_VARIANT_TYPE("a{sv}"));
   g_variant_builder_add(&arguments, "{sv}", "id", g_variant_new_string(feed->id.c_str()));
-  g_variant_builder_add(&arguments, "{sv}", "index",
-                        g_variant_new_int32(static_cast<std::int32_t>(feed->next)));
+  g_variant_builder_add(
+      &arguments, "{sv}", "index",
+      g_variant_new_int32(static_cast<std::int32_t>(feed->first_index + feed->next)));
   g_variant_builder_add(&arguments, "{sv}", "part", text);
   ++feed->next;
+  // A number: the engine takes no booleans among a call's arguments.
+  g_variant_builder_add(
+      &arguments, "{sv}", "last",
+      g_variant_new_int32(feed->ending && feed->next == feed->parts.size() ? 1 : 0));
   constexpr std::string_view kBody =
-      "window.__PELLARION__ && window.__PELLARION__.part(id, index, part);";
+      "window.__PELLARION__ && window.__PELLARION__.part(id, index, part, last);";
   // The engine reads the arguments during the call and never takes their
   // floating reference: held and let go here, else every part stayed in
   // memory for good.
@@ -316,9 +338,11 @@ void feed_next_part(const std::shared_ptr<PartFeed>& feed) {
 
 }  // namespace
 
-void IpcBridge::deliver_parts(std::string id, std::vector<std::string> parts) {
+void IpcBridge::deliver_parts(std::string id, std::size_t first_index,
+                              std::vector<std::string> parts, bool ending) {
   if (view_ == nullptr) return;
-  const auto feed = std::make_shared<PartFeed>(view_, std::move(id), std::move(parts));
+  const auto feed =
+      std::make_shared<PartFeed>(view_, std::move(id), first_index, std::move(parts), ending);
   for (int i = 0; i < kPartsInFlight; ++i) feed_next_part(feed);
 }
 

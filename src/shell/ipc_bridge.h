@@ -17,7 +17,10 @@
 namespace pelr::shell {
 
 // Hands the parts of a parted answer to the page; main thread only.
-using PartDelivery = std::function<void(std::string id, std::vector<std::string> parts)>;
+// `parts` are the answer's from number `first_index` on; `ending` marks the
+// last of them as the answer's last.
+using PartDelivery = std::function<void(std::string id, std::size_t first_index,
+                                        std::vector<std::string> parts, bool ending)>;
 
 // The native end of the page's bridge script. It admits each request (the
 // per-launch key, the page's origin, the grant table), routes it to a plugin
@@ -60,7 +63,8 @@ class IpcBridge {
   void deliver_event(const std::string& event, const std::string& payload);
   // The parts of a parted answer (reply_parts.h), one after another, to the
   // application's page only.
-  void deliver_parts(std::string id, std::vector<std::string> parts);
+  void deliver_parts(std::string id, std::size_t first_index, std::vector<std::string> parts,
+                     bool ending);
   void invoke(const std::string& name, std::string args_json, Responder respond,
               ByteResponder bytes);
 

@@ -31,16 +31,18 @@ constexpr std::string_view kBridge = R"JS((() => {
           throw `Command ${cmd} was not answered`;
         },
       );
-  // A listing of megabytes comes in parts (the reply names them, then each
-  // arrives by itself, in order); the call resolves with the whole array.
-  // `onPart`, when given, sees the elements so far after each part but the
-  // last. Parts whose reply never comes (the page reloaded meanwhile) are
-  // dropped after a minute, as is a call whose parts stop coming.
+  // A listing of megabytes comes in parts: the reply names them, then each
+  // arrives by itself, numbered, the last one marked; the call resolves with
+  // the whole array. `onPart`, when given, sees the elements so far after
+  // each part but the last. A part that does not parse fails the call as a
+  // whole reply would. Parts whose reply never comes (the page reloaded
+  // meanwhile) are dropped after a minute, as is a call whose parts stop
+  // coming.
   const parted = new Map();
   const partedEntry = (id) => {
     let entry = parted.get(id);
     if (entry === undefined) {
-      entry = { texts: [], next: 0, values: [], count: undefined, call: undefined };
+      entry = { texts: [], next: 0, values: [], count: undefined, broken: false, call: undefined };
       entry.timer = setTimeout(() => {
         parted.delete(id);
         if (entry.call) entry.call.reject(`Command ${entry.call.cmd} was not answered`);
@@ -50,44 +52,47 @@ constexpr std::string_view kBridge = R"JS((() => {
     return entry;
   };
   const settleParted = (id, entry) => {
-    try {
-      while (entry.texts[entry.next] !== undefined) {
-        const values = JSON.parse(entry.texts[entry.next]);
-        entry.texts[entry.next] = undefined;
-        entry.next += 1;
-        for (const value of values) entry.values.push(value);
-        if (entry.call && entry.call.onPart && entry.next < entry.count) {
-          try {
-            entry.call.onPart(entry.values.slice());
-          } catch (e) {
-            console.error(e);
-          }
+    while (!entry.broken && entry.texts[entry.next] !== undefined) {
+      let values;
+      try {
+        values = JSON.parse(entry.texts[entry.next]);
+        if (!Array.isArray(values)) throw values;
+      } catch (e) {
+        entry.broken = true;
+        break;
+      }
+      entry.texts[entry.next] = undefined;
+      entry.next += 1;
+      for (const value of values) entry.values.push(value);
+      const more = entry.count === undefined || entry.next < entry.count;
+      if (entry.call && entry.call.onPart && more) {
+        try {
+          entry.call.onPart(entry.values.slice());
+        } catch (e) {
+          console.error(e);
         }
       }
-    } catch (e) {
-      parted.delete(id);
-      clearTimeout(entry.timer);
-      if (entry.call) entry.call.reject("the command's result is not valid JSON");
-      return;
     }
-    if (entry.call && entry.next === entry.count) {
+    if (!entry.call) return;
+    if (entry.broken || entry.next === entry.count) {
       parted.delete(id);
       clearTimeout(entry.timer);
-      entry.call.resolve(entry.values);
+      if (entry.broken) entry.call.reject("the command's result is not valid JSON");
+      else entry.call.resolve(entry.values);
     }
   };
-  const part = (id, index, text) => {
+  const part = (id, index, text, last) => {
     if (typeof id !== "string" || typeof text !== "string" || !Number.isInteger(index)) return;
     const entry = partedEntry(id);
     entry.texts[index] = text;
+    if (last === 1) entry.count = index + 1;
     settleParted(id, entry);
   };
-  const gather = (cmd, id, count, onPart) =>
+  const gather = (cmd, id, onPart) =>
     new Promise((resolve, reject) => {
       const entry = partedEntry(id);
-      entry.count = count;
       entry.call = { cmd, onPart, resolve, reject };
-      if (onPart && entry.next > 0 && entry.next < count) {
+      if (onPart && entry.next > 0 && (entry.count === undefined || entry.next < entry.count)) {
         try {
           onPart(entry.values.slice());
         } catch (e) {
@@ -115,7 +120,7 @@ constexpr std::string_view kBridge = R"JS((() => {
         return fetchBytes(cmd, reply.bytes);
       }
       if (reply && reply.ok === true && typeof reply.parts === "string") {
-        return gather(cmd, reply.parts, reply.count, typeof onPart === "function" ? onPart : undefined);
+        return gather(cmd, reply.parts, typeof onPart === "function" ? onPart : undefined);
       }
       if (reply && reply.ok === true) return reply.value === undefined ? null : reply.value;
       if (reply && reply.ok === false) throw reply.error;

@@ -1,5 +1,7 @@
 #include "shell/reply_parts.h"
 
+#include <cstring>
+
 #include "base/json/writer.h"
 #include "shell/narrow_json.h"
 
@@ -17,70 +19,99 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
+// The offset of the quote that closes the string whose text starts at `at`,
+// or none. Extractions are long strings with few escapes: the closing quote
+// is found with memchr, and only a backslash before it needs a closer look.
+std::optional<std::size_t> string_end(std::string_view text, std::size_t at) {
+  while (at < text.size()) {
+    const char* from = text.data() + at;
+    const std::size_t left = text.size() - at;
+    const auto* quote = static_cast<const char*>(std::memchr(from, '"', left));
+    if (quote == nullptr) return std::nullopt;
+    const auto* escape =
+        static_cast<const char*>(std::memchr(from, '\\', static_cast<std::size_t>(quote - from)));
+    if (escape == nullptr) return static_cast<std::size_t>(quote - text.data());
+    at = static_cast<std::size_t>(escape - text.data()) + 2;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
-std::vector<std::string> listing_parts(std::string_view value_json, PartSizes sizes, bool narrow) {
-  const std::string_view value = trimmed(value_json);
-  if (value.size() < 2 || value.front() != '[' || value.back() != ']') return {};
+ListingCutter::ListingCutter(std::string_view value_json, PartSizes sizes, bool narrow)
+    : value_(trimmed(value_json)), sizes_(sizes), narrow_(narrow) {
+  listing_ = value_.size() >= 2 && value_.front() == '[' && value_.back() == ']' &&
+             !trimmed(value_.substr(1, value_.size() - 2)).empty();
+  if (listing_) {
+    // From here on value_ is the array's inside.
+    value_ = value_.substr(1, value_.size() - 2);
+  }
+}
 
-  std::vector<std::string> parts;
-  std::string part;
-  const auto close_part = [&] {
-    part += ']';
-    parts.push_back(std::move(part));
-    part.clear();
-  };
-  // Where the element being scanned began; elements are copied whole.
-  std::size_t element = 1;
+std::optional<std::size_t> ListingCutter::element_end() const {
   int depth = 0;
-  bool in_string = false;
-  const std::size_t end = value.size() - 1;  // the array's closing bracket
-  for (std::size_t at = 1; at <= end; ++at) {
-    const char c = value[at];
-    if (in_string) {
-      if (c == '\\') {
-        ++at;
-      } else if (c == '"') {
-        in_string = false;
-      }
-      continue;
-    }
+  for (std::size_t at = at_; at < value_.size(); ++at) {
+    const char c = value_[at];
     if (c == '"') {
-      in_string = true;
+      const std::optional<std::size_t> closed = string_end(value_, at + 1);
+      if (!closed) return std::nullopt;
+      at = *closed;
     } else if (c == '[' || c == '{') {
       ++depth;
-    } else if ((c == ']' || c == '}') && depth > 0) {
-      --depth;
-    } else if (depth == 0 && (c == ',' || at == end)) {
-      const std::string_view item = trimmed(value.substr(element, at - element));
-      element = at + 1;
-      // An empty array, or a comma with no element before it.
-      if (item.empty()) return {};
-      const std::size_t part_bytes = parts.empty() ? sizes.first : sizes.rest;
-      if (part.empty()) {
-        part.reserve(part_bytes + item.size() + 2);
-        part += '[';
-      } else {
-        part += ',';
-      }
-      if (narrow) {
-        append_narrowed(part, item);
-      } else {
-        part += item;
-      }
-      if (part.size() >= part_bytes) close_part();
+    } else if (c == ']' || c == '}') {
+      if (--depth < 0) return std::nullopt;
+    } else if (c == ',' && depth == 0) {
+      return at;
     }
   }
-  if (depth != 0 || in_string) return {};
-  if (!part.empty()) close_part();
+  if (depth != 0) return std::nullopt;
+  return value_.size();
+}
+
+std::optional<std::string> ListingCutter::next() {
+  if (!listing_ || failed_ || done()) return std::nullopt;
+  const std::size_t part_bytes = given_ == 0 ? sizes_.first : sizes_.rest;
+  std::string part;
+  part.reserve(part_bytes + part_bytes / 8);
+  part += '[';
+  do {
+    const std::optional<std::size_t> end = element_end();
+    const std::string_view item =
+        end ? trimmed(value_.substr(at_, *end - at_)) : std::string_view();
+    if (item.empty()) {
+      // An empty element, or brackets or a string left open.
+      failed_ = true;
+      return std::nullopt;
+    }
+    if (part.size() > 1) part += ',';
+    if (narrow_) {
+      append_narrowed(part, item);
+    } else {
+      part += item;
+    }
+    at_ = *end == value_.size() ? *end : *end + 1;
+    // A comma with nothing after it leaves an empty last element.
+    if (*end != value_.size() && at_ == value_.size()) {
+      failed_ = true;
+      return std::nullopt;
+    }
+  } while (!done() && part.size() < part_bytes);
+  part += ']';
+  ++given_;
+  return part;
+}
+
+std::vector<std::string> listing_parts(std::string_view value_json, PartSizes sizes, bool narrow) {
+  ListingCutter cutter(value_json, sizes, narrow);
+  std::vector<std::string> parts;
+  while (std::optional<std::string> part = cutter.next()) parts.push_back(std::move(*part));
+  if (cutter.failed()) return {};
   return parts;
 }
 
-std::string parted_envelope(std::string_view id, std::size_t count) {
+std::string parted_envelope(std::string_view id) {
   std::string out = R"({"ok":true,"parts":)";
   json::append_quoted(out, id);
-  out += R"(,"count":)";
-  out += std::to_string(count);
   out += '}';
   return out;
 }

@@ -108,10 +108,12 @@ std::string ok_reply_text(std::string_view value_json) {
   return checked_reply(kOkOpening, value_json, kOkClosing);
 }
 
-std::vector<std::string> ok_reply_parts(std::string_view value_json, PartSizes sizes) {
+std::optional<ListingCutter> ok_reply_cutter(std::string_view value_json, PartSizes sizes) {
   const ReplyScan found = scan_reply(value_json);
-  if (!found.valid) return {};
-  return listing_parts(value_json, sizes, narrowing_pays(found.wide, value_json.size()));
+  if (!found.valid) return std::nullopt;
+  ListingCutter cutter(value_json, sizes, narrowing_pays(found.wide, value_json.size()));
+  if (!cutter.is_listing()) return std::nullopt;
+  return cutter;
 }
 
 }  // namespace pelr::shell

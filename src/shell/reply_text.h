@@ -8,12 +8,12 @@
 //   ok_reply_text(value_json)   the same as reply_text(ok_envelope(value_json)),
 //                               without first copying a listing of megabytes
 //                               into an envelope.
-//   ok_reply_parts(value_json, sizes)
-//                               the parts of a listing that crosses in parts
-//                               (reply_parts.h), checked and narrowed alike;
+//   ok_reply_cutter(value_json, sizes)
+//                               the cutter of a listing that crosses in parts
+//                               (reply_parts.h), checked and narrowing alike;
 //                               none when the value is not valid text (then
 //                               ok_reply_text gives the error envelope) or no
-//                               array.
+//                               listing.
 //
 // The text is checked and narrowed in one scan of it: text that is not valid
 // UTF-8 (as g_utf8_validate judges it) or holds a NUL byte becomes the error
@@ -22,9 +22,9 @@
 // JSON value, members in the same order, either way.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "shell/reply_parts.h"
 
@@ -32,6 +32,6 @@ namespace pelr::shell {
 
 std::string reply_text(std::string_view envelope);
 std::string ok_reply_text(std::string_view value_json);
-std::vector<std::string> ok_reply_parts(std::string_view value_json, PartSizes sizes);
+std::optional<ListingCutter> ok_reply_cutter(std::string_view value_json, PartSizes sizes);
 
 }  // namespace pelr::shell

@@ -131,6 +131,22 @@ describe("the bridge", () => {
     assert.deepEqual(small, { value: [0, 1, 2].map((n) => ({ n, text: "a" })), parts: 0 });
   });
 
+  test("a listing found malformed after its first parts fails as a whole", async () => {
+    const element = JSON.stringify("z".repeat(1000));
+    const items = Array(3000).fill(element).join(",");
+    for (const text of [`[${items},]`, `[${items},,1]`, `[${items},"open]`]) {
+      const seen = await app.driver.executeAsyncScript(
+        `const [text, done] = arguments;
+        let parts = 0;
+        window.__PELLARION__.invoke("raw", { text }, () => parts++)
+          .then(() => done({ resolved: true, parts }), (error) => done({ error, parts }));`,
+        text,
+      );
+      assert.equal(seen.error, "the command's result is not valid JSON");
+      assert.ok(seen.parts >= 1, "its first parts arrived before the fault was found");
+    }
+  });
+
   test("plugin operations without a grant are refused with their text", async () => {
     const refusals = {
       "plugin:process|exit": "Command plugin:process|exit not allowed by ACL",

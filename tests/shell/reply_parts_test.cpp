@@ -93,7 +93,7 @@ TEST(ListingParts, PartsAreAsLargeAsAsked) {
   EXPECT_EQ(normalised(joined(parts)), normalised(value));
 }
 
-TEST(OkReplyParts, NarrowsAsTheWholeReplyWouldAndRefusesWhatItRefuses) {
+TEST(OkReplyCutter, NarrowsAsTheWholeReplyWouldAndRefusesWhatItRefuses) {
   // A rare wide character: the whole reply would be narrowed, so is each part.
   std::string value = "[";
   for (int i = 0; i < 200; ++i) {
@@ -103,7 +103,11 @@ TEST(OkReplyParts, NarrowsAsTheWholeReplyWouldAndRefusesWhatItRefuses) {
     value += '"';
   }
   value += ",\"caf\xC3\xA9 \xE2\x80\x94\"]";
-  const std::vector<std::string> parts = ok_reply_parts(value, {512, 4096});
+  std::optional<ListingCutter> cutter = ok_reply_cutter(value, {512, 4096});
+  ASSERT_TRUE(cutter.has_value());
+  std::vector<std::string> parts;
+  while (std::optional<std::string> part = cutter->next()) parts.push_back(std::move(*part));
+  EXPECT_TRUE(cutter->done());
   ASSERT_GT(parts.size(), 1u);
   for (const std::string& part : parts) {
     for (const char c : part) EXPECT_LT(static_cast<unsigned char>(c), 0x80);
@@ -111,16 +115,47 @@ TEST(OkReplyParts, NarrowsAsTheWholeReplyWouldAndRefusesWhatItRefuses) {
   EXPECT_NE(parts.back().find(R"(caf\u00e9 \u2014)"), std::string::npos);
   EXPECT_EQ(normalised(joined(parts)), normalised(value));
 
-  // Text the whole reply would refuse gives no parts, so the call gets the
-  // refusal instead.
+  // Text the whole reply would refuse, or a value that is no listing, gives
+  // no cutter, so the call gets the whole reply (or its refusal) instead.
   using namespace std::string_literals;
   for (const std::string& bad : {"[\"a\",\"\xC3\"]"s, "[\"a\",\"b\0c\"]"s}) {
-    EXPECT_TRUE(ok_reply_parts(bad, {1, 1}).empty());
+    EXPECT_FALSE(ok_reply_cutter(bad, {1, 1}).has_value());
+  }
+  EXPECT_FALSE(ok_reply_cutter(R"({"a":[1,2]})", {1, 1}).has_value());
+}
+
+TEST(ListingCutter, GivesPartsOneAtATimeAndOwnsUpToAFaultFoundLate) {
+  ListingCutter whole("[1,2,3]", {1, 1}, false);
+  ASSERT_TRUE(whole.is_listing());
+  EXPECT_EQ(whole.next(), "[1]");
+  EXPECT_FALSE(whole.done());
+  EXPECT_EQ(whole.next(), "[2]");
+  EXPECT_EQ(whole.next(), "[3]");
+  EXPECT_TRUE(whole.done());
+  EXPECT_FALSE(whole.failed());
+  EXPECT_EQ(whole.next(), std::nullopt);
+
+  // The first parts are given before the fault further on is met.
+  struct Broken {
+    std::string_view text;
+    std::vector<std::string> given;
+  };
+  for (const Broken& broken :
+       {Broken{"[1,2,]", {"[1]"}}, Broken{"[1,2,,3]", {"[1]", "[2]"}},
+        Broken{R"([1,2,"open])", {"[1]", "[2]"}}, Broken{"[1,2,[3]", {"[1]", "[2]"}}}) {
+    SCOPED_TRACE(broken.text);
+    ListingCutter cutter(broken.text, {1, 1}, false);
+    ASSERT_TRUE(cutter.is_listing());
+    std::vector<std::string> given;
+    while (std::optional<std::string> part = cutter.next()) given.push_back(std::move(*part));
+    EXPECT_EQ(given, broken.given);
+    EXPECT_TRUE(cutter.failed());
+    EXPECT_FALSE(cutter.done());
   }
 }
 
-TEST(PartedEnvelope, NamesTheIdAndTheCount) {
-  EXPECT_EQ(parted_envelope("17", 3), R"({"ok":true,"parts":"17","count":3})");
+TEST(PartedEnvelope, NamesTheId) {
+  EXPECT_EQ(parted_envelope("17"), R"({"ok":true,"parts":"17"})");
 }
 
 }  // namespace
