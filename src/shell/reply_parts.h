@@ -4,7 +4,7 @@
 // copies an answer several times on its way (into a script string, into the
 // message, out of it again), each copy into freshly mapped memory; and the
 // page then parses it in one go, holding its frame for as long. Cut into runs
-// of elements of a few megabytes, the copies stay small, each part is parsed
+// of elements of about a megabyte, the copies stay small, each part is parsed
 // between frames, and a screen can show its first rows while the rest is
 // still on its way. The first part is small and goes before the rest is cut.
 //
@@ -44,7 +44,7 @@ struct PartSizes {
 
 // Replies from this size on cross in parts of kReplyPartSizes.
 inline constexpr std::size_t kPartedReplyBytes = std::size_t{1} << 20;
-inline constexpr PartSizes kReplyPartSizes{std::size_t{256} << 10, std::size_t{2} << 20};
+inline constexpr PartSizes kReplyPartSizes{std::size_t{256} << 10, std::size_t{1} << 20};
 
 class ListingCutter {
  public:

@@ -9,11 +9,11 @@ import {
 import { toast } from "sonner";
 import { i18n } from "../../i18n";
 import { documentsApi, filesApi, type AttachAllOutcome, type Document } from "../../lib/ipc";
+import { readShowingFirstRows } from "../../lib/query/first-rows";
 import { queryKeys } from "../../lib/query/keys";
 import { useChange } from "../../lib/query/use-change";
 import { unextractedIds } from "./attachable";
 import { runExtractionQueue } from "./extraction-queue";
-import { setFirstRows } from "./first-rows";
 
 // The document reads and changes of every screen that shows a matter's
 // documents (this tab, the viewer, chat and the tables).
@@ -26,18 +26,14 @@ export const matterFilesQuery = (matterId: string) =>
   });
 
 // The matter's documents, each with its latest extraction. A data room's
-// listing arrives in parts; the first ones are shown by the Documents tab
-// meanwhile (first-rows.ts).
+// listing arrives in parts; the Documents tab shows the first ones meanwhile.
 export const matterDocumentsQuery = (matterId: string) =>
   queryOptions({
     queryKey: queryKeys.matterDocuments(matterId),
-    queryFn: async () => {
-      try {
-        return await documentsApi.listDocuments(matterId, (soFar) => setFirstRows(matterId, soFar));
-      } finally {
-        setFirstRows(matterId, undefined);
-      }
-    },
+    queryFn: ({ queryKey }) =>
+      readShowingFirstRows(queryKey, (onPart: (soFar: Document[]) => void) =>
+        documentsApi.listDocuments(matterId, onPart),
+      ),
   });
 
 // `staleTime` is for the screen whose route starts the read (routeReadFreshMs):

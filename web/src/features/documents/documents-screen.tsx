@@ -5,6 +5,8 @@ import { Button } from "../../components/ui/button";
 import type { Document } from "../../lib/ipc";
 import { NativeText } from "../../components/ui/native-text";
 import { errorText } from "../../lib/error-text";
+import { useFirstRows } from "../../lib/query/first-rows";
+import { queryKeys } from "../../lib/query/keys";
 import { routeReadFreshMs } from "../../lib/query/query-client";
 import { useMatter } from "../matters/api";
 import { useMatterId } from "../matters/matter-layout";
@@ -13,7 +15,6 @@ import { AttachPromptModal } from "./attach-prompt-modal";
 import { attachedNames, filesToAttach } from "./attachable";
 import { AttachedDocuments } from "./attached-documents";
 import { DetachDocumentModal } from "./detach-document-modal";
-import { useFirstRows } from "./first-rows";
 import { FolderFiles } from "./folder-files";
 import { useChooseFolder } from "./use-choose-folder";
 
@@ -26,7 +27,7 @@ export default function DocumentsScreen() {
   const files = useMatterFiles(matterId, routeReadFreshMs);
   const documents = useMatterDocuments(matterId, routeReadFreshMs);
   // A data room's first documents, shown while the rest of its listing arrives.
-  const firstRows = useFirstRows(matterId);
+  const firstRows = useFirstRows<Document>(queryKeys.matterDocuments(matterId));
   const attached = useMemo(() => attachedNames(documents.data ?? []), [documents.data]);
   const toAttach = filesToAttach(files.data ?? [], attached);
 

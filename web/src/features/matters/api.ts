@@ -1,10 +1,24 @@
 import { queryOptions, useQuery } from "@tanstack/react-query";
-import { draftsApi, mattersApi, reviewApi, type MatterDetails, type NewMatter } from "../../lib/ipc";
+import {
+  draftsApi,
+  mattersApi,
+  reviewApi,
+  type MatterDetails,
+  type MatterSummary,
+  type NewMatter,
+} from "../../lib/ipc";
+import { readShowingFirstRows } from "../../lib/query/first-rows";
 import { queryKeys } from "../../lib/query/keys";
 import { useChange } from "../../lib/query/use-change";
 
-// The roster: every matter with its counts.
-export const mattersQuery = () => queryOptions({ queryKey: queryKeys.matters(), queryFn: mattersApi.listMatters });
+// The roster: every matter with its counts. A roster of thousands arrives in
+// parts; the roster screen shows the first ones meanwhile.
+export const mattersQuery = () =>
+  queryOptions({
+    queryKey: queryKeys.matters(),
+    queryFn: ({ queryKey }) =>
+      readShowingFirstRows(queryKey, (onPart: (soFar: MatterSummary[]) => void) => mattersApi.listMatters(onPart)),
+  });
 
 // `staleTime` is for the roster, whose route starts the read (routeReadFreshMs).
 export function useMatters(staleTime = 0) {

@@ -33,9 +33,9 @@ export function parseMatterDetails(value: MatterDetails): ParsedMatterDetails {
 
 // The roster filter: trimmed, lower-cased, matched inside title, client or
 // number. A roster runs to thousands of matters, so their texts are
-// lower-cased once (filterTexts, when the list arrives) rather than at every
-// keystroke; `texts[i]` belongs to `items[i]`. An empty filter keeps the list
-// itself.
+// lower-cased once (filterTexts, when a filter first needs them) rather than
+// at every keystroke; `texts[i]` belongs to `items[i]`. An empty filter keeps
+// the list itself.
 export type FilterTexts = readonly [string, string, string];
 
 export function filterTexts(matter: { title: string; client: string; matterNumber: string }): FilterTexts {

@@ -117,6 +117,30 @@ describe("matters roster", () => {
     expect(table().getAllByTestId("matter-row")).toHaveLength(2);
   });
 
+  test("a long roster's first matters show while the rest arrive; its totals wait for them all", async () => {
+    const bridge = new FakeBridge();
+    withMatterStore(emptyNative(bridge), []);
+    const newest = summaryOf("m2", { title: "Harbour lease review" });
+    const older = summaryOf("m1", { title: "Meridian share purchase" }, { flaggedCitationCount: 2 });
+    let finish!: () => void;
+    bridge.answer("list_matters", (_args: Record<string, unknown>, onPart?: (soFar: unknown[]) => void) => {
+      onPart?.([newest]);
+      return new Promise((resolve) => (finish = () => resolve([newest, older])));
+    });
+    renderApp("/matters", bridge);
+    await waitFor(() => expect(table().getAllByTestId("matter-row")).toHaveLength(1));
+    table().getByText("Harbour lease review");
+    screen.getByText("Loading matters…");
+    await userEvent.type(screen.getByRole("searchbox"), "share purchase");
+    screen.getByText("No matters match “share purchase”.");
+
+    finish();
+    await screen.findByText("2 matters · 2 flagged citations across the roster");
+    // The filter typed meanwhile stays, and now finds the matter that came later.
+    expect(table().getAllByTestId("matter-row")).toHaveLength(1);
+    table().getByText("Meridian share purchase");
+  });
+
   test("row actions: a closed matter cannot be closed again; delete asks first", async () => {
     const bridge = new FakeBridge();
     withMatterStore(emptyNative(bridge), [

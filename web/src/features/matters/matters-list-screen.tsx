@@ -7,12 +7,14 @@ import { DropdownMenu } from "../../components/ui/dropdown-menu";
 import { useMainScrollRows } from "../../components/ui/main-scroll-rows";
 import { NativeText } from "../../components/ui/native-text";
 import { errorText } from "../../lib/error-text";
+import { useFirstRows } from "../../lib/query/first-rows";
+import { queryKeys } from "../../lib/query/keys";
 import { routeReadFreshMs } from "../../lib/query/query-client";
 import type { Matter, MatterSummary } from "../../lib/ipc";
 import { useCloseMatter, useDeleteMatter, useMatters } from "./api";
 import { DeleteMatterModal } from "./delete-matter-modal";
 import { jurisdictionLabel } from "./jurisdictions";
-import { filterMatters, filterTexts } from "./matter-details";
+import { filterMatters, filterTexts, type FilterTexts } from "./matter-details";
 import { MatterStatusBadge } from "./matter-status-badge";
 import { NewMatterButton } from "./new-matter-dialog";
 import { agoOf } from "../../lib/when";
@@ -22,7 +24,10 @@ import { agoOf } from "../../lib/when";
 export default function MattersListScreen() {
   const { t } = useTranslation("matters");
   const matters = useMatters(routeReadFreshMs);
+  // A long roster's first matters, shown while the rest arrives.
+  const firstRows = useFirstRows<MatterSummary>(queryKeys.matters());
 
+  if (matters.isPending && firstRows !== undefined) return <Roster summaries={firstRows} partial />;
   if (matters.isPending) return <p className="p-6 text-center text-ink-2">{t("list.loading")}</p>;
   if (matters.isError) {
     return (
@@ -40,10 +45,24 @@ export default function MattersListScreen() {
       </section>
     );
   }
-  return <Roster summaries={matters.data} />;
+  return <Roster summaries={matters.data} partial={false} />;
 }
 
-function Roster({ summaries }: { summaries: MatterSummary[] }) {
+// `partial`: the first matters of a roster still arriving; its totals wait
+// for the rest.
+// A matter's filter texts, made once: a long roster's first rows and its
+// whole list hold the same matters.
+const madeTexts = new WeakMap<Matter, FilterTexts>();
+function textsOf({ matter }: MatterSummary): FilterTexts {
+  let texts = madeTexts.get(matter);
+  if (texts === undefined) {
+    texts = filterTexts(matter);
+    madeTexts.set(matter, texts);
+  }
+  return texts;
+}
+
+function Roster({ summaries, partial }: { summaries: MatterSummary[]; partial: boolean }) {
   const { t } = useTranslation("matters");
   const [filter, setFilter] = useState("");
   const [deleting, setDeleting] = useState<{ id: string; title: string }>();
@@ -51,11 +70,14 @@ function Roster({ summaries }: { summaries: MatterSummary[] }) {
   const remove = useDeleteMatter();
 
   // A keystroke filters thousands of matters and rebuilds only the rows in
-  // view, so the list follows the field at once: texts are lower-cased when
-  // the list arrives, and the rows and the table are kept while their
-  // values are the same (the callbacks below keep their identity).
-  const texts = useMemo(() => summaries.map(({ matter }) => filterTexts(matter)), [summaries]);
-  const shown = useMemo(() => filterMatters(summaries, texts, filter), [summaries, texts, filter]);
+  // view, so the list follows the field at once: each matter's texts are
+  // lower-cased once, when a filter first needs them, and the rows and the
+  // table are kept while their values are the same (the callbacks below keep
+  // their identity).
+  const shown = useMemo(
+    () => (filter.trim() === "" ? summaries : filterMatters(summaries, summaries.map(textsOf), filter)),
+    [summaries, filter],
+  );
   const flagged = useMemo(() => summaries.reduce((sum, s) => sum + s.flaggedCitationCount, 0), [summaries]);
   const closeMatter = close.mutate;
   const onClose = useCallback((id: string) => closeMatter(id), [closeMatter]);
@@ -77,10 +99,12 @@ function Roster({ summaries }: { summaries: MatterSummary[] }) {
         <div>
           <h1 className="font-doc text-2xl">{t("list.heading")}</h1>
           <p className="text-ink-2">
-            {t("list.summary", {
-              count: summaries.length,
-              flagged: t("list.meta.flaggedCitations", { count: flagged }),
-            })}
+            {partial
+              ? t("list.loading")
+              : t("list.summary", {
+                  count: summaries.length,
+                  flagged: t("list.meta.flaggedCitations", { count: flagged }),
+                })}
           </p>
         </div>
         <NewMatterButton />

@@ -3,7 +3,8 @@ import type { MatterDetails, MatterSummary, NewMatter } from "../types";
 
 export function createMattersApi(invoke: Invoke) {
   return {
-    listMatters: () => invoke("list_matters", {}) as Promise<MatterSummary[]>,
+    listMatters: (onPart?: (soFar: MatterSummary[]) => void) =>
+      invoke("list_matters", {}, onPart as ((soFar: unknown[]) => void) | undefined) as Promise<MatterSummary[]>,
     getMatter: (matterId: string) => invoke("get_matter", { matterId }) as Promise<MatterSummary>,
     createMatter: (newMatter: NewMatter) => invoke("create_matter", { new: newMatter }) as Promise<string>,
     editMatter: (matterId: string, details: MatterDetails) =>
