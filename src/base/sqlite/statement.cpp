@@ -126,6 +126,13 @@ std::string Statement::column_text(int column) const {
   return std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size));
 }
 
+std::string_view Statement::column_text_view(int column) const {
+  const unsigned char* text = sqlite3_column_text(statement_, column);
+  int size = sqlite3_column_bytes(statement_, column);
+  if (text == nullptr) return {};
+  return {reinterpret_cast<const char*>(text), static_cast<std::size_t>(size)};
+}
+
 std::vector<std::uint8_t> Statement::column_blob(int column) const {
   const void* data = sqlite3_column_blob(statement_, column);
   int size = sqlite3_column_bytes(statement_, column);

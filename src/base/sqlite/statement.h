@@ -60,6 +60,9 @@ class Statement {
   std::int64_t column_int64(int column) const;
   double column_double(int column) const;
   std::string column_text(int column) const;
+  // The same text without a copy, valid until the next step(), reset() or
+  // read of the column as another type.
+  std::string_view column_text_view(int column) const;
   std::vector<std::uint8_t> column_blob(int column) const;
 
  private:

@@ -1,6 +1,8 @@
 #include "documents/matters/matter_summaries.h"
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,11 +34,20 @@ constexpr int kOpenedOn = readmodel::kMatterOpenedOn;
 constexpr int kLastActivity = readmodel::kMatterLastActivity;
 constexpr int kTrustedRoot = readmodel::kMatterTrustedRoot;
 
-// A text column's value, or none for another type (NULL included).
-std::optional<std::string> text_of(const base::sqlite::Statement& row, int column) {
+// A text column's value, or none for another type (NULL included); valid
+// until the next row.
+std::optional<std::string_view> text_of(const base::sqlite::Statement& row, int column) {
   if (row.column_type(column) != base::sqlite::ColumnType::kText) return std::nullopt;
-  return row.column_text(column);
+  return row.column_text_view(column);
 }
+
+// Lets the maps keyed by text be asked with a view, without a copy per row.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const {
+    return std::hash<std::string_view>{}(text);
+  }
+};
 
 // The 36-character lower-case hyphenated form, which Uuid::to_string gives
 // back unchanged.
@@ -59,16 +70,16 @@ template <class T>
 class Rewritten {
  public:
   // None when the stored text does not read as a T.
-  const std::string* of(const std::string& stored) {
+  const std::string* of(std::string_view stored) {
     auto known = written_.find(stored);
     if (known != written_.end()) return &known->second;
-    auto value = readmodel::from_json<T>(stored);
+    auto value = readmodel::from_json<T>(std::string(stored));
     if (!value) return nullptr;
-    return &written_.emplace(stored, json::write(*value)).first->second;
+    return &written_.emplace(std::string(stored), json::write(*value)).first->second;
   }
 
  private:
-  std::unordered_map<std::string, std::string> written_;
+  std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> written_;
 };
 
 // Writes the listing as the codec of a MatterSummary list would, byte for
@@ -77,8 +88,10 @@ class Rewritten {
 // row is decoded whole as before, so it gives the decoder's value or error.
 class SummaryWriter {
  public:
-  explicit SummaryWriter(const std::unordered_map<std::string, std::uint32_t>& counts)
-      : counts_(counts) {}
+  SummaryWriter(const std::unordered_map<std::string, std::uint32_t>& counts, std::size_t room)
+      : counts_(counts.begin(), counts.end()) {
+    out_.reserve(room);
+  }
 
   Result<void> row(const base::sqlite::Statement& row) {
     out_ += out_.size() > 1 ? ',' : '[';
@@ -96,7 +109,7 @@ class SummaryWriter {
   }
 
  private:
-  std::uint32_t count_of(const std::string& id) const {
+  std::uint32_t count_of(std::string_view id) const {
     auto count = counts_.find(id);
     return count == counts_.end() ? 0 : count->second;
   }
@@ -104,7 +117,7 @@ class SummaryWriter {
   // Appends the row's summary if every column holds what the read model
   // writes; appends nothing otherwise.
   bool copied(const base::sqlite::Statement& row) {
-    std::optional<std::string> text[kTrustedRoot + 1];
+    std::optional<std::string_view> text[kTrustedRoot + 1];
     for (int column = kId; column <= kTrustedRoot; ++column) {
       text[column] = text_of(row, column);
       if (!text[column] && column != kTrustedRoot) return false;
@@ -150,7 +163,7 @@ class SummaryWriter {
     return true;
   }
 
-  const std::unordered_map<std::string, std::uint32_t>& counts_;
+  const std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> counts_;
   Rewritten<domain::matters::Jurisdiction> laws_;
   Rewritten<std::vector<domain::matters::Jurisdiction>> jurisdiction_lists_;
   Rewritten<domain::matters::MatterStatus> statuses_;
@@ -161,11 +174,17 @@ class SummaryWriter {
 Result<std::string> list_matter_summaries_json(const base::sqlite::Pool& pool) {
   auto counts = readmodel::count_documents_per_matter(pool);
   if (!counts) return fail(counts.error());
-  SummaryWriter writer(*counts);
+  // A roster changes little between two reads: the last one's size makes
+  // room for this one at once, instead of a text of megabytes growing by
+  // copies (each into fresh pages).
+  static std::atomic<std::size_t> last_bytes{0};
+  SummaryWriter writer(*counts, last_bytes.load() + last_bytes.load() / 8);
   auto listed = readmodel::each_matter_list_row(
       pool, [&](const base::sqlite::Statement& row) { return writer.row(row); });
   if (!listed) return fail(listed.error());
-  return std::move(writer).take();
+  std::string listing = std::move(writer).take();
+  last_bytes.store(listing.size());
+  return listing;
 }
 
 Result<MatterSummary> get_matter_summary(const base::sqlite::Pool& pool, const Uuid& matter_id) {
