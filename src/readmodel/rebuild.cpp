@@ -211,12 +211,13 @@ Result<std::uint64_t> rebuild_groups(const store::SqlEventStore& store,
   }
   if (done) {
     done = rebuild_group(db, TableGroup::kDocuments, [&] {
-      // Documents carry their own ids: their stream ids are not checked.
+      // Documents carry their own ids: their stream ids are not checked. A
+      // document's extraction is written with its row, not over it.
       return replay<d::documents::DocumentEventCodec>(
           store, rows, "document-", [](std::string_view) -> Result<Uuid> { return Uuid(); },
-          each_event([](RowWriter& writer, const Uuid&, const auto& event) {
-            return apply_document_event(writer, event);
-          }),
+          [](RowWriter& writer, const Uuid&, auto events) {
+            return apply_document_events(writer, events);
+          },
           applied);
     });
   }
