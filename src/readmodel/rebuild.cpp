@@ -236,8 +236,9 @@ Result<std::uint64_t> rebuild_groups(const store::SqlEventStore& store,
   }
   if (done) {
     done = rebuild_group(db, TableGroup::kDrafts, [&] {
+      // A section's content is written once per stream, by its last outcome.
       return replay_by_id<d::drafting::DraftEventCodec>(store, rows, "draft-", "draft",
-                                                        each_event(apply_draft_event), applied);
+                                                        apply_draft_events, applied);
     });
   }
   if (!done) return fail(done.error());
