@@ -235,8 +235,9 @@ TEST_P(Read, WholeStreamsReadTogetherGiveWhatEachGivesAlone) {
   std::vector<std::string> many;
   for (int i = 0; i < 140; ++i) {
     many.push_back("m" + std::to_string(i % 70));
-    if (i < 70)
+    if (i < 70) {
       ASSERT_TRUE(append(many.back(), ExpectedVersion::no_stream(), new_notes(20 + i, 1)));
+    }
   }
   many.insert(many.begin() + 70, "bad");
 
