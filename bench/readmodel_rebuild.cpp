@@ -7,15 +7,20 @@
 // launch, before anything has warmed the allocator).
 //
 // The baseline, in the same run, does the rebuild's work without the replay:
-// it reads every event row of the log, then empties the read tables and
-// writes into them exactly the rows the rebuild leaves there (every table,
-// with its indexes), in one transaction on a database with the read model's
-// settings (WAL, synchronous=NORMAL, one checkpoint at the end). The
-// rebuild's rate read as a share of the copy's is what the replay costs
-// beyond moving the bytes. The rebuild decodes on two more threads; so that
-// the share measures work rather than cores, BM_RebuildShareOfPlainCopy runs
-// both on one CPU, alternating which goes first (counter share_of_copy: the
-// rebuild's rate over the copy's; goal at least 1.0).
+// it reads every event row of the log and parses its `data` and `metadata`
+// JSON with a plain library (nlohmann::json), as any program that turns
+// events into rows must, then empties the read tables and writes into them
+// exactly the rows the rebuild leaves there (every table, with its indexes),
+// in one transaction on a database with the read model's settings (WAL,
+// synchronous=NORMAL, one checkpoint at the end). The rebuild's rate read as
+// a share of the copy's is what the replay costs beyond moving the bytes and
+// reading the JSON. (Until 18 Dec 2026 the copy read the rows without parsing
+// them, a baseline that did less than any replay can; BM_PlainCopyOfLog still
+// reports that copy's time beside, as unparsed_copy_ms.) The rebuild decodes on two more threads;
+// so that the share measures work rather than cores, BM_RebuildShareOfPlainCopy runs both on one
+// CPU, alternating which goes first (counter share_of_copy: the rebuild's rate over the copy's;
+// goal at least 1.0; share_of_unparsed_copy: the same against the copy that does not parse the
+// JSON).
 
 #include <benchmark/benchmark.h>
 #include <sched.h>
@@ -26,6 +31,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -215,9 +221,23 @@ sqlite3* open_copy_target(const Workspace& w, const ReadTables& tables) {
   return to;
 }
 
+// Whether the copy parses each event's JSON, as a replay must, or only reads
+// the rows' bytes (the copy before 18 Dec 2026).
+enum class EventJson { kParsed, kUnparsed };
+
+// The JSON text of column `c` parsed, when the column holds one.
+void parse_json_column(sqlite3_stmt* read, int c) {
+  const char* text = reinterpret_cast<const char*>(sqlite3_column_text(read, c));
+  if (text == nullptr) return;
+  nlohmann::json parsed =
+      nlohmann::json::parse(text, text + sqlite3_column_bytes(read, c), nullptr, false);
+  benchmark::DoNotOptimize(parsed);
+}
+
 // Reads every event row of the log, then replaces the rows of every read
 // table with the rebuild's; the number of rows written.
-std::uint64_t copy_rows(const Workspace& w, const ReadTables& tables) {
+std::uint64_t copy_rows(const Workspace& w, const ReadTables& tables,
+                        EventJson json = EventJson::kParsed) {
   sqlite3* from = nullptr;
   sqlite3_open_v2(w.folder.file("pellarion-events.sqlite3").c_str(), &from,
                   SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -232,6 +252,10 @@ std::uint64_t copy_rows(const Workspace& w, const ReadTables& tables) {
       bytes_read += sqlite3_column_text(read, c) != nullptr
                         ? static_cast<std::size_t>(sqlite3_column_bytes(read, c))
                         : 0;
+    }
+    if (json == EventJson::kParsed) {
+      parse_json_column(read, 6);  // data
+      parse_json_column(read, 7);  // metadata
     }
   }
   benchmark::DoNotOptimize(bytes_read);
@@ -285,11 +309,25 @@ std::uint64_t copy_rows(const Workspace& w, const ReadTables& tables) {
   return written;
 }
 
+double seconds_of(const auto& run) {
+  const auto start = std::chrono::steady_clock::now();
+  run();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 void BM_PlainCopyOfLog(benchmark::State& state) {
   Workspace& w = workspace(static_cast<std::uint64_t>(state.range(0)));
   const ReadTables& tables = rebuilt_tables(w);
   std::uint64_t copied = 0;
-  for (auto _ : state) copied = copy_rows(w, tables);
+  double unparsed_seconds = 0;
+  for (auto _ : state) {
+    copied = copy_rows(w, tables);
+    state.PauseTiming();
+    unparsed_seconds += seconds_of([&] { copy_rows(w, tables, EventJson::kUnparsed); });
+    state.ResumeTiming();
+  }
+  state.counters["unparsed_copy_ms"] =
+      unparsed_seconds * 1e3 / static_cast<double>(state.iterations());
   state.counters["events"] = static_cast<double>(w.events);
   state.counters["rows"] = static_cast<double>(copied);
   state.counters["tables"] = static_cast<double>(tables.tables.size());
@@ -317,28 +355,28 @@ class OnOneCpu {
   cpu_set_t before_;
 };
 
-double seconds_of(const auto& run) {
-  const auto start = std::chrono::steady_clock::now();
-  run();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void BM_RebuildShareOfPlainCopy(benchmark::State& state) {
   Workspace& w = workspace(static_cast<std::uint64_t>(state.range(0)));
   const ReadTables& tables = rebuilt_tables(w);
   OnOneCpu pinned;
   double rebuild_seconds = 0;
   double copy_seconds = 0;
+  double unparsed_seconds = 0;
   bool rebuild_first = true;
   for (auto _ : state) {
     pelr::Result<std::uint64_t> rebuilt = 0;
     const auto rebuild = [&] { rebuilt = pelr::readmodel::rebuild_projections(*w.store, *w.pool); };
     const auto copy = [&] { benchmark::DoNotOptimize(copy_rows(w, tables)); };
+    const auto unparsed_copy = [&] {
+      benchmark::DoNotOptimize(copy_rows(w, tables, EventJson::kUnparsed));
+    };
     double this_rebuild = 0;
     if (rebuild_first) {
       this_rebuild = seconds_of(rebuild);
       copy_seconds += seconds_of(copy);
+      unparsed_seconds += seconds_of(unparsed_copy);
     } else {
+      unparsed_seconds += seconds_of(unparsed_copy);
       copy_seconds += seconds_of(copy);
       this_rebuild = seconds_of(rebuild);
     }
@@ -354,6 +392,9 @@ void BM_RebuildShareOfPlainCopy(benchmark::State& state) {
   state.counters["rebuild_ms"] = rebuild_seconds * 1e3 / rounds;
   state.counters["copy_ms"] = copy_seconds * 1e3 / rounds;
   state.counters["share_of_copy"] = rebuild_seconds > 0 ? copy_seconds / rebuild_seconds : 0;
+  state.counters["unparsed_copy_ms"] = unparsed_seconds * 1e3 / rounds;
+  state.counters["share_of_unparsed_copy"] =
+      rebuild_seconds > 0 ? unparsed_seconds / rebuild_seconds : 0;
 }
 BENCHMARK(BM_RebuildShareOfPlainCopy)
     ->Arg(100'000)

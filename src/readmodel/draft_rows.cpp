@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "base/json/codec.h"
 #include "base/unicode.h"
@@ -65,6 +67,19 @@ Result<void> add_section(RowWriter& rows, const std::string& draft_id,
       rows.run(kInsertSection, {draft_id, section_id, section.title, section.brief, *position});
   if (!inserted) return inserted;
   return rows.run(kTouchDraft, {recorded, draft_id});
+}
+
+// The section whose content an outcome event replaces.
+std::optional<Uuid> content_of(const drafting::DraftEvent& event) {
+  return std::visit(
+      domain::overloaded{
+          [](const drafting::SectionStarted& e) { return std::optional(e.section_id); },
+          [](const drafting::SectionDrafted& e) { return std::optional(e.section_id); },
+          [](const drafting::SectionTextEdited& e) { return std::optional(e.section_id); },
+          [](const drafting::SectionFailed& e) { return std::optional(e.section_id); },
+          [](const auto&) -> std::optional<Uuid> { return std::nullopt; },
+      },
+      event);
 }
 
 // The brief is the one text not stored as the event carries it.
@@ -135,6 +150,25 @@ Result<void> apply_draft_event(RowWriter& rows, const Uuid& draft_id,
           },
       },
       event.data);
+}
+
+Result<void> apply_draft_events(RowWriter& rows, const Uuid& draft_id,
+                                std::span<const store::StoredEvent<drafting::DraftEvent>> events) {
+  // A section is started and then drafted: only the last outcome is kept, so
+  // only it writes (removals and edits between only delete the content row,
+  // which the last outcome writes again whole).
+  std::set<Uuid> written_later;
+  std::vector<bool> replaced(events.size());
+  for (std::size_t i = events.size(); i-- > 0;) {
+    if (std::optional<Uuid> section = content_of(events[i].data)) {
+      replaced[i] = !written_later.insert(*section).second;
+    }
+  }
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (replaced[i]) continue;
+    if (Result<void> done = apply_draft_event(rows, draft_id, events[i]); !done) return done;
+  }
+  return {};
 }
 
 }  // namespace pelr::readmodel

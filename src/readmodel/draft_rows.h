@@ -26,6 +26,8 @@
 // the section exists. A failure is the SQL layer's error. Callers as for the
 // matter rows (matter_document_rows.h).
 
+#include <span>
+
 #include "base/result.h"
 #include "base/uuid.h"
 #include "domain/drafting/draft_event.h"
@@ -37,5 +39,15 @@ namespace pelr::readmodel {
 // `draft_id` is the id of the event's stream "draft-{id}".
 Result<void> apply_draft_event(RowWriter& rows, const Uuid& draft_id,
                                const store::StoredEvent<domain::drafting::DraftEvent>& event);
+
+// The rows that apply_draft_event leaves after each of `events` in turn, the
+// events of one draft in stream order, written with fewer statements: a
+// section's content is written only by its last outcome event in `events` (a
+// later one replaces the content row whole, and no row update reads content).
+// For the rebuild, which holds whole streams. A failure leaves the rows as far
+// as they got.
+Result<void> apply_draft_events(
+    RowWriter& rows, const Uuid& draft_id,
+    std::span<const store::StoredEvent<domain::drafting::DraftEvent>> events);
 
 }  // namespace pelr::readmodel

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "base/json/codec.h"
 #include "domain/overloaded.h"
@@ -39,6 +41,20 @@ constexpr std::string_view kSetExtraction = "UPDATE documents SET extraction_jso
 
 Result<void> set_status(RowWriter& rows, const std::string& id, matters::MatterStatus status) {
   return rows.run(kSetStatus, {json::write(status), id});
+}
+
+bool size_fits(const documents::Attached& e) {
+  return e.size_bytes <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+}
+
+// The row of an attachment, with `extraction_json` (NULL for none yet).
+Result<void> insert_document(RowWriter& rows, const documents::Attached& e,
+                             SqlValue extraction_json) {
+  if (!size_fits(e)) return fail(integer_conversion_error());
+  return rows.run(kInsertDocument,
+                  {e.document_id.to_string(), e.matter_id.to_string(), e.title, json::write(e.kind),
+                   e.source_path, static_cast<std::int64_t>(e.size_bytes),
+                   e.attached_at.to_rfc3339_offset(), extraction_json});
 }
 
 }  // namespace
@@ -78,16 +94,7 @@ Result<void> apply_document_event(RowWriter& rows,
                                   const store::StoredEvent<documents::DocumentEvent>& event) {
   return std::visit(
       domain::overloaded{
-          [&](const documents::Attached& e) -> Result<void> {
-            if (e.size_bytes >
-                static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-              return fail(integer_conversion_error());
-            }
-            return rows.run(kInsertDocument, {e.document_id.to_string(), e.matter_id.to_string(),
-                                              e.title, json::write(e.kind), e.source_path,
-                                              static_cast<std::int64_t>(e.size_bytes),
-                                              e.attached_at.to_rfc3339_offset(), nullptr});
-          },
+          [&](const documents::Attached& e) { return insert_document(rows, e, nullptr); },
           [&](const documents::Detached& e) {
             return rows.run(kDeleteDocument, {e.document_id.to_string()});
           },
@@ -97,6 +104,48 @@ Result<void> apply_document_event(RowWriter& rows,
           },
       },
       event.data);
+}
+
+Result<void> apply_document_events(
+    RowWriter& rows, std::span<const store::StoredEvent<documents::DocumentEvent>> events) {
+  // An update of a row is a read of it, a delete and an insert; an extraction
+  // carries the document's whole text, so writing it with the row it follows
+  // saves the second write of the largest rows of the read model. The insert
+  // stays where the attachment is, so rows keep their order.
+  std::vector<const documents::Extracted*> extraction_of(events.size());
+  std::vector<bool> folded(events.size());
+  // Documents attached in `events` and, since, only extracted: their attachment.
+  std::map<Uuid, std::size_t> attachment;
+  // An attachment that is refused ends the stream: nothing after it is folded.
+  bool refused = false;
+  for (std::size_t i = 0; i < events.size() && !refused; ++i) {
+    std::visit(domain::overloaded{
+                   [&](const documents::Attached& e) {
+                     refused = !size_fits(e);
+                     attachment[e.document_id] = i;
+                   },
+                   [&](const documents::Detached& e) { attachment.erase(e.document_id); },
+                   [&](const documents::Extracted& e) {
+                     auto found = attachment.find(e.document_id);
+                     if (found == attachment.end()) return;
+                     extraction_of[found->second] = &e;
+                     folded[i] = true;
+                   },
+               },
+               events[i].data);
+  }
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (folded[i]) continue;
+    Result<void> done;
+    if (const documents::Extracted* extracted = extraction_of[i]) {
+      done = insert_document(rows, std::get<documents::Attached>(events[i].data),
+                             documents::serialize_extraction(extracted->extraction));
+    } else {
+      done = apply_document_event(rows, events[i]);
+    }
+    if (!done) return done;
+  }
+  return {};
 }
 
 }  // namespace pelr::readmodel

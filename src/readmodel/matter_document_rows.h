@@ -26,6 +26,8 @@
 // Callers apply the events of one stream in version order, one at a time, on
 // the thread that uses the writer's connection.
 
+#include <span>
+
 #include "base/result.h"
 #include "base/uuid.h"
 #include "domain/documents/document_event.h"
@@ -43,5 +45,18 @@ Result<void> apply_matter_event(RowWriter& rows, const Uuid& matter_id,
 // The document and matter ids come from the event itself.
 Result<void> apply_document_event(
     RowWriter& rows, const store::StoredEvent<domain::documents::DocumentEvent>& event);
+
+// The rows that apply_document_event leaves after each of `events` in turn,
+// the events of one stream in stream order, written with fewer statements: an
+// extraction that follows its document's attachment in `events`, with no
+// detachment or new attachment of that document between, goes into the
+// attachment's insert (the last such extraction), not into an update of the
+// row just written. For the rebuild, which holds whole streams. The first
+// error is the one the events one by one would meet. A refused size leaves the
+// rows as far as they got; after a failing statement a row written earlier may
+// already hold an extraction recorded after the failing event (the rebuild
+// undoes the whole group then).
+Result<void> apply_document_events(
+    RowWriter& rows, std::span<const store::StoredEvent<domain::documents::DocumentEvent>> events);
 
 }  // namespace pelr::readmodel

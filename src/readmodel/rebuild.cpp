@@ -64,6 +64,45 @@ std::vector<std::span<const store::StreamInfo>> cut_into_parcels(
   return parcels;
 }
 
+// The streams of a parcel read and decoded, up to and including the first
+// that fails. The ids are checked first, and the streams before the first bad
+// one read by one query; a failing query stands for the first of them, which
+// a read stream by stream would meet first.
+template <class Codec, class IdOf>
+std::vector<ReadStream<Codec>> read_parcel(const store::SqlEventStore& store,
+                                           std::span<const store::StreamInfo> streams,
+                                           IdOf& id_of) {
+  std::vector<ReadStream<Codec>> parcel;
+  std::vector<Uuid> ids;
+  std::vector<std::string> stream_ids;
+  std::optional<Error> bad_id;
+  for (const store::StreamInfo& stream : streams) {
+    Result<Uuid> id = id_of(stream.id);
+    if (!id) {
+      bad_id = std::move(id.error());
+      break;
+    }
+    ids.push_back(*id);
+    stream_ids.push_back(stream.id);
+  }
+  // An empty list is read without a query, so it never fails.
+  auto read = store::read_whole_streams<Codec>(store, stream_ids);
+  if (!read) {
+    parcel.push_back(fail(std::move(read.error())));
+    return parcel;
+  }
+  for (std::size_t i = 0; i < read->size(); ++i) {
+    auto& events = (*read)[i];
+    if (!events) {
+      parcel.push_back(fail(std::move(events.error())));
+      return parcel;
+    }
+    parcel.push_back(std::pair{ids[i], std::move(*events)});
+  }
+  if (bad_id) parcel.push_back(fail(std::move(*bad_id)));
+  return parcel;
+}
+
 // One pass: every stream listed under `prefix`. Each stream's id goes through
 // `id_of` before the stream is read; then its events are applied in order by
 // `apply(rows, id, events)`. Reader threads read and decode the parcels of
@@ -86,21 +125,8 @@ Result<void> replay(const store::SqlEventStore& store, RowWriter& rows, std::str
     receivers.push_back(std::move(receiver));
     readers.emplace_back([&, r, sender = std::move(sender)]() mutable {
       for (std::size_t p = r; p < parcels.size(); p += kReaders) {
-        Parcel parcel;
-        bool failed = false;
-        for (const store::StreamInfo& stream : parcels[p]) {
-          ReadStream<Codec> read = [&]() -> ReadStream<Codec> {
-            Result<Uuid> id = id_of(stream.id);
-            if (!id) return fail(id.error());
-            auto events =
-                store::read_stream<Codec>(store, stream.id, store::StreamReadRange::all());
-            if (!events) return fail(events.error());
-            return std::pair{*id, std::move(*events)};
-          }();
-          failed = !read;
-          parcel.push_back(std::move(read));
-          if (failed) break;
-        }
+        Parcel parcel = read_parcel<Codec>(store, parcels[p], id_of);
+        const bool failed = !parcel.empty() && !parcel.back();
         // A refused send means the writer has stopped; after an error the
         // writer stops at it, so nothing later is wanted.
         if (!sender.send(std::move(parcel)) || failed) return;
@@ -189,12 +215,13 @@ Result<std::uint64_t> rebuild_groups(const store::SqlEventStore& store,
   }
   if (done) {
     done = rebuild_group(db, TableGroup::kDocuments, committed, [&] {
-      // Documents carry their own ids: their stream ids are not checked.
+      // Documents carry their own ids: their stream ids are not checked. A
+      // document's extraction is written with its row, not over it.
       return replay<d::documents::DocumentEventCodec>(
           store, rows, "document-", [](std::string_view) -> Result<Uuid> { return Uuid(); },
-          each_event([](RowWriter& writer, const Uuid&, const auto& event) {
-            return apply_document_event(writer, event);
-          }),
+          [](RowWriter& writer, const Uuid&, auto events) {
+            return apply_document_events(writer, events);
+          },
           applied);
     });
   }
@@ -213,8 +240,9 @@ Result<std::uint64_t> rebuild_groups(const store::SqlEventStore& store,
   }
   if (done) {
     done = rebuild_group(db, TableGroup::kDrafts, committed, [&] {
+      // A section's content is written once per stream, by its last outcome.
       return replay_by_id<d::drafting::DraftEventCodec>(store, rows, "draft-", "draft",
-                                                        each_event(apply_draft_event), applied);
+                                                        apply_draft_events, applied);
     });
   }
   if (!done) return fail(done.error());

@@ -29,9 +29,10 @@
 // group is emptied and again when it is refilled, and every statement is
 // prepared once for the whole run: the rebuild runs at every launch, so its
 // cost follows the size of the log. Two more threads read and decode the
-// streams of a pass in parcels of a few hundred events, taking turns, a few
-// parcels ahead of the one writing their rows, so memory holds a handful of
-// parcels' events whatever the log's size. The
+// streams of a pass in parcels of a few hundred events (a parcel's streams by
+// one query), taking turns, a few parcels ahead of the one writing their
+// rows, so memory holds a handful of parcels' events whatever the log's size.
+// The
 // automatic checkpoint is held off during the run and one checkpoint follows
 // it. Nothing is logged.
 //

@@ -14,7 +14,12 @@ Result<base::sqlite::Statement*> RowWriter::ready(std::string_view sql,
   }
   base::sqlite::Statement& statement = found->second;
   statement.reset();
-  if (Result<void> bound = bind_values(statement, values); !bound) return fail(bound.error());
+  // The texts outlive the call that runs the statement, which clears them
+  // before it returns: copying them into SQLite would only cost time.
+  if (Result<void> bound = bind_values(statement, values, TextBinding::kUnowned); !bound) {
+    statement.clear_bindings();
+    return fail(bound.error());
+  }
   return &statement;
 }
 
@@ -24,6 +29,7 @@ Result<void> RowWriter::run(std::string_view sql, std::initializer_list<SqlValue
   Result<bool> row = (*statement)->step();
   while (row && *row) row = (*statement)->step();
   (*statement)->reset();
+  (*statement)->clear_bindings();
   if (!row) return fail(row.error());
   return {};
 }
@@ -46,6 +52,7 @@ Result<std::optional<std::int64_t>> RowWriter::query_integer(
   }
   // The read ends here, so the connection holds no read lock afterwards.
   (*statement)->reset();
+  (*statement)->clear_bindings();
   return out;
 }
 

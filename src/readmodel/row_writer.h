@@ -70,7 +70,8 @@ class RowWriter {
     }
   };
 
-  // The prepared statement of `sql`, reset, with `values` bound.
+  // The prepared statement of `sql`, reset, with `values` bound uncopied: its
+  // caller clears the bindings before it returns.
   Result<base::sqlite::Statement*> ready(std::string_view sql,
                                          std::initializer_list<SqlValue> values);
   // Rolls back and closes the savepoint of atomically(); a failure here means

@@ -14,7 +14,7 @@ struct GroupStatements {
   std::vector<std::string_view> probes;   // the newest columns of each table
   std::vector<std::string_view> indexes;  // one per read by a parent id or key
   std::vector<std::string_view> drops;    // same order as the tables
-  std::vector<std::string_view> deletes;  // the reset order
+  std::vector<std::string_view> emptied;  // the tables in the reset order
 };
 
 const GroupStatements& statements(TableGroup group) {
@@ -28,7 +28,7 @@ const GroupStatements& statements(TableGroup group) {
       .probes = {"SELECT trusted_root FROM matters LIMIT 1"},
       .indexes = {"CREATE INDEX IF NOT EXISTS matters_by_number ON matters (matter_number)"},
       .drops = {"DROP TABLE IF EXISTS matters"},
-      .deletes = {"DELETE FROM matters"},
+      .emptied = {"matters"},
   };
   static const GroupStatements kChat{
       .tables = {"chat_messages"},
@@ -40,7 +40,7 @@ const GroupStatements& statements(TableGroup group) {
       .indexes =
           {"CREATE INDEX IF NOT EXISTS chat_messages_by_matter ON chat_messages (matter_id, seq)"},
       .drops = {"DROP TABLE IF EXISTS chat_messages"},
-      .deletes = {"DELETE FROM chat_messages"},
+      .emptied = {"chat_messages"},
   };
   static const GroupStatements kDocuments{
       .tables = {"documents"},
@@ -54,7 +54,7 @@ const GroupStatements& statements(TableGroup group) {
                   "CREATE INDEX IF NOT EXISTS documents_by_source ON documents "
                   "(matter_id, source_path)"},
       .drops = {"DROP TABLE IF EXISTS documents"},
-      .deletes = {"DELETE FROM documents"},
+      .emptied = {"documents"},
   };
   static const GroupStatements kWorkflows{
       .tables = {"workflows"},
@@ -65,7 +65,7 @@ const GroupStatements& statements(TableGroup group) {
                   "created_at TEXT NOT NULL, updated_at TEXT NOT NULL)"},
       .probes = {"SELECT updated_at, columns_json, origin_json FROM workflows LIMIT 1"},
       .drops = {"DROP TABLE IF EXISTS workflows"},
-      .deletes = {"DELETE FROM workflows"},
+      .emptied = {"workflows"},
   };
   static const GroupStatements kTabular{
       .tables = {"tabular_tables", "tabular_columns", "tabular_cells", "tabular_rows"},
@@ -91,8 +91,7 @@ const GroupStatements& statements(TableGroup group) {
                   "(matter_id, updated_at)"},
       .drops = {"DROP TABLE IF EXISTS tabular_tables", "DROP TABLE IF EXISTS tabular_columns",
                 "DROP TABLE IF EXISTS tabular_cells", "DROP TABLE IF EXISTS tabular_rows"},
-      .deletes = {"DELETE FROM tabular_cells", "DELETE FROM tabular_rows",
-                  "DELETE FROM tabular_columns", "DELETE FROM tabular_tables"},
+      .emptied = {"tabular_cells", "tabular_rows", "tabular_columns", "tabular_tables"},
   };
   static const GroupStatements kDrafts{
       .tables = {"drafts", "draft_sections", "draft_section_content"},
@@ -111,8 +110,7 @@ const GroupStatements& statements(TableGroup group) {
       .indexes = {"CREATE INDEX IF NOT EXISTS drafts_by_matter ON drafts (matter_id, updated_at)"},
       .drops = {"DROP TABLE IF EXISTS drafts", "DROP TABLE IF EXISTS draft_sections",
                 "DROP TABLE IF EXISTS draft_section_content"},
-      .deletes = {"DELETE FROM draft_section_content", "DELETE FROM draft_sections",
-                  "DELETE FROM drafts"},
+      .emptied = {"draft_section_content", "draft_sections", "drafts"},
   };
   switch (group) {
     case TableGroup::kMatters:
@@ -171,7 +169,10 @@ Result<void> prepare_read_table_group(base::sqlite::Connection& db, TableGroup g
 }
 
 Result<void> delete_read_table_rows(base::sqlite::Connection& db, TableGroup group) {
-  return run_each(db, statements(group).deletes);
+  for (std::string_view table : statements(group).emptied) {
+    if (Result<void> deleted = db.delete_all_rows(table); !deleted) return deleted;
+  }
+  return {};
 }
 
 Result<void> prepare_read_tables(const base::sqlite::Pool& pool) {

@@ -2,15 +2,16 @@
 
 namespace pelr::readmodel {
 
-Result<void> bind_values(base::sqlite::Statement& statement,
-                         std::initializer_list<SqlValue> values) {
+Result<void> bind_values(base::sqlite::Statement& statement, std::initializer_list<SqlValue> values,
+                         TextBinding texts) {
   int index = 1;
   for (const SqlValue& value : values) {
     Result<void> bound;
     if (const std::int64_t* integer = std::get_if<std::int64_t>(&value)) {
       bound = statement.bind_int64(index, *integer);
     } else if (const std::string_view* text = std::get_if<std::string_view>(&value)) {
-      bound = statement.bind_text(index, *text);
+      bound = texts == TextBinding::kCopied ? statement.bind_text(index, *text)
+                                            : statement.bind_text_unowned(index, *text);
     } else {
       bound = statement.bind_null(index);
     }

@@ -2,7 +2,9 @@
 
 // The values bound to the "?" placeholders of the read-model statements:
 // NULL, a 64-bit integer or a text (copied when bound, so a view of a
-// temporary lives long enough when the call that binds it is one expression).
+// temporary lives long enough when the call that binds it is one expression;
+// RowWriter, which runs and clears a statement within that expression, binds
+// texts without copying them).
 
 #include <cstddef>
 #include <cstdint>
@@ -26,10 +28,14 @@ inline SqlValue text_or_null(const std::optional<std::string>& text) {
   return nullptr;
 }
 
+// Whether bound texts are copied, or only pointed to by a caller that steps
+// the statement and clears its bindings while the texts are alive.
+enum class TextBinding { kCopied, kUnowned };
+
 // Binds `values` to parameters 1, 2, ... of `statement`; the SQL layer's error
 // when one does not bind.
-Result<void> bind_values(base::sqlite::Statement& statement,
-                         std::initializer_list<SqlValue> values);
+Result<void> bind_values(base::sqlite::Statement& statement, std::initializer_list<SqlValue> values,
+                         TextBinding texts = TextBinding::kCopied);
 
 // `sql` prepared on `db` with `values` bound, ready to step.
 Result<base::sqlite::Statement> prepare_bound(base::sqlite::Connection& db, std::string_view sql,

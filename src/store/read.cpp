@@ -1,5 +1,8 @@
 #include "store/read.h"
 
+#include <algorithm>
+#include <unordered_map>
+
 #include "store/errors.h"
 #include "store/row_columns.h"
 
@@ -55,7 +58,73 @@ Result<EventRow> fetch_event_row(const SqlStatement& row) {
   return out;
 }
 
+// The SELECT of read_whole_stream_rows: kStreamsPerRead placeholders, and the
+// versions of StreamReadRange::all(), so that it leaves out what read_stream
+// leaves out.
+std::string whole_streams_statement() {
+  std::string sql =
+      "SELECT id, correlation_id, causation_id, stream_id,\n"
+      "            version, name, data, metadata, created_utc FROM \"{}_events\"\n"
+      "            WHERE version >= 0 AND version <= 4294967295 AND stream_id IN (?";
+  for (std::size_t i = 1; i < kStreamsPerRead; ++i) sql += ", ?";
+  sql += ")\n            ORDER BY stream_id ASC, version ASC";
+  return sql;
+}
+
 }  // namespace
+
+Result<std::vector<Result<std::vector<EventRow>>>> read_whole_stream_rows(
+    const SqlEventStore& store, std::span<const std::string> stream_ids) {
+  std::vector<Result<std::vector<EventRow>>> out(stream_ids.size());
+  if (stream_ids.empty()) return out;
+  Result<std::unique_ptr<SqlConnection>> connection = store.connection();
+  if (!connection) return fail(connection.error());
+  static const std::string kSelect = whole_streams_statement();
+  Result<std::unique_ptr<SqlStatement>> prepared = (*connection)->prepare(store.statement(kSelect));
+  if (!prepared) return fail(database_error(prepared.error()));
+  SqlStatement& statement = **prepared;
+
+  for (std::size_t begin = 0; begin < stream_ids.size(); begin += kStreamsPerRead) {
+    const std::span<const std::string> run =
+        stream_ids.subspan(begin, std::min(kStreamsPerRead, stream_ids.size() - begin));
+    // Where each id's rows go (the first place it is named), and the ids bound:
+    // the run's, then its first again in the places left over.
+    std::unordered_map<std::string_view, std::size_t> place;
+    for (std::size_t i = 0; i < run.size(); ++i) place.try_emplace(run[i], begin + i);
+    statement.reset();
+    Result<void> bound;
+    for (std::size_t i = 0; i < kStreamsPerRead && bound; ++i) {
+      bound = statement.bind_text(static_cast<int>(i) + 1, run[i < run.size() ? i : 0]);
+    }
+    if (!bound) return fail(database_error(bound.error()));
+    for (;;) {
+      Result<bool> more = statement.step();
+      if (!more) return fail(database_error(more.error()));
+      if (!*more) break;
+      // The stream id decides whose row this is: unreadable, it fails all.
+      Result<std::string> stream_id = text_column(statement, kStreamId, "stream_id");
+      if (!stream_id) return fail(stream_id.error());
+      auto found = place.find(*stream_id);
+      if (found == place.end()) continue;
+      Result<std::vector<EventRow>>& rows = out[found->second];
+      // After its first bad row a stream has failed; its later rows are moot.
+      if (!rows) continue;
+      Result<EventRow> row = fetch_event_row(statement);
+      if (row) {
+        rows->push_back(std::move(*row));
+      } else {
+        rows = fail(row.error());
+      }
+    }
+    // An id named again reads what its first place read.
+    for (std::size_t i = 0; i < run.size(); ++i) {
+      const std::size_t first = place.at(run[i]);
+      if (first != begin + i) out[begin + i] = out[first];
+    }
+  }
+  statement.reset();
+  return out;
+}
 
 Result<std::vector<EventRow>> read_event_rows(const SqlEventStore& store,
                                               std::string_view stream_id, StreamReadRange range) {

@@ -17,8 +17,20 @@
 //
 // One statement on one pooled connection, outside any transaction, so a read
 // sees a committed batch whole or not at all. Call from any thread.
+//
+// read_whole_streams reads many streams whole at once, for a caller that goes
+// through a listing stream by stream (the launch rebuild): one statement for
+// up to kStreamsPerRead streams instead of one per stream. Each stream gives
+// what read_stream(store, id, all()) would give, its own failure included: a
+// row that does not convert fails its stream only, with the error of the first
+// such row in version order. A failing statement fails the whole read. The
+// streams of one statement are read at one moment; the statements of a long
+// list, one after another, each see what was committed when it ran.
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -54,6 +66,17 @@ class StreamReadRange {
 Result<std::vector<EventRow>> read_event_rows(const SqlEventStore& store,
                                               std::string_view stream_id, StreamReadRange range);
 
+// The most streams one statement of read_whole_stream_rows names: shorter
+// lists are padded to it, so that a connection keeps one statement for every
+// length.
+inline constexpr std::size_t kStreamsPerRead = 64;
+
+// The rows of each stream of `stream_ids`, whole and in version order, or the
+// stream's own failure: one entry per id, in the order of `stream_ids` (an id
+// named twice gets its rows twice; a stream that does not exist, none).
+Result<std::vector<Result<std::vector<EventRow>>>> read_whole_stream_rows(
+    const SqlEventStore& store, std::span<const std::string> stream_ids);
+
 // One stored row as an event of the codec's type.
 template <EventCodec C>
 Result<StoredEvent<typename C::Event>> decode_event_row(EventRow row) {
@@ -74,20 +97,45 @@ Result<StoredEvent<typename C::Event>> decode_event_row(EventRow row) {
                                         .created_utc = tail->created_utc};
 }
 
+// The rows of one stream as events, failing at the first that does not convert.
+template <EventCodec C>
+Result<std::vector<StoredEvent<typename C::Event>>> decode_event_rows(std::vector<EventRow> rows) {
+  std::vector<StoredEvent<typename C::Event>> events;
+  events.reserve(rows.size());
+  for (EventRow& row : rows) {
+    Result<StoredEvent<typename C::Event>> event = decode_event_row<C>(std::move(row));
+    if (!event) return std::unexpected(std::move(event.error()));
+    events.push_back(std::move(*event));
+  }
+  return events;
+}
+
 template <EventCodec C>
 Result<std::vector<StoredEvent<typename C::Event>>> read_stream(const SqlEventStore& store,
                                                                 std::string_view stream_id,
                                                                 StreamReadRange range) {
   Result<std::vector<EventRow>> rows = read_event_rows(store, stream_id, range);
   if (!rows) return std::unexpected(std::move(rows.error()));
-  std::vector<StoredEvent<typename C::Event>> events;
-  events.reserve(rows->size());
-  for (EventRow& row : *rows) {
-    Result<StoredEvent<typename C::Event>> event = decode_event_row<C>(std::move(row));
-    if (!event) return std::unexpected(std::move(event.error()));
-    events.push_back(std::move(*event));
+  return decode_event_rows<C>(std::move(*rows));
+}
+
+// Each stream of `stream_ids` whole, as read_stream(store, id, all()) gives it.
+template <EventCodec C>
+Result<std::vector<Result<std::vector<StoredEvent<typename C::Event>>>>> read_whole_streams(
+    const SqlEventStore& store, std::span<const std::string> stream_ids) {
+  Result<std::vector<Result<std::vector<EventRow>>>> streams =
+      read_whole_stream_rows(store, stream_ids);
+  if (!streams) return std::unexpected(std::move(streams.error()));
+  std::vector<Result<std::vector<StoredEvent<typename C::Event>>>> out;
+  out.reserve(streams->size());
+  for (Result<std::vector<EventRow>>& rows : *streams) {
+    if (!rows) {
+      out.push_back(std::unexpected(std::move(rows.error())));
+    } else {
+      out.push_back(decode_event_rows<C>(std::move(*rows)));
+    }
   }
-  return events;
+  return out;
 }
 
 }  // namespace pelr::store

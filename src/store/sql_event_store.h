@@ -13,6 +13,7 @@
 //   open_event_store     open.h       validate the name, open the pool, create the schema
 //   append_to_stream     append.h     add a batch to a stream under the expected version
 //   read_stream          read.h       the events of a stream in a version range
+//   read_whole_streams   read.h       many streams whole, several by one statement
 //   read_streams         list.h       stream heads that pass a filter
 //   rehydrate_aggregate  rehydrate.h  an aggregate's state and the version to append at
 //

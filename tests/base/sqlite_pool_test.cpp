@@ -218,6 +218,47 @@ TEST_F(SqlitePool, CountsEachCommitOfEveryConnection) {
   }
 }
 
+// Emptying a table goes past the row-change hook (SQLite then frees the
+// table's pages instead of deleting row by row), so it must note the table
+// itself, and the hook must note the rows written afterwards again.
+TEST_F(SqlitePool, DeletingEveryRowIsNotedAsAChangeOfTheWholeTable) {
+  Pool pool = open();
+  PooledConnection connection = acquire(pool);
+  ASSERT_TRUE(connection->execute("CREATE TABLE t (g TEXT, x); CREATE TABLE u (x)"));
+  ASSERT_TRUE(pool.watch("t", "g"));
+  ASSERT_TRUE(
+      connection->execute("INSERT INTO t VALUES ('a', 1), ('b', 2); INSERT INTO u VALUES (1)"));
+  const ChangeLog& log = pool.changes();
+
+  ASSERT_TRUE(connection->delete_all_rows("t"));
+  const std::uint64_t emptied = pool.commits();
+  EXPECT_EQ(count_rows(*connection), 0);
+  EXPECT_EQ(log.last_change("t"), emptied);
+  EXPECT_EQ(log.last_membership_change("t"), emptied);
+  EXPECT_EQ(log.last_change("t", "a"), emptied);
+  EXPECT_EQ(log.last_change("t", "never written"), emptied);
+  EXPECT_LT(log.last_change("u"), emptied);
+
+  // An empty table: nothing is written, nothing counted.
+  ASSERT_TRUE(connection->delete_all_rows("t"));
+  EXPECT_EQ(pool.commits(), emptied);
+
+  // Rows written afterwards are noted by their groups again.
+  ASSERT_TRUE(connection->execute("INSERT INTO t VALUES ('c', 3)"));
+  EXPECT_EQ(log.last_change("t", "c"), pool.commits());
+  EXPECT_EQ(log.last_change("t", "a"), emptied);
+
+  // A trigger still runs, and its refusal is the error; nothing is deleted.
+  ASSERT_TRUE(connection->execute(
+      "CREATE TRIGGER keep BEFORE DELETE ON t BEGIN SELECT RAISE(ABORT, 'kept'); END"));
+  Result<void> refused = connection->delete_all_rows("t");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), "kept");
+  EXPECT_EQ(count_rows(*connection), 1);
+  ASSERT_TRUE(connection->execute("INSERT INTO t VALUES ('d', 4)"));
+  EXPECT_EQ(log.last_change("t", "d"), pool.commits());
+}
+
 // Counting commits takes SQLite's own commit hook, which also checkpoints the
 // write-ahead log: the log must still be checkpointed, or it grows with every
 // write for as long as the application runs.

@@ -138,5 +138,64 @@ TEST_F(DocumentRows, SizesBeyondTheSignedRangeAreRefused) {
   EXPECT_EQ(rows("SELECT id FROM documents"), std::vector<std::string>{id_text(6)});
 }
 
+TEST_F(DocumentRows, AStreamAtOnceLeavesTheRowsOfItsEventsOneByOne) {
+  using Events = std::vector<documents::DocumentEvent>;
+  const auto extracted = [&](int n, std::string text) -> documents::DocumentEvent {
+    return documents::Extracted{id(n), extraction(std::move(text)), {}};
+  };
+  const auto detached = [](int n) -> documents::DocumentEvent {
+    return documents::Detached{id(n), {}};
+  };
+  const auto largest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  struct Case {
+    std::string name;
+    Events events;
+  };
+  // Document 7 has a row from an earlier stream before each case.
+  const std::vector<Case> cases{
+      {"attached then extracted, as the log holds them", {attached(5), extracted(5, "a")}},
+      {"extracted twice", {attached(5), extracted(5, "a"), extracted(5, "b")}},
+      {"two documents interleaved, one detached and extracted late",
+       {attached(5), attached(6), extracted(6, "a"), extracted(5, "b"), detached(6),
+        extracted(6, "late")}},
+      {"attached again drops the extraction",
+       {attached(5), extracted(5, "a"), attached(5), extracted(5, "c")}},
+      {"attached again, not extracted since", {attached(5), extracted(5, "a"), attached(5)}},
+      {"a row of another stream", {extracted(7, "a"), attached(5), detached(7), extracted(7, "b")}},
+      {"another stream's row attached again", {attached(7), extracted(7, "a")}},
+      {"detached before its extraction", {attached(5), detached(5), extracted(5, "a")}},
+      {"extracted before it is attached", {extracted(5, "a"), attached(5), extracted(5, "b")}},
+      {"a size out of range stops the stream",
+       {attached(5), extracted(5, "a"), attached(8, largest + 1), extracted(8, "b"),
+        extracted(5, "c")}},
+  };
+  const std::string all_rows = "SELECT rowid, * FROM documents ORDER BY rowid";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    exec("DELETE FROM documents");
+    ASSERT_APPLIED(document(attached(7)));
+    const std::vector<std::string> before = rows(all_rows);
+    std::vector<store::StoredEvent<documents::DocumentEvent>> stored;
+    for (const documents::DocumentEvent& event : c.events) {
+      stored.push_back(append<documents::DocumentEventCodec>(d::document_stream_id(id(5)), event));
+    }
+    std::string one_by_one_error = "(no error)";
+    for (const auto& event : stored) {
+      Result<void> done = apply_document_event(writer(), event);
+      if (!done) {
+        one_by_one_error = error_of(done);
+        break;
+      }
+    }
+    const std::vector<std::string> one_by_one = rows(all_rows);
+
+    exec("DELETE FROM documents");
+    ASSERT_APPLIED(document(attached(7)));
+    ASSERT_EQ(rows(all_rows), before);
+    EXPECT_EQ(error_of(apply_document_events(writer(), stored)), one_by_one_error);
+    EXPECT_EQ(rows(all_rows), one_by_one);
+  }
+}
+
 }  // namespace
 }  // namespace pelr::readmodel::testing

@@ -330,5 +330,74 @@ TEST_F(DraftRows, DeletionRemovesEveryRowOfTheDraftOrNone) {
   EXPECT_EQ(count(), 0u);
 }
 
+TEST_F(DraftRows, AStreamAtOnceLeavesTheRowsOfItsEventsOneByOne) {
+  using Events = std::vector<drafting::DraftEvent>;
+  const drafting::DraftEvent created = drafting::Created{id(2), "Lease"};
+  const auto added = [](int n) -> drafting::DraftEvent {
+    return drafting::SectionAdded{{id(n), "Rent", "State the rent"}};
+  };
+  const auto started = [](int n) -> drafting::DraftEvent {
+    return drafting::SectionStarted{id(n)};
+  };
+  const auto drafted = [](int n) -> drafting::DraftEvent {
+    return drafting::SectionDrafted{id(n), "The Tenant shall pay " + std::to_string(n)};
+  };
+  const auto edited_text = [](int n) -> drafting::DraftEvent {
+    return drafting::SectionTextEdited{id(n), "Edited " + std::to_string(n), {}};
+  };
+  const auto failed = [](int n) -> drafting::DraftEvent {
+    return drafting::SectionFailed{id(n), "no answer"};
+  };
+  struct Case {
+    std::string name;
+    Events events;
+  };
+  const std::vector<Case> cases{
+      {"sections started then drafted, as the log holds them",
+       {created, drafting::BriefSet{"A lease"}, added(10), started(10), drafted(10), added(11),
+        started(11), drafted(11)}},
+      {"outcomes interleaved, failed and run again",
+       {created, added(10), added(11), started(10), started(11), failed(10), drafted(11),
+        started(10), edited_text(10)}},
+      {"the last outcome is a new start", {created, added(10), drafted(10), started(10)}},
+      {"an edit drops the content between outcomes",
+       {created, added(10), started(10), drafted(10),
+        drafting::SectionEdited{id(10), "Rent", "New brief"}, started(10)}},
+      {"an edit after the last outcome",
+       {created, added(10), drafted(10), drafting::SectionEdited{id(10), "Rent", "B"}}},
+      {"a section removed and added again",
+       {created, added(10), started(10), drafting::SectionRemoved{id(10)}, added(10), drafted(10)}},
+      {"the draft deleted between outcomes",
+       {created, added(10), started(10), drafting::Deleted{}, created, added(10), failed(10)}},
+      {"outcomes without a draft or section", {drafted(12), started(13), edited_text(12)}},
+  };
+  const auto draft_rows = [&] {
+    std::vector<std::string> all = rows("SELECT rowid, * FROM drafts");
+    for (std::string& section : rows("SELECT rowid, * FROM draft_sections")) all.push_back(section);
+    return all;
+  };
+  // Skipped writes leave gaps in the content rows' rowids, not a new order.
+  const std::string content_rows = "SELECT * FROM draft_section_content ORDER BY rowid";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto empty = [&] {
+      exec("DELETE FROM drafts; DELETE FROM draft_sections; DELETE FROM draft_section_content");
+    };
+    empty();
+    std::vector<store::StoredEvent<drafting::DraftEvent>> stored;
+    for (const drafting::DraftEvent& event : c.events) {
+      stored.push_back(append<drafting::DraftEventCodec>(d::draft_stream_id(kDraft), event));
+    }
+    for (const auto& event : stored) ASSERT_APPLIED(apply_draft_event(writer(), kDraft, event));
+    const std::vector<std::string> one_by_one = draft_rows();
+    const std::vector<std::string> content_one_by_one = rows(content_rows);
+
+    empty();
+    ASSERT_APPLIED(apply_draft_events(writer(), kDraft, stored));
+    EXPECT_EQ(draft_rows(), one_by_one);
+    EXPECT_EQ(rows(content_rows), content_one_by_one);
+  }
+}
+
 }  // namespace
 }  // namespace pelr::readmodel::testing

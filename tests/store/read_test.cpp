@@ -221,6 +221,57 @@ TEST_P(Read, RowsThatDoNotDecodeFailTheWholeRead) {
   }
 }
 
+TEST_P(Read, WholeStreamsReadTogetherGiveWhatEachGivesAlone) {
+  // Streams of every shape: several events, one, a row that does not decode in
+  // the middle, a version outside the range, and more streams than one
+  // statement names.
+  ASSERT_TRUE(append("a", ExpectedVersion::no_stream(), new_notes(1, 3)));
+  ASSERT_TRUE(append("b", ExpectedVersion::no_stream(), new_notes(10, 1)));
+  seed("bad", 0, {.id = "00000000-0000-4000-8000-000000000f01"});
+  seed("bad", 1, {.id = "00000000-0000-4000-8000-000000000f02", .data = "[]"});
+  seed("bad", 2, {.id = "not-a-uuid"});
+  seed("far", 4294967296, {.id = "00000000-0000-4000-8000-000000000f03"});
+  seed("far", 1, {.id = "00000000-0000-4000-8000-000000000f04"});
+  std::vector<std::string> many;
+  for (int i = 0; i < 140; ++i) {
+    many.push_back("m" + std::to_string(i % 70));
+    if (i < 70) {
+      ASSERT_TRUE(append(many.back(), ExpectedVersion::no_stream(), new_notes(20 + i, 1)));
+    }
+  }
+  many.insert(many.begin() + 70, "bad");
+
+  using Ids = std::vector<std::string>;
+  for (const Ids& ids : std::vector<Ids>{
+           {},
+           {"a"},
+           {"b", "a"},
+           {"a", "missing", "a", "b"},
+           {"bad", "a", "far"},
+           {"far", "bad", "bad"},
+           many,
+       }) {
+    auto together = read_whole_streams<NoteEventCodec>(*store_, ids);
+    ASSERT_TRUE(together) << together.error().message();
+    ASSERT_EQ(together->size(), ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      auto alone = read(ids[i]);
+      const auto& one = (*together)[i];
+      ASSERT_EQ(one.has_value(), alone.has_value()) << ids[i] << " at " << i;
+      if (alone) {
+        EXPECT_EQ(*one, *alone) << ids[i] << " at " << i;
+      } else {
+        EXPECT_EQ(one.error().message(), alone.error().message()) << ids[i];
+      }
+    }
+  }
+  // The bad stream fails as alone: at its first bad row in version order.
+  auto bad = read("bad");
+  ASSERT_FALSE(bad);
+  EXPECT_TRUE(bad.error().message().starts_with("failed to deserialize JSON for field 'data'"))
+      << bad.error().message();
+}
+
 TEST_P(Read, StoredVersionsAreTakenAsTheirLow32Bits) {
   // No range reaches a stored version outside 0..4294967295 ...
   seed("s", 4294967296, {.id = "00000000-0000-4000-8000-000000000001"});

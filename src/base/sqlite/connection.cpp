@@ -105,6 +105,17 @@ struct Connection::CommitHook {
                        static_cast<std::size_t>(sqlite3_value_bytes(value)));
   }
 
+  // A change of every row of `table`, as if each had been noted on its own
+  // without a group.
+  void note_whole_table(std::string_view table) {
+    if (!pending.tables.contains(table)) pending.tables.emplace(table);
+    if (!pending.membership.contains(table)) pending.membership.emplace(table);
+    if (!pending.whole.contains(table)) pending.whole.emplace(table);
+    if (auto groups = pending.groups.find(table); groups != pending.groups.end()) {
+      pending.groups.erase(groups);
+    }
+  }
+
   static void after_rollback(void* self) { static_cast<CommitHook*>(self)->pending.clear(); }
 
   // Called after each commit, once its write lock is released: from then on
@@ -197,6 +208,32 @@ Result<void> Connection::execute(std::string_view sql) {
     rest = tail;
   }
   return {};
+}
+
+Result<void> Connection::delete_all_rows(std::string_view table) {
+  std::string name = "\"";
+  for (char c : table) {
+    name += c;
+    if (c == '"') name += '"';
+  }
+  name += '"';
+  {
+    // An empty table is left alone: emptying it would still rewrite its root.
+    Result<Statement> any = prepare("SELECT 1 FROM " + name + " LIMIT 1");
+    if (!any) return fail(any.error());
+    Result<bool> row = any->step();
+    if (!row) return fail(row.error());
+    if (!*row) return {};
+  }
+  const std::string sql = "DELETE FROM " + name;
+  if (!hook_) return execute(sql);
+  // Noted first: outside a transaction the statement commits before it
+  // returns. A statement that fails is rolled back, and the note with it.
+  hook_->note_whole_table(table);
+  sqlite3_preupdate_hook(db_, nullptr, nullptr);
+  Result<void> deleted = execute(sql);
+  sqlite3_preupdate_hook(db_, &CommitHook::before_row_change, hook_.get());
+  return deleted;
 }
 
 Result<Statement> Connection::prepare(std::string_view sql) {

@@ -60,6 +60,15 @@ class Connection {
   // prepared statements): SQLite then places it outside its short-lived memory.
   Result<Statement> prepare_persistent(std::string_view sql);
 
+  // Deletes every row of `table` (a table of the main database, named by the
+  // program, never by its input) as "DELETE FROM" would, triggers included
+  // (their own writes go unnoted), and notes the table as changed whole in the
+  // change log; an empty table is left as it is, unwritten.
+  // SQLite empties a table by freeing its pages only while no row-change hook
+  // is set; with the change log's hook it would delete row by row, rewriting
+  // every page of the table and its indexes, so the hook is off meanwhile.
+  Result<void> delete_all_rows(std::string_view table);
+
   // Whether a commit that leaves the write-ahead log at SQLite's automatic
   // size (1,000 pages) checkpoints it; on when opened. Use this, never the
   // wal_autocheckpoint pragma, which would also end the count of commits.

@@ -45,6 +45,11 @@ Result<void> Statement::bind_text(int index, std::string_view value) {
                                         SQLITE_TRANSIENT, SQLITE_UTF8));
 }
 
+Result<void> Statement::bind_text_unowned(int index, std::string_view value) {
+  return check_bind(sqlite3_bind_text64(statement_, index, value.data(), value.size(),
+                                        SQLITE_STATIC, SQLITE_UTF8));
+}
+
 Result<void> Statement::bind_blob(int index, std::span<const std::uint8_t> value) {
   // A null pointer would bind NULL instead of an empty blob.
   static constexpr std::uint8_t kEmpty = 0;

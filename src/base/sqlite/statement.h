@@ -34,6 +34,9 @@ class Statement {
   Result<void> bind_int64(int index, std::int64_t value);
   Result<void> bind_double(int index, double value);
   Result<void> bind_text(int index, std::string_view value);
+  // The same without a copy of `value`, which must stay alive and unchanged
+  // until the statement's bindings are cleared or the parameter bound again.
+  Result<void> bind_text_unowned(int index, std::string_view value);
   Result<void> bind_blob(int index, std::span<const std::uint8_t> value);
   Result<void> bind_null(int index);
 
