@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/present_copy.h"
+
 namespace pelr::readmodel {
 
 std::uint64_t ReadFrom::last_change(const base::sqlite::ChangeLog& log) const {
@@ -42,14 +44,14 @@ Result<std::string> ReadCache::answer(const base::sqlite::Pool& pool, std::strin
         break;
       }
       answers_.splice(answers_.begin(), answers_, kept);
-      return answers_.front().answer;
+      return base::present_copy(answers_.front().answer);
     }
   }
   Result<std::string> fresh = read();
   if (!fresh) return fresh;
   Kept kept{std::string(key), std::vector<ReadFrom>(sources), read_at, {}};
   if (changed_since(kept.sources, read_at, pool.changes())) return fresh;
-  kept.answer = *fresh;
+  kept.answer = base::present_copy(*fresh);
   std::lock_guard lock(mutex_);
   // An overlapping call may have kept the same key meanwhile.
   answers_.remove_if([key](const Kept& other) { return other.key == key; });

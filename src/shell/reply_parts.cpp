@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/json/writer.h"
+#include "base/present_copy.h"
 #include "shell/narrow_json.h"
 
 namespace pelr::shell {
@@ -73,6 +74,7 @@ std::optional<std::string> ListingCutter::next() {
   const std::size_t part_bytes = given_ == 0 ? sizes_.first : sizes_.rest;
   std::string part;
   part.reserve(part_bytes + part_bytes / 8);
+  base::make_present(part.data(), part.capacity());
   part += '[';
   do {
     const std::optional<std::size_t> end = element_end();

@@ -1,5 +1,6 @@
 #include "documents/document_commands/document_json.h"
 
+#include "base/present_copy.h"
 #include "domain/documents/document_kind_json.h"
 #include "domain/documents/extraction_json.h"
 
@@ -26,10 +27,13 @@ const Record<Document>& Codec<Document>::shape() {
 namespace pelr::documents {
 
 void DocumentsJson::add(const readmodel::StoredDocument& stored) {
+  const std::string record = json::write(stored.document);
+  const std::size_t extraction = stored.extraction_json ? stored.extraction_json->size() : 0;
+  base::make_room(out_, record.size() + extraction + 32);
   if (out_.size() > 1) out_ += ',';
   // The record without its extraction ends with the "}" that the extraction,
   // written last, would otherwise stand before.
-  out_ += json::write(stored.document);
+  out_ += record;
   if (!stored.extraction_json) return;
   out_.pop_back();
   out_ += R"(,"extraction":)";

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/json/codec.h"
+#include "base/present_copy.h"
 #include "base/utc_time.h"
 #include "domain/matters/jurisdiction.h"
 #include "domain/matters/matter_decisions.h"
@@ -91,6 +92,7 @@ class SummaryWriter {
   SummaryWriter(const std::unordered_map<std::string, std::uint32_t>& counts, std::size_t room)
       : counts_(counts.begin(), counts.end()) {
     out_.reserve(room);
+    base::make_present(out_.data(), out_.capacity());
   }
 
   Result<void> row(const base::sqlite::Statement& row) {
