@@ -67,7 +67,9 @@ void expect_decisions(const std::vector<DecisionCase<A, Command>>& cases, Decide
     SCOPED_TRACE(c.name);
     auto decided = decide(fold<A>(c.history), c.command);
     EXPECT_EQ(refusal_of(decided), c.refusal);
-    if (decided) EXPECT_EQ(*decided, c.events);
+    if (decided) {
+      EXPECT_EQ(*decided, c.events);
+    }
   }
 }
 
