@@ -100,7 +100,7 @@ class PendingCall {
   void answer_in_parts(ListingCutter& cutter) {
     static std::atomic<std::uint64_t> next_id{1};
     const std::string id = std::to_string(next_id.fetch_add(1));
-    post(reply_text(parted_envelope(id)));
+    post(reply_text(parts_envelope(id)));
     std::optional<std::string> first = cutter.next();
     const bool alone = !first || cutter.done();
     post_parts(id, 0, {first ? std::move(*first) : std::string()}, alone);

@@ -67,18 +67,28 @@ std::string ok_envelope(std::string_view value_json) {
   return out;
 }
 
-std::string bytes_envelope(std::string_view token) {
-  std::string out = R"({"ok":true,"bytes":)";
-  json::append_quoted(out, token);
+namespace {
+
+// {<opening>"<text>"}: an envelope of one quoted member after "ok".
+std::string quoting_envelope(std::string_view opening, std::string_view text) {
+  std::string out(opening);
+  json::append_quoted(out, text);
   out += '}';
   return out;
 }
 
+}  // namespace
+
+std::string bytes_envelope(std::string_view token) {
+  return quoting_envelope(R"({"ok":true,"bytes":)", token);
+}
+
+std::string parts_envelope(std::string_view id) {
+  return quoting_envelope(R"({"ok":true,"parts":)", id);
+}
+
 std::string error_envelope(std::string_view error) {
-  std::string out = R"({"ok":false,"error":)";
-  json::append_quoted(out, error);
-  out += '}';
-  return out;
+  return quoting_envelope(R"({"ok":false,"error":)", error);
 }
 
 }  // namespace pelr::shell

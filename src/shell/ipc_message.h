@@ -37,11 +37,14 @@ using IpcReading = std::expected<IpcRequest, std::string>;
 // resolves the call with the value; {"ok":false,"error":"<text>"} rejects it
 // with the plain text; {"ok":true,"bytes":"<token>"} resolves it with the
 // array of numbers of the bytes the script fetches under the token
-// (byte_replies.h). `value_json` must be one JSON value.
+// (byte_replies.h); {"ok":true,"parts":"<id>"} resolves it with the array
+// whose parts are delivered under the id, the last one marked
+// (reply_parts.h). `value_json` must be one JSON value.
 std::string ok_envelope(std::string_view value_json);
 inline constexpr std::string_view kOkOpening = R"({"ok":true,"value":)";
 inline constexpr std::string_view kOkClosing = "}";
 std::string error_envelope(std::string_view error);
 std::string bytes_envelope(std::string_view token);
+std::string parts_envelope(std::string_view id);
 
 }  // namespace pelr::shell

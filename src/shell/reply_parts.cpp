@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "base/json/writer.h"
 #include "base/present_copy.h"
 #include "shell/narrow_json.h"
 
@@ -109,13 +108,6 @@ std::vector<std::string> listing_parts(std::string_view value_json, PartSizes si
   while (std::optional<std::string> part = cutter.next()) parts.push_back(std::move(*part));
   if (cutter.failed()) return {};
   return parts;
-}
-
-std::string parted_envelope(std::string_view id) {
-  std::string out = R"({"ok":true,"parts":)";
-  json::append_quoted(out, id);
-  out += '}';
-  return out;
 }
 
 }  // namespace pelr::shell

@@ -71,9 +71,4 @@ class ListingCutter {
 
 std::vector<std::string> listing_parts(std::string_view value_json, PartSizes sizes, bool narrow);
 
-// The answer that stands for a parted one: {"ok":true,"parts":"<id>"}. The
-// bridge script gathers the parts delivered under `id`, the last one marked,
-// and resolves the call with the whole array.
-std::string parted_envelope(std::string_view id);
-
 }  // namespace pelr::shell

@@ -93,6 +93,8 @@ TEST(IpcMessage, EnvelopesCarryValuesAndPlainErrorTexts) {
   EXPECT_EQ(ok_envelope(R"({"a":[1,2]})"), R"({"ok":true,"value":{"a":[1,2]}})");
   EXPECT_EQ(error_envelope("Command no_such_command not found"),
             R"({"ok":false,"error":"Command no_such_command not found"})");
+  EXPECT_EQ(parts_envelope("17"), R"({"ok":true,"parts":"17"})");
+  EXPECT_EQ(bytes_envelope("ab"), R"({"ok":true,"bytes":"ab"})");
   // Quotes, backslashes, line breaks and non-ASCII text survive as text.
   const std::string awkward = "a \"quoted\" \\ path\nline \xE2\x80\x94 \xE2\x80\xA8 end";
   auto parsed = json::parse(error_envelope(awkward));

@@ -154,9 +154,5 @@ TEST(ListingCutter, GivesPartsOneAtATimeAndOwnsUpToAFaultFoundLate) {
   }
 }
 
-TEST(PartedEnvelope, NamesTheId) {
-  EXPECT_EQ(parted_envelope("17"), R"({"ok":true,"parts":"17"})");
-}
-
 }  // namespace
 }  // namespace pelr::shell
