@@ -4,20 +4,26 @@
 // of 100 events each), and the mix of a busy workspace (mixed_log.h), whose
 // documents, chats, tables and drafts fill every read table. Timed: the whole
 // start-up sequence (open both databases, prepare the tables, start the
-// actors, rebuild, sweep, fold the settings).
+// actors, rebuild, sweep, fold the settings). The projection actor copies the
+// rebuilt read model into its database file after answering, while the launch
+// goes on; each run waits for that copy untimed, so that no run overlaps the
+// one before (the launch benchmark in bench/launch/ sees it beside the page).
 //
 // Started with PELR_BENCH_SEED_MIXED_LOG=<folder>, it only writes the mixed
 // log of 100,000 events into the event database of that data folder and
 // ends: the launch benchmark (bench/launch/) starts the real window on it.
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "domain/matters/matter_event.h"
@@ -86,6 +92,8 @@ class SeededFolder {
     std::filesystem::remove_all(dir_, ignored);
   }
 
+  std::string read_model_file() const { return (dir_ / kReadModelFileName).string(); }
+
   StartupConfig config() const {
     const std::string read_url = sqlite_url(dir_ / kReadModelFileName);
     return StartupConfig{.event_store_url = derive_event_store_url(read_url),
@@ -98,14 +106,32 @@ class SeededFolder {
   std::filesystem::path dir_;
 };
 
+// Waits until no checkpoint of the database at `path` is running, then
+// copies what its log still holds: a checkpoint that finds another one
+// running fails at once with SQLITE_BUSY.
+void wait_for_checkpoint(const std::string& path) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    while (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) ==
+           SQLITE_BUSY) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  sqlite3_close(db);
+}
+
 void start_up_from(const SeededFolder& folder, benchmark::State& state) {
   for (auto _ : state) {
+    const auto begun = std::chrono::steady_clock::now();
     auto started = start_up(folder.config());
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count());
     if (!started) {
       state.SkipWithError(started.error().c_str());
       return;
     }
     benchmark::DoNotOptimize(started->state.get());
+    wait_for_checkpoint(folder.read_model_file());
   }
 }
 
@@ -114,7 +140,7 @@ void BM_StartUpWith100kEvents(benchmark::State& state) {
   start_up_from(folder, state);
   state.counters["events"] = kMatters * kEventsPerMatter;
 }
-BENCHMARK(BM_StartUpWith100kEvents)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_StartUpWith100kEvents)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 void BM_StartUpWithMixed100kEvents(benchmark::State& state) {
   static std::uint64_t events = 0;
@@ -125,7 +151,7 @@ void BM_StartUpWithMixed100kEvents(benchmark::State& state) {
 }
 BENCHMARK(BM_StartUpWithMixed100kEvents)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
+    ->UseManualTime()
     ->Iterations(3);
 
 }  // namespace

@@ -2,25 +2,29 @@
 // launch: its cost must follow the size of the log and stay small.
 //
 // The log is seeded once per size with the mix of a busy workspace
-// (mixed_log.h). Reported: events applied per second, and the peak growth of
+// (mixed_log.h). Reported: events applied per second (the rebuild with the
+// checkpoint after it), and the peak growth of
 // the resident size during the first rebuild of the workspace (as at a
 // launch, before anything has warmed the allocator).
 //
-// The baseline, in the same run, does the rebuild's work without the replay:
-// it reads every event row of the log and parses its `data` and `metadata`
-// JSON with a plain library (nlohmann::json), as any program that turns
-// events into rows must, then empties the read tables and writes into them
-// exactly the rows the rebuild leaves there (every table, with its indexes),
-// in one transaction on a database with the read model's settings (WAL,
-// synchronous=NORMAL, one checkpoint at the end). The rebuild's rate read as
-// a share of the copy's is what the replay costs beyond moving the bytes and
-// reading the JSON. (Until 18 Dec 2026 the copy read the rows without parsing
-// them, a baseline that did less than any replay can; BM_PlainCopyOfLog still
-// reports that copy's time beside, as unparsed_copy_ms.) The rebuild decodes on two more threads;
-// so that the share measures work rather than cores, BM_RebuildShareOfPlainCopy runs both on one
-// CPU, alternating which goes first (counter share_of_copy: the rebuild's rate over the copy's;
-// goal at least 1.0; share_of_unparsed_copy: the same against the copy that does not parse the
-// JSON).
+// The baseline, in the same run, does the rebuild's work without the replay: it
+// reads every event row of the log and parses its `data` and `metadata` JSON
+// with a plain library (nlohmann::json), as any program that turns events into
+// rows must, then empties the read tables and writes into them exactly the rows
+// the rebuild leaves there (every table, with its indexes), in one transaction
+// on a database with the read model's settings (WAL, synchronous=NORMAL, and
+// for the run the rebuild's secure_delete=FAST and 16 MiB of page cache; one
+// checkpoint at the end). The rebuild is timed with the checkpoint the
+// projection actor runs after it, so both copy the same pages into the database
+// file. The rebuild's rate read as a share of the copy's is what the replay
+// costs beyond moving the bytes and reading the JSON. (Until 18 Dec 2026 the
+// copy read the rows without parsing them, a baseline that did less than any
+// replay can; BM_PlainCopyOfLog still reports that copy's time beside, as
+// unparsed_copy_ms.) The rebuild decodes on two more threads; so that the share
+// measures work rather than cores, BM_RebuildShareOfPlainCopy runs both on one
+// CPU, alternating which goes first (counter share_of_copy: the rebuild's rate
+// over the copy's; goal at least 1.0; share_of_unparsed_copy: the same against
+// the copy that does not parse the JSON).
 
 #include <benchmark/benchmark.h>
 #include <sched.h>
@@ -92,13 +96,23 @@ Workspace& workspace(std::uint64_t events) {
   return *w;
 }
 
+// The launch's rebuild and the checkpoint the projection actor runs after it.
+pelr::Result<std::uint64_t> rebuild_and_checkpoint(Workspace& w) {
+  pelr::Result<std::uint64_t> rebuilt = pelr::readmodel::rebuild_projections(*w.store, *w.pool);
+  if (!rebuilt) return rebuilt;
+  if (auto copied = pelr::readmodel::checkpoint_after_rebuild(*w.pool); !copied) {
+    return std::unexpected(copied.error());
+  }
+  return rebuilt;
+}
+
 void BM_RebuildFromLog(benchmark::State& state) {
   Workspace& w = workspace(static_cast<std::uint64_t>(state.range(0)));
   std::uint64_t applied = 0;
   double first_peak_mib = -1;
   for (auto _ : state) {
     pelr::Result<std::uint64_t> rebuilt = 0;
-    const auto rebuild = [&] { rebuilt = pelr::readmodel::rebuild_projections(*w.store, *w.pool); };
+    const auto rebuild = [&] { rebuilt = rebuild_and_checkpoint(w); };
     if (w.rebuilds++ == 0) {
       first_peak_mib = pelr::bench::peak_extra_mib(rebuild);
     } else {
@@ -161,7 +175,7 @@ const ReadTables& rebuilt_tables(Workspace& w) {
   static std::map<const Workspace*, ReadTables> made;
   auto found = made.find(&w);
   if (found != made.end()) return found->second;
-  if (auto rebuilt = pelr::readmodel::rebuild_projections(*w.store, *w.pool); !rebuilt) {
+  if (auto rebuilt = rebuild_and_checkpoint(w); !rebuilt) {
     throw std::runtime_error(rebuilt.error().message());
   }
   ++w.rebuilds;
@@ -211,8 +225,10 @@ sqlite3* open_copy_target(const Workspace& w, const ReadTables& tables) {
   const bool fresh = !std::filesystem::exists(target);
   sqlite3_open_v2(target.c_str(), &to,
                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-  sqlite3_exec(to, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr,
-               nullptr);
+  sqlite3_exec(to,
+               "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA secure_delete=FAST; "
+               "PRAGMA cache_size=-16384;",
+               nullptr, nullptr, nullptr);
   if (fresh) {
     for (const std::string& sql : tables.schema) {
       sqlite3_exec(to, sql.c_str(), nullptr, nullptr, nullptr);
@@ -365,7 +381,7 @@ void BM_RebuildShareOfPlainCopy(benchmark::State& state) {
   bool rebuild_first = true;
   for (auto _ : state) {
     pelr::Result<std::uint64_t> rebuilt = 0;
-    const auto rebuild = [&] { rebuilt = pelr::readmodel::rebuild_projections(*w.store, *w.pool); };
+    const auto rebuild = [&] { rebuilt = rebuild_and_checkpoint(w); };
     const auto copy = [&] { benchmark::DoNotOptimize(copy_rows(w, tables)); };
     const auto unparsed_copy = [&] {
       benchmark::DoNotOptimize(copy_rows(w, tables, EventJson::kUnparsed));

@@ -5,9 +5,11 @@
 #include <sys/random.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "base/debug_quote.h"
 #include "base/unicode.h"
@@ -18,11 +20,19 @@ namespace {
 constexpr std::string_view kUrnPrefix = "urn:uuid:";
 constexpr std::array<std::size_t, 5> kGroupLengths = {8, 4, 4, 4, 12};
 
+// Each byte's value as a hexadecimal digit, or 0xFF.
+constexpr std::array<std::uint8_t, 256> kHexValues = [] {
+  std::array<std::uint8_t, 256> values{};
+  values.fill(0xFF);
+  for (int c = '0'; c <= '9'; ++c) values[static_cast<std::size_t>(c)] = c - '0';
+  for (int c = 'a'; c <= 'f'; ++c) values[static_cast<std::size_t>(c)] = c - 'a' + 10;
+  for (int c = 'A'; c <= 'F'; ++c) values[static_cast<std::size_t>(c)] = c - 'A' + 10;
+  return values;
+}();
+
 int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+  const std::uint8_t value = kHexValues[static_cast<unsigned char>(c)];
+  return value == 0xFF ? -1 : value;
 }
 
 Uuid with_version(Uuid::Bytes bytes, int version) {
@@ -72,22 +82,34 @@ Uuid Uuid::new_v5(const Uuid& name_space, std::string_view name) {
 
 namespace {
 
-// The hyphenated form with every other character a hexadecimal digit: what
-// every stored id is, read once per row of every listing, so it is told
-// apart in one pass before the checks that name what is wrong.
-bool is_plain_hyphenated(std::string_view text) {
-  if (text.size() != 36) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const bool hyphen_place = i == 8 || i == 13 || i == 18 || i == 23;
-    if (hyphen_place ? text[i] != '-' : hex_value(text[i]) < 0) return false;
+// The value of the hyphenated form with every other character a hexadecimal
+// digit, or nothing for any other text. Every stored id has that form and is
+// read once per row of every listing and several times per event replayed,
+// so it is read in one pass before the checks that name what is wrong.
+std::optional<Uuid> parse_plain_hyphenated(std::string_view text) {
+  if (text.size() != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' ||
+      text[23] != '-') {
+    return std::nullopt;
   }
-  return true;
+  // Where each byte's two digits begin.
+  static constexpr std::array<std::uint8_t, 16> kDigitPairs = {0,  2,  4,  6,  9,  11, 14, 16,
+                                                               19, 21, 24, 26, 28, 30, 32, 34};
+  Uuid::Bytes bytes{};
+  std::uint8_t seen = 0;  // every digit's value ORed: 0xFF marks a non-digit
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const std::uint8_t high = kHexValues[static_cast<unsigned char>(text[kDigitPairs[i]])];
+    const std::uint8_t low = kHexValues[static_cast<unsigned char>(text[kDigitPairs[i] + 1u])];
+    seen |= high | low;
+    bytes[i] = static_cast<std::uint8_t>(high << 4 | low);
+  }
+  if (seen > 0x0F) return std::nullopt;
+  return Uuid(bytes);
 }
 
 }  // namespace
 
 Result<Uuid> Uuid::parse(std::string_view text) {
-  if (is_plain_hyphenated(text)) return from_checked_hex(text);
+  if (std::optional<Uuid> plain = parse_plain_hyphenated(text)) return *plain;
   // Take off the wrapper of the braced and the URN forms; both wrap the
   // hyphenated form only.
   std::string_view body = text;

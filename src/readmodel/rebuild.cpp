@@ -1,5 +1,6 @@
 #include "readmodel/rebuild.h"
 
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -249,6 +250,36 @@ Result<std::uint64_t> rebuild_groups(const store::SqlEventStore& store,
   return applied;
 }
 
+// A setting of the rebuild's connection for the run: what it is, then what
+// the connection had before.
+struct RunSetting {
+  std::string_view pragma;
+  std::int64_t during;
+  std::int64_t before = 0;
+};
+
+// The settings the run changes. Emptying a table frees its pages, and secure
+// deletion would zero each of them first only for the refill to write the same
+// rows over them: FAST (2) still clears what is deleted from pages written
+// anyway. The refill touches the pages of a group's indexes in no order, and
+// a page spilled to the log for room is read back and written again: 16 MiB
+// of cache (in KiB when negative) holds them for the run.
+constexpr std::array<RunSetting, 2> kRunSettings = {RunSetting{"secure_delete", 2},
+                                                    RunSetting{"cache_size", -16384}};
+
+// The value of an integer pragma.
+Result<std::int64_t> pragma_value(base::sqlite::Connection& db, std::string_view pragma) {
+  Result<base::sqlite::Statement> read = db.prepare("PRAGMA " + std::string(pragma));
+  if (!read) return fail(read.error());
+  Result<bool> row = read->step();
+  if (!row) return fail(row.error());
+  return *row ? read->column_int64(0) : 0;
+}
+
+Result<void> set_pragma(base::sqlite::Connection& db, std::string_view pragma, std::int64_t value) {
+  return db.execute("PRAGMA " + std::string(pragma) + "=" + std::to_string(value));
+}
+
 }  // namespace
 
 Result<std::uint64_t> rebuild_projections(const store::SqlEventStore& store,
@@ -257,16 +288,40 @@ Result<std::uint64_t> rebuild_projections(const store::SqlEventStore& store,
   Result<base::sqlite::PooledConnection> connection = pool.acquire();
   if (!connection) return fail(connection.error());
   base::sqlite::Connection& db = **connection;
+  std::array<RunSetting, kRunSettings.size()> settings = kRunSettings;
+  for (RunSetting& setting : settings) {
+    Result<std::int64_t> before = pragma_value(db, setting.pragma);
+    if (!before) return fail(before.error());
+    setting.before = *before;
+  }
+  const auto put_back = [&]() -> Result<void> {
+    for (const RunSetting& setting : settings) {
+      if (Result<void> done = set_pragma(db, setting.pragma, setting.before); !done) return done;
+    }
+    return {};
+  };
+  for (const RunSetting& setting : settings) {
+    if (Result<void> done = set_pragma(db, setting.pragma, setting.during); !done) {
+      static_cast<void>(put_back());
+      return fail(done.error());
+    }
+  }
   // Every group's commit would otherwise copy the log into the database file
   // as it passes the automatic checkpoint's size: one checkpoint after the run
-  // copies each page once and leaves the next launch a short log.
+  // (checkpoint_after_rebuild) copies each page once.
   db.set_auto_checkpoint(false);
   Result<std::uint64_t> applied = rebuild_groups(store, db, committed);
   db.set_auto_checkpoint(true);
-  Result<void> checkpointed = db.execute("PRAGMA wal_checkpoint(PASSIVE)");
+  Result<void> restored = put_back();
   if (!applied) return applied;
-  if (!checkpointed) return fail(checkpointed.error());
+  if (!restored) return fail(restored.error());
   return applied;
+}
+
+Result<void> checkpoint_after_rebuild(const base::sqlite::Pool& pool) {
+  Result<base::sqlite::PooledConnection> connection = pool.acquire();
+  if (!connection) return fail(connection.error());
+  return (*connection)->execute("PRAGMA wal_checkpoint(PASSIVE)");
 }
 
 }  // namespace pelr::readmodel

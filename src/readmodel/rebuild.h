@@ -33,8 +33,12 @@
 // one query), taking turns, a few parcels ahead of the one writing their
 // rows, so memory holds a handful of parcels' events whatever the log's size.
 // The
-// automatic checkpoint is held off during the run and one checkpoint follows
-// it. Nothing is logged.
+// automatic checkpoint is held off during the run, so the run leaves the
+// whole refill in the write-ahead log for checkpoint_after_rebuild to copy
+// into the database file once. For the run, the connection's secure deletion
+// is FAST (freed pages are not zeroed: the refill writes the same rows over
+// them) and its page cache 16 MiB; its own settings are put back after it.
+// Nothing is logged.
 //
 // `committed`, when given, is called with each group right after its commit,
 // on the calling thread, before the next group starts: from then on the
@@ -60,5 +64,13 @@ using GroupCommitted = std::function<void(TableGroup)>;
 Result<std::uint64_t> rebuild_projections(const store::SqlEventStore& store,
                                           const base::sqlite::Pool& pool,
                                           const GroupCommitted& committed = {});
+
+// Copies what a rebuild left in the read model's write-ahead log into the
+// database file (a passive checkpoint: it waits for no reader or writer, and
+// leaves what they hold for the next checkpoint), so that the log stays short
+// and no later commit pays for the copy. About as long as the rebuild's
+// writing: the projection actor runs it after it has answered the rebuild, so
+// the launch does not wait for it. The SQL layer's error, unchanged.
+Result<void> checkpoint_after_rebuild(const base::sqlite::Pool& pool);
 
 }  // namespace pelr::readmodel

@@ -195,6 +195,9 @@ class CommandWorkspace : public ::testing::Test {
     ASSERT_TRUE(done) << done.error().message();
   }
 
+  // The read model's database file.
+  std::string read_model_file() const { return dir_.file("pellarion.sqlite3"); }
+
   // Runs `sql` on the event database, outside the store.
   void event_sql(const std::string& sql) {
     auto db = base::sqlite::Connection::open(dir_.file("pellarion-events.sqlite3"), {});

@@ -1,5 +1,11 @@
 // The projection actor: the launch's rebuild of every read table, its count,
-// its failure as a reply, and a request without a reply sender.
+// its failure as a reply, a request without a reply sender, and the copy of
+// its rows into the database file.
+
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
 
 #include "command_test_support.h"
 #include "domain/stream_ids.h"
@@ -70,6 +76,36 @@ TEST_F(ProjectionRebuild, ARebuildWithoutAReplySenderStillRuns) {
   ProjectionActorState state{store_, *pool_};
   handle_rebuild_request(state, Rebuild{std::nullopt});
   EXPECT_TRUE(*readmodel::find_matter(*pool_, id));
+}
+
+// What the database file itself holds, the write-ahead log left aside: the
+// titles of its matters.
+std::vector<std::string> matter_titles_in_file(const std::string& path) {
+  sqlite3* db = nullptr;
+  std::vector<std::string> titles;
+  if (sqlite3_open_v2(("file:" + path + "?immutable=1").c_str(), &db,
+                      SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* read = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT title FROM matters", -1, &read, nullptr) == SQLITE_OK) {
+      while (sqlite3_step(read) == SQLITE_ROW) {
+        titles.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(read, 0)));
+      }
+    }
+    sqlite3_finalize(read);
+  }
+  sqlite3_close(db);
+  return titles;
+}
+
+TEST_F(ProjectionRebuild, TheRebuiltRowsAreCopiedIntoTheDatabaseFileAfterTheReply) {
+  create_matter();
+  ASSERT_TRUE(readmodel::rebuild_projections(*store_, *pool_));
+  // The rebuild alone leaves its rows in the write-ahead log.
+  EXPECT_TRUE(matter_titles_in_file(read_model_file()).empty());
+
+  ProjectionActorState state{store_, *pool_};
+  handle_rebuild_request(state, Rebuild{std::nullopt});
+  EXPECT_EQ(matter_titles_in_file(read_model_file()), std::vector<std::string>{"Acme"});
 }
 
 }  // namespace

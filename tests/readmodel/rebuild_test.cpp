@@ -289,6 +289,37 @@ TEST_F(Rebuild, TellsOfEachGroupOnceItsRowsAreCommitted) {
                                            TableGroup::kDocuments, TableGroup::kWorkflows}));
 }
 
+// The rebuild sets its connection's secure deletion and cache for the run;
+// every connection has its own settings afterwards, whatever the outcome.
+TEST_F(Rebuild, PutsTheConnectionsSettingsBack) {
+  writer();  // the live updates' connection, held throughout
+  const auto modes = [&] {
+    // Held at once: every connection of the pool but the writer's.
+    std::vector<base::sqlite::PooledConnection> all;
+    std::vector<std::pair<std::int64_t, std::int64_t>> found;
+    for (std::size_t i = 1; i < base::sqlite::PoolOptions{}.max_connections; ++i) {
+      auto connection = pool_->acquire();
+      EXPECT_TRUE(connection) << connection.error().message();
+      if (!connection) break;
+      const auto value = [&](const char* sql) -> std::int64_t {
+        auto read = (*connection)->prepare(sql);
+        EXPECT_TRUE(read && read->step().value_or(false)) << sql;
+        return read ? read->column_int64(0) : -1;
+      };
+      found.emplace_back(value("PRAGMA secure_delete"), value("PRAGMA cache_size"));
+      all.push_back(std::move(*connection));
+    }
+    return found;
+  };
+  const auto before = modes();
+  seed_every_kind();
+  ASSERT_TRUE(rebuild());
+  EXPECT_EQ(modes(), before);
+  append<tabular::TableEventCodec>("table-xyz", tabular::Created{id(1), "bad"});
+  ASSERT_FALSE(rebuild());
+  EXPECT_EQ(modes(), before);
+}
+
 // A log of many streams is read ahead in parcels by more than one thread: every
 // event is still applied once, and of two faults the one listed first ends
 // the run, whichever thread read it.
