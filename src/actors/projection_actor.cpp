@@ -1,5 +1,9 @@
 #include "actors/projection_actor.h"
 
+#include <pthread.h>
+#include <sched.h>
+
+#include <thread>
 #include <utility>
 
 #include "actors/spawn_actor.h"
@@ -12,6 +16,24 @@ namespace {
 
 constexpr std::string_view kProjectionLogTarget = "actors::projection";
 
+// The copy runs on a thread of its own at the idle priority: it is upkeep,
+// and at a launch the window is drawing its first screen at that moment and
+// must not wait for a processor behind it. Where the idle priority is refused
+// the copy runs at the usual one.
+void copy_into_file_when_idle(base::sqlite::Pool pool) {
+  std::thread([pool = std::move(pool)] {
+    pthread_setname_np(pthread_self(), "checkpoint");
+    const sched_param none{};
+    static_cast<void>(pthread_setschedparam(pthread_self(), SCHED_IDLE, &none));
+    if (Result<void> copied = readmodel::checkpoint_after_rebuild(pool); !copied) {
+      base::log_warn(kProjectionLogTarget,
+                     "could not copy the rebuilt read model into its database file; the next "
+                     "checkpoint copies it",
+                     {{"reason", copied.error().message()}});
+    }
+  }).detach();
+}
+
 }  // namespace
 
 void handle_rebuild_request(ProjectionActorState& state, ProjectionMessage message) {
@@ -19,12 +41,7 @@ void handle_rebuild_request(ProjectionActorState& state, ProjectionMessage messa
   Result<std::uint64_t> applied =
       readmodel::rebuild_projections(*state.store, state.pool, rebuild.committed);
   if (rebuild.reply) reply(*rebuild.reply, std::move(applied));
-  if (Result<void> copied = readmodel::checkpoint_after_rebuild(state.pool); !copied) {
-    base::log_warn(kProjectionLogTarget,
-                   "could not copy the rebuilt read model into its database file; the next "
-                   "checkpoint copies it",
-                   {{"reason", copied.error().message()}});
-  }
+  copy_into_file_when_idle(state.pool);
 }
 
 ProjectionActor spawn_projection_actor(std::shared_ptr<const store::SqlEventStore> store,

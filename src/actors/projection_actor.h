@@ -11,12 +11,13 @@
 //   normally. Without a reply sender the outcome is dropped, a failure
 //   included. An asker that has gone is no failure either. `committed`, when
 //   given, hears of each group of read tables as the rebuild commits it, on
-//   the actor's thread (rebuild.h). After replying, the handler copies the
-//   rebuild's write-ahead log into the database file
-//   (checkpoint_after_rebuild), so the launch goes on meanwhile; a failure of
-//   that copy is logged at WARN (target "actors::projection", field `reason`)
-//   and changes nothing else: the rows are committed, and SQLite's next
-//   checkpoint copies them.
+//   the actor's thread (rebuild.h). After replying, the handler starts the
+//   copy of the rebuild's write-ahead log into the database file
+//   (checkpoint_after_rebuild) on a thread of its own at the idle priority,
+//   so the launch goes on meanwhile and the window's first screen never waits
+//   for it; a failure of that copy is logged at WARN (target
+//   "actors::projection", field `reason`) and changes nothing else: the rows
+//   are committed, and SQLite's next checkpoint copies them.
 //
 // While the rebuild runs, nothing else writes the read tables: the command
 // actor exists but start-up asks it nothing until the rebuild has answered.
