@@ -20,8 +20,8 @@ constexpr std::string_view kProjectionLogTarget = "actors::projection";
 // and at a launch the window is drawing its first screen at that moment and
 // must not wait for a processor behind it. Where the idle priority is refused
 // the copy runs at the usual one.
-void copy_into_file_when_idle(base::sqlite::Pool pool) {
-  std::thread([pool = std::move(pool)] {
+std::jthread copy_into_file_when_idle(base::sqlite::Pool pool) {
+  return std::jthread([pool = std::move(pool)] {
     pthread_setname_np(pthread_self(), "checkpoint");
     const sched_param none{};
     static_cast<void>(pthread_setschedparam(pthread_self(), SCHED_IDLE, &none));
@@ -31,7 +31,7 @@ void copy_into_file_when_idle(base::sqlite::Pool pool) {
                      "checkpoint copies it",
                      {{"reason", copied.error().message()}});
     }
-  }).detach();
+  });
 }
 
 }  // namespace
@@ -41,7 +41,7 @@ void handle_rebuild_request(ProjectionActorState& state, ProjectionMessage messa
   Result<std::uint64_t> applied =
       readmodel::rebuild_projections(*state.store, state.pool, rebuild.committed);
   if (rebuild.reply) reply(*rebuild.reply, std::move(applied));
-  copy_into_file_when_idle(state.pool);
+  state.copy = copy_into_file_when_idle(state.pool);
 }
 
 ProjectionActor spawn_projection_actor(std::shared_ptr<const store::SqlEventStore> store,

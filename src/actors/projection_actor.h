@@ -15,9 +15,9 @@
 //   copy of the rebuild's write-ahead log into the database file
 //   (checkpoint_after_rebuild) on a thread of its own at the idle priority,
 //   so the launch goes on meanwhile and the window's first screen never waits
-//   for it; a failure of that copy is logged at WARN (target
-//   "actors::projection", field `reason`) and changes nothing else: the rows
-//   are committed, and SQLite's next checkpoint copies them.
+//   for it (a later Rebuild, and the end of the actor, wait for that copy); a failure of that copy
+//   is logged at WARN (target "actors::projection", field `reason`) and changes nothing else: the
+//   rows are committed, and SQLite's next checkpoint copies them.
 //
 // While the rebuild runs, nothing else writes the read tables: the command
 // actor exists but start-up asks it nothing until the rebuild has answered.
@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <variant>
 
 #include "actors/actor_ref.h"
@@ -48,6 +49,9 @@ using ProjectionActor = ActorRef<ProjectionMessage>;
 struct ProjectionActorState {
   std::shared_ptr<const store::SqlEventStore> store;
   base::sqlite::Pool pool;  // the read-model database
+  // The copy into the database file after the last rebuild. Destroying the
+  // state waits for it, so nothing the pool refers to goes first.
+  std::jthread copy;
 };
 
 // The actor's handler.

@@ -4,9 +4,7 @@
 
 #include <sqlite3.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "command_test_support.h"
@@ -107,13 +105,8 @@ TEST_F(ProjectionRebuild, TheRebuiltRowsAreCopiedIntoTheDatabaseFileAfterTheRepl
 
   ProjectionActorState state{store_, *pool_};
   handle_rebuild_request(state, Rebuild{std::nullopt});
-  // The copy runs on a thread of its own after the handler.
-  std::vector<std::string> titles;
-  for (int wait = 0; wait < 1000 && titles.empty(); ++wait) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    titles = matter_titles_in_file(read_model_file());
-  }
-  EXPECT_EQ(titles, std::vector<std::string>{"Acme"});
+  state.copy.join();  // the copy runs on a thread of its own after the handler
+  EXPECT_EQ(matter_titles_in_file(read_model_file()), std::vector<std::string>{"Acme"});
 }
 
 }  // namespace
