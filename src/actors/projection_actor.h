@@ -15,9 +15,10 @@
 //   copy of the rebuild's write-ahead log into the database file
 //   (checkpoint_after_rebuild) on a thread of its own at the idle priority,
 //   so the launch goes on meanwhile and the window's first screen never waits
-//   for it (a later Rebuild, and the end of the actor, wait for that copy); a failure of that copy
-//   is logged at WARN (target "actors::projection", field `reason`) and changes nothing else: the
-//   rows are committed, and SQLite's next checkpoint copies them.
+//   for it; a later Rebuild, and the end of the actor, wait for that copy. A
+//   failure of the copy is logged at WARN (target "actors::projection", field
+//   `reason`) and changes nothing else: the rows are committed, and SQLite's
+//   next checkpoint copies them.
 //
 // While the rebuild runs, nothing else writes the read tables: the command
 // actor exists but start-up asks it nothing until the rebuild has answered.

@@ -32,8 +32,7 @@
 // streams of a pass in parcels of a few hundred events (a parcel's streams by
 // one query), taking turns, a few parcels ahead of the one writing their
 // rows, so memory holds a handful of parcels' events whatever the log's size.
-// The
-// automatic checkpoint is held off during the run, so the run leaves the
+// The automatic checkpoint is held off during the run, so the run leaves the
 // whole refill in the write-ahead log for checkpoint_after_rebuild to copy
 // into the database file once. For the run, the connection's secure deletion
 // is FAST (freed pages are not zeroed: the refill writes the same rows over
