@@ -100,7 +100,9 @@ Workspace& workspace(std::uint64_t events) {
 pelr::Result<std::uint64_t> rebuild_and_checkpoint(Workspace& w) {
   pelr::Result<std::uint64_t> rebuilt = pelr::readmodel::rebuild_projections(*w.store, *w.pool);
   if (!rebuilt) return rebuilt;
-  if (auto copied = pelr::readmodel::checkpoint_after_rebuild(*w.pool); !copied) {
+  auto own = pelr::readmodel::open_checkpoint_connection(*w.pool);
+  if (!own) return std::unexpected(own.error());
+  if (auto copied = pelr::readmodel::checkpoint_after_rebuild(*own); !copied) {
     return std::unexpected(copied.error());
   }
   return rebuilt;

@@ -16,20 +16,25 @@ namespace {
 
 constexpr std::string_view kProjectionLogTarget = "actors::projection";
 
+void log_copy_failure(const Error& error) {
+  base::log_warn(kProjectionLogTarget,
+                 "could not copy the rebuilt read model into its database file; the next "
+                 "checkpoint copies it",
+                 {{"reason", error.message()}});
+}
+
 // The copy runs on a thread of its own at the idle priority: it is upkeep,
 // and at a launch the window is drawing its first screen at that moment and
 // must not wait for a processor behind it. Where the idle priority is refused
-// the copy runs at the usual one.
-std::jthread copy_into_file_when_idle(base::sqlite::Pool pool) {
-  return std::jthread([pool = std::move(pool)] {
+// the copy runs at the usual one. Its connection is its own, opened before
+// the reply, so it may run on after whoever asked for the rebuild has gone.
+std::jthread copy_into_file_when_idle(base::sqlite::Connection db) {
+  return std::jthread([db = std::move(db)]() mutable {
     pthread_setname_np(pthread_self(), "checkpoint");
     const sched_param none{};
     static_cast<void>(pthread_setschedparam(pthread_self(), SCHED_IDLE, &none));
-    if (Result<void> copied = readmodel::checkpoint_after_rebuild(pool); !copied) {
-      base::log_warn(kProjectionLogTarget,
-                     "could not copy the rebuilt read model into its database file; the next "
-                     "checkpoint copies it",
-                     {{"reason", copied.error().message()}});
+    if (Result<void> copied = readmodel::checkpoint_after_rebuild(db); !copied) {
+      log_copy_failure(copied.error());
     }
   });
 }
@@ -40,8 +45,13 @@ void handle_rebuild_request(ProjectionActorState& state, ProjectionMessage messa
   Rebuild& rebuild = std::get<Rebuild>(message);
   Result<std::uint64_t> applied =
       readmodel::rebuild_projections(*state.store, state.pool, rebuild.committed);
+  Result<base::sqlite::Connection> own = readmodel::open_checkpoint_connection(state.pool);
   if (rebuild.reply) reply(*rebuild.reply, std::move(applied));
-  state.copy = copy_into_file_when_idle(state.pool);
+  if (!own) {
+    log_copy_failure(own.error());
+    return;
+  }
+  state.copy = copy_into_file_when_idle(std::move(*own));
 }
 
 ProjectionActor spawn_projection_actor(std::shared_ptr<const store::SqlEventStore> store,

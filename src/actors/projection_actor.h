@@ -14,11 +14,10 @@
 //   the actor's thread (rebuild.h). After replying, the handler starts the
 //   copy of the rebuild's write-ahead log into the database file
 //   (checkpoint_after_rebuild) on a thread of its own at the idle priority,
-//   so the launch goes on meanwhile and the window's first screen never waits
-//   for it; a later Rebuild, and the end of the actor, wait for that copy. A
-//   failure of the copy is logged at WARN (target "actors::projection", field
-//   `reason`) and changes nothing else: the rows are committed, and SQLite's
-//   next checkpoint copies them.
+//   with a connection of its own opened before the reply, so the launch goes on meanwhile and the
+//   window's first screen never waits for it; the next copy, and the end of the actor, wait for
+//   that one. A failure of the copy is logged at WARN (target "actors::projection", field `reason`)
+//   and changes nothing else: the rows are committed, and SQLite's next checkpoint copies them.
 //
 // While the rebuild runs, nothing else writes the read tables: the command
 // actor exists but start-up asks it nothing until the rebuild has answered.
@@ -50,8 +49,8 @@ using ProjectionActor = ActorRef<ProjectionMessage>;
 struct ProjectionActorState {
   std::shared_ptr<const store::SqlEventStore> store;
   base::sqlite::Pool pool;  // the read-model database
-  // The copy into the database file after the last rebuild. Destroying the
-  // state waits for it, so nothing the pool refers to goes first.
+  // The copy into the database file after the last rebuild, on a connection
+  // of its own. The next copy, and the end of the state, wait for it.
   std::jthread copy;
 };
 

@@ -318,10 +318,25 @@ Result<std::uint64_t> rebuild_projections(const store::SqlEventStore& store,
   return applied;
 }
 
-Result<void> checkpoint_after_rebuild(const base::sqlite::Pool& pool) {
-  Result<base::sqlite::PooledConnection> connection = pool.acquire();
-  if (!connection) return fail(connection.error());
-  return (*connection)->execute("PRAGMA wal_checkpoint(PASSIVE)");
+Result<base::sqlite::Connection> open_checkpoint_connection(const base::sqlite::Pool& pool) {
+  std::string file;
+  {
+    Result<base::sqlite::PooledConnection> pooled = pool.acquire();
+    if (!pooled) return fail(pooled.error());
+    Result<base::sqlite::Statement> list = (*pooled)->prepare("PRAGMA database_list");
+    if (!list) return fail(list.error());
+    Result<bool> row = list->step();
+    if (!row) return fail(row.error());
+    if (*row) file = list->column_text(2);  // the first row is the main database
+  }
+  base::sqlite::ConnectionOptions options;
+  options.create = false;
+  options.synchronous = base::sqlite::Synchronous::kNormal;
+  return base::sqlite::Connection::open(file, options);
+}
+
+Result<void> checkpoint_after_rebuild(base::sqlite::Connection& db) {
+  return db.execute("PRAGMA wal_checkpoint(PASSIVE)");
 }
 
 }  // namespace pelr::readmodel

@@ -64,12 +64,18 @@ Result<std::uint64_t> rebuild_projections(const store::SqlEventStore& store,
                                           const base::sqlite::Pool& pool,
                                           const GroupCommitted& committed = {});
 
+// A connection of its own to the pool's database file, for
+// checkpoint_after_rebuild on a thread that may outlive what the pool refers
+// to (its clock): once opened it needs nothing of the pool. The SQL layer's
+// error, unchanged.
+Result<base::sqlite::Connection> open_checkpoint_connection(const base::sqlite::Pool& pool);
+
 // Copies what a rebuild left in the read model's write-ahead log into the
 // database file (a passive checkpoint: it waits for no reader or writer, and
 // leaves what they hold for the next checkpoint), so that the log stays short
 // and no later commit pays for the copy. About as long as the rebuild's
 // writing: the projection actor runs it after it has answered the rebuild, so
 // the launch does not wait for it. The SQL layer's error, unchanged.
-Result<void> checkpoint_after_rebuild(const base::sqlite::Pool& pool);
+Result<void> checkpoint_after_rebuild(base::sqlite::Connection& db);
 
 }  // namespace pelr::readmodel
