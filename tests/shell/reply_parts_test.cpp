@@ -73,15 +73,21 @@ TEST(ListingParts, GivesNoneForWhatIsNoListing) {
   }
 }
 
-TEST(ListingParts, PartsAreAsLargeAsAsked) {
+// A listing's text, its closing bracket left off: `count` strings of
+// `width` letters each.
+std::string strings_listing(int count, std::size_t width) {
   std::string value = "[";
-  for (int i = 0; i < 1000; ++i) {
+  for (int i = 0; i < count; ++i) {
     if (i > 0) value += ',';
     value += '"';
-    value.append(97, 'a');
+    value.append(width, 'a');
     value += '"';
   }
-  value += "]";
+  return value;
+}
+
+TEST(ListingParts, PartsAreAsLargeAsAsked) {
+  const std::string value = strings_listing(1000, 97) + "]";
   const std::vector<std::string> parts = listing_parts(value, {1000, 10'000}, false);
   ASSERT_GE(parts.size(), 3u);
   EXPECT_GE(parts.front().size(), 1000u);
@@ -95,14 +101,7 @@ TEST(ListingParts, PartsAreAsLargeAsAsked) {
 
 TEST(OkReplyCutter, NarrowsAsTheWholeReplyWouldAndRefusesWhatItRefuses) {
   // A rare wide character: the whole reply would be narrowed, so is each part.
-  std::string value = "[";
-  for (int i = 0; i < 200; ++i) {
-    if (i > 0) value += ',';
-    value += '"';
-    value.append(100, 'a');
-    value += '"';
-  }
-  value += ",\"caf\xC3\xA9 \xE2\x80\x94\"]";
+  const std::string value = strings_listing(200, 100) + ",\"caf\xC3\xA9 \xE2\x80\x94\"]";
   std::optional<ListingCutter> cutter = ok_reply_cutter(value, {512, 4096});
   ASSERT_TRUE(cutter.has_value());
   std::vector<std::string> parts;
