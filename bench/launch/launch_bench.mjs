@@ -29,7 +29,10 @@ import { join, resolve } from "node:path";
 
 import { PRODUCT, launch } from "../../tests/e2e/lib/app.mjs";
 
-const RUNS = Number(process.argv[2] ?? 7);
+// A launch's time varies by a tenth either way on a shared machine, and the
+// ratio of the medians of about ten runs moved by a tenth from one set to
+// the next.
+const RUNS = Number(process.argv[2] ?? 21);
 const PROGRAMS = [PRODUCT, ...process.argv.slice(3)];
 const GOAL_RATIO = 1.15;
 const IDENTIFIER = "app.pellarion.desktop";

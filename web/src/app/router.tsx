@@ -12,6 +12,7 @@ import {
 import { matterDocumentsQuery, matterFilesQuery } from "../features/documents/api";
 import { validateDocumentSearch } from "../features/documents/document-search";
 import { mattersQuery } from "../features/matters/api";
+import { routeReadFreshMs } from "../lib/query/query-client";
 import { AppShell } from "./app-shell";
 
 // The route tree. Every screen's code is loaded on its first visit; the frame
@@ -42,8 +43,11 @@ const mattersRoute = createRoute({ getParentRoute: () => rootRoute, path: "matte
 const MattersIndexRoute = createRoute({
   getParentRoute: () => mattersRoute,
   path: "/",
+  // The first screen reads the roster to decide where to go, and comes here
+  // at once when it holds matters: that read is taken rather than asking for
+  // the whole roster again while the screen is being built.
   loader: ({ context }) => {
-    void context.queryClient.prefetchQuery(mattersQuery());
+    void context.queryClient.prefetchQuery({ ...mattersQuery(), staleTime: routeReadFreshMs });
   },
   component: lazyRouteComponent(() => import("../features/matters/matters-list-screen")),
 });

@@ -48,6 +48,15 @@ describe("what / shows", () => {
     expect(screen.queryByText("Your documents stay on this machine.")).toBeNull();
   });
 
+  // The roster's route starts a read of its own; one made by the first
+  // screen a moment before is taken instead of asking for the roster again.
+  test("the roster takes the matters the first screen has just read", async () => {
+    const bridge = emptyNative(new FakeBridge()).answer("list_matters", [summary("m1", "MAT-2026-001", "Meridian")]);
+    renderApp("/", bridge);
+    await screen.findByText(/^1 matter ·/);
+    expect(bridge.callsOf("list_matters")).toEqual([{}]);
+  });
+
   test("both reads failing count as empty: the first-run screen", async () => {
     const bridge = emptyNative(new FakeBridge())
       .fail("list_matters", "database is locked")
