@@ -14,10 +14,12 @@
 //   the actor's thread (rebuild.h). After replying, the handler starts the
 //   copy of the rebuild's write-ahead log into the database file
 //   (checkpoint_after_rebuild) on a thread of its own at the idle priority,
-//   with a connection of its own opened before the reply, so the launch goes on meanwhile and the
-//   window's first screen never waits for it; the next copy, and the end of the actor, wait for
-//   that one. A failure of the copy is logged at WARN (target "actors::projection", field `reason`)
-//   and changes nothing else: the rows are committed, and SQLite's next checkpoint copies them.
+//   with a connection of its own opened before the reply, so the launch goes
+//   on meanwhile and the window's first screen never waits for it; the next
+//   copy, and the end of the actor, wait for that one. A failure of the copy
+//   is logged at WARN (target "actors::projection", field `reason`) and
+//   changes nothing else: the rows are committed, and SQLite's next
+//   checkpoint copies them.
 //
 // While the rebuild runs, nothing else writes the read tables: the command
 // actor exists but start-up asks it nothing until the rebuild has answered.
