@@ -1,4 +1,4 @@
-import { useNavigate } from "@tanstack/react-router";
+import { useNavigate, useRouter } from "@tanstack/react-router";
 import { useEffect, useState } from "react";
 import { useMatters } from "../features/matters/api";
 import { OnboardingScreen } from "../features/onboarding/onboarding-screen";
@@ -11,6 +11,7 @@ import { useProviderKeyStates } from "../features/settings/api";
 // first-run screen moves on by itself once the key states are read again.
 export default function IndexScreen() {
   const navigate = useNavigate();
+  const router = useRouter();
   const matters = useMatters();
   const keyStates = useProviderKeyStates();
   const [dismissed, setDismissed] = useState(false);
@@ -18,6 +19,12 @@ export default function IndexScreen() {
   // key card on the first-run screen fetches its failed read again) must not
   // blank the screen, or the card would be unmounted and mounted for ever.
   const [settled, setSettled] = useState(false);
+
+  // Nearly every launch goes on to the roster: its code is fetched while the
+  // reads that decide it are still on their way, not after them.
+  useEffect(() => {
+    void router.loadRouteChunk(router.routesById["/matters/"]);
+  }, [router]);
 
   const loading = !settled && (matters.isPending || keyStates.isPending);
   useEffect(() => {

@@ -57,6 +57,16 @@ describe("what / shows", () => {
     expect(bridge.callsOf("list_matters")).toEqual([{}]);
   });
 
+  test("the roster's code is asked for while the matters are still being read", async () => {
+    setBridge(emptyNative(new FakeBridge()).answer("list_matters", () => new Promise(() => {})));
+    const queryClient = testQueryClient();
+    const router = createAppRouter(queryClient, createMemoryHistory({ initialEntries: ["/"] }));
+    const loads = vi.spyOn(router, "loadRouteChunk");
+    render(<App queryClient={queryClient} router={router} />);
+    await waitFor(() => expect(loads).toHaveBeenCalledWith(router.routesById["/matters/"]));
+    expect(router.state.location.pathname).toBe("/");
+  });
+
   test("both reads failing count as empty: the first-run screen", async () => {
     const bridge = emptyNative(new FakeBridge())
       .fail("list_matters", "database is locked")
