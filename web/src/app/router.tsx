@@ -17,9 +17,9 @@ import { AppShell } from "./app-shell";
 
 // The route tree. Every screen's code is loaded on its first visit, but the
 // roster's, which the first screen fetches while it decides whether to go
-// there; the frame (AppShell) is loaded with the page. A path that matches nothing shows the
-// router's "Not Found", and a screen that fails to load or render is replaced
-// by the router's error box while the frame stays usable.
+// there; the frame (AppShell) is loaded with the page. A path that matches
+// nothing shows the router's "Not Found", and a screen that fails to load or
+// render is replaced by the router's error box while the frame stays usable.
 //
 // The screens whose reads run to megabytes (the roster, a data room's
 // Documents tab) start them in their route's loader, with the navigation:
