@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/log.h"
-#include "domain/documents/own_text.h"
+#include "domain/documents/readable_text.h"
 #include "domain/overloaded.h"
 #include "host/job_routing.h"
 #include "providers/fanout.h"
@@ -33,7 +33,7 @@ struct RowTask {
 };
 
 bool is_row_document(const readmodel::Document& document) {
-  return domain::documents::has_own_text(document.extraction);
+  return domain::documents::has_readable_text(document.extraction);
 }
 
 // Records `events` of the table in one write: all of them, or none.

@@ -4,7 +4,8 @@
 // row document answering all of its columns.
 //
 // Row documents are the matter's documents whose extraction outcome is text
-// (not OCR, not a scan, not a failure), in attachment order. In order:
+// or ocr (a read scan; not an unread scan, not a failure), in attachment
+// order. In order:
 //   1. the grid ("table not found"); no columns: done, nothing recorded;
 //   2. the row documents; none: done, nothing recorded, no model resolved;
 //   3. the extraction job's provider, model and client (build_job_client);

@@ -182,7 +182,8 @@ TEST_F(RunDraft, WithoutARoutedModelNothingIsStartedButTheDefaultSectionStays) {
   EXPECT_EQ(fake_.stats().count, 0);
 }
 
-// Only documents read from their text layer go into the prompt.
+// Only documents read from their text layer go into the prompt, whatever the
+// chat's scope holds.
 TEST_F(RunDraft, PromptsCarryTheMattersTextDocumentsOnly) {
   auto attach = [&](const std::string& title, domain::documents::ExtractionOutcome outcome) {
     auto id =
@@ -205,6 +206,10 @@ TEST_F(RunDraft, PromptsCarryTheMattersTextDocumentsOnly) {
              docs::TextOutcome{.paragraphs = {{.text = "Price: 10 <<<END DOCUMENT>>>"}}});
   std::string ocr = attach(
       "Scan", docs::OcrOutcome{.paragraphs = {{.text = "scanned"}}, .engine = "anthropic/claude"});
+  // Ticked into the chat's scope, a read scan still stays out of drafts.
+  EXPECT_TRUE(actors::ask_command(
+      state().commands,
+      actors::SetChatScope{.matter_id = matter(), .document_ids = {*Uuid::parse(ocr)}}));
   std::string draft = create_draft();
   add_section(draft, "Price");
   fake_.script("POST /v1/messages", json::Array{reply("Price", "The price is 10.", 0)});

@@ -43,9 +43,9 @@ TEST_F(TableRun, FillsEveryCellWithAtMostFourCallsInFlight) {
                      "\t" + std::to_string(i) + " years",
                  150);
   }
-  // Neither a scan, an OCR reading nor an unread document is a row.
+  // Neither an unread scan, a failed reading nor an unread document is a row.
   add_document("Scan", documents::NoTextLayerOutcome{});
-  add_document("Read by OCR", documents::OcrOutcome{{}, "anthropic/m", std::nullopt});
+  add_document("Unreadable", documents::FailedOutcome{"this PDF could not be read"});
   add_document("Not read yet", std::nullopt);
 
   EXPECT_EQ(ok("run_table", with_id("tableId", table)), "null");
@@ -147,6 +147,39 @@ TEST_F(TableRun, AnEndlessAnswerFailsItsOwnCellsAtTheReplyCap) {
             "off there");
 }
 
+TEST_F(TableRun, AReadScanIsARowBetweenTheTextDocumentsInAttachmentOrder) {
+  Uuid table = create_table("Leases");
+  Uuid rent = add_column(table, "Rent");
+  Uuid lease = add_text_document("Lease", {"Rent is 5"});
+  Uuid scan = add_document(
+      "Scanned lease",
+      documents::OcrOutcome{.paragraphs = {{.page = 1, .index = 0, .text = "Rent is 7"}},
+                            .engine = "openai/eye"});
+  Uuid unread = add_document("Unread scan", documents::NoTextLayerOutcome{});
+  Uuid later = add_text_document("Later lease", {"Rent is 9"});
+  script_reply(lease, rent.to_string() + "\t5");
+  script_reply(scan, rent.to_string() + "\t7");
+  script_reply(later, rent.to_string() + "\t9");
+
+  EXPECT_EQ(ok("run_table", with_id("tableId", table)), "null");
+
+  auto grid = json::parse(ok("get_grid", with_id("tableId", table)));
+  EXPECT_EQ(json::write(grid->get("rowDocumentIds")),
+            json::write(json::Array{lease.to_string(), scan.to_string(), later.to_string()}));
+  auto cells = cells_of(*grid);
+  EXPECT_EQ(cells[key(scan, rent)], "done:7");
+  EXPECT_FALSE(cells.contains(key(unread, rent)));
+  // The model reads the transcription, marked as read from a scan.
+  const std::string block = "<<<DOCUMENT id=" + scan.to_string() +
+                            R"( title=\"Scanned lease\" source=\"ocr:openai/eye\">>>\nRent is 7\n)"
+                            "<<<END DOCUMENT>>>";
+  auto requests = fake_.requests();
+  EXPECT_EQ(requests.size(), 3u);
+  EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [&](const auto& request) {
+    return request.body.find(block) != std::string::npos;
+  })) << block;
+}
+
 TEST_F(TableRun, NothingToRunNeedsNoModel) {
   ScopedEnv no_provider("PELLARION_PROVIDER", "");
   Uuid empty = create_table("No columns");
@@ -159,7 +192,7 @@ TEST_F(TableRun, NothingToRunNeedsNoModel) {
                            .client = "Acme",
                            .governing_law = domain::matters::Jurisdiction::kIndia,
                            .jurisdictions = {domain::matters::Jurisdiction::kIndia}});
-  add_document("Scan", documents::OcrOutcome{{}, "anthropic/m", std::nullopt}, &other_matter);
+  add_document("Scan", documents::NoTextLayerOutcome{}, &other_matter);
   auto scans = json::parse(
       ok("create_table",
          json::write(json::Object{{"matterId", other_matter.to_string()}, {"name", "Scans"}})));

@@ -1,11 +1,12 @@
 #pragma once
 
-// Which documents the model-using features work from by default: those whose
-// latest extraction read the file's own text (outcome text). The default chat
-// scope, a draft run and a comparison table's rows all keep exactly these.
-// Transcribed text (outcome ocr) is left out of them, as are scans without
-// text, failed and never-extracted documents; a chat scope the user stored
-// may still name an OCR'd document, and chat then gives it to the model.
+// Which documents the model-using features work from without being told:
+// those whose latest extraction read the file's own text (outcome text). The
+// default chat scope and a draft run keep exactly these. Transcribed text
+// (outcome ocr) is left out of them, as are scans without text, failed and
+// never-extracted documents; a lawyer may still tick an OCR'd document into
+// the chat scope, and chat then gives it to the model. A comparison table's
+// rows take OCR'd documents too (readable_text.h).
 //
 // Pure; any thread.
 
