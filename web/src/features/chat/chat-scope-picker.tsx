@@ -3,7 +3,7 @@ import { errorText } from "../../lib/error-text";
 import { useMatterDocuments } from "../documents/api";
 import { useChatScope, useSetChatScope } from "./api";
 import { ComposerPopover } from "./composer-popover";
-import { isSelectable, scopeCount, toggledScope, unselectableReason } from "./scope";
+import { scopeCount, toggledScope, unselectableReason } from "./scope";
 
 // Which of the matter's documents the model reads with each question.
 export function ChatScopePicker({ matterId }: { matterId: string }) {
@@ -29,8 +29,8 @@ export function ChatScopePicker({ matterId }: { matterId: string }) {
     content = (
       <ul className="flex max-h-72 flex-col gap-2 overflow-y-auto">
         {listed.map((document) => {
-          const selectable = isSelectable(document);
           const reason = unselectableReason(document);
+          const selectable = reason === undefined;
           return (
             <li key={document.id}>
               <label className="flex items-start gap-2">
@@ -43,7 +43,7 @@ export function ChatScopePicker({ matterId }: { matterId: string }) {
                 />
                 <span className="flex min-w-0 flex-col">
                   <span className={`truncate text-sm ${selectable ? "" : "text-ink-3"}`}>{document.title}</span>
-                  {!selectable && reason && <span className="text-xs text-ink-3">{t(`scope.reason.${reason}`)}</span>}
+                  {reason && <span className="text-xs text-ink-3">{t(`scope.reason.${reason}`)}</span>}
                 </span>
               </label>
             </li>

@@ -1,11 +1,11 @@
 import { act, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
-import type { ChatMessage } from "../../lib/ipc";
+import type { ChatMessage, Document } from "../../lib/ipc";
 import { FakeBridge } from "../../test/fake-bridge";
 import { renderApp } from "../../test/render-app";
 import { chatNative, citationOf, messageOf, textDocument } from "./chat-test-support";
-import { isSelectable, scopeCount, toggledScope, unselectableReason } from "./scope";
+import { scopeCount, toggledScope, unselectableReason } from "./scope";
 
 // jsdom lays nothing out; the thread draws the rows that fit its height.
 const clientHeight = Object.getOwnPropertyDescriptor(HTMLElement.prototype, "clientHeight");
@@ -193,23 +193,38 @@ describe("chat screen", () => {
       extraction: { ...textDocument("d2", "Scan").extraction!, outcome: { type: "noTextLayer" as const } },
     };
     const unread = { ...textDocument("d3", "Unread"), extraction: undefined };
+    const read = {
+      ...textDocument("d5", "Read scan"),
+      extraction: {
+        ...textDocument("d5", "Read scan").extraction!,
+        outcome: { type: "ocr" as const, paragraphs: [], engine: "openai/eye" },
+      },
+    };
     const bridge = chatNative(new FakeBridge(), {
       thread: [],
-      documents: [textDocument("d1", "Lease"), scan, unread, textDocument("d4", "Memo")],
+      documents: [textDocument("d1", "Lease"), scan, unread, textDocument("d4", "Memo"), read],
       scope: ["d1", "gone"],
     });
     open(bridge);
     const trigger = await screen.findByRole("button", { name: "Choose which documents the AI can see" });
-    await waitFor(() => expect(trigger.textContent).toBe("1 of 4 documents in scope"));
+    await waitFor(() => expect(trigger.textContent).toBe("1 of 5 documents in scope"));
     await userEvent.click(trigger);
     const panel = screen.getByRole("group", { name: "Documents in this chat's scope" });
     screen.getByText("Scanned — no text layer");
     screen.getByText("Not extracted");
-    const box = (name: string) => within(panel).getByRole("checkbox", { name: new RegExp(name) });
+    const box = (name: string) => within(panel).getByRole("checkbox", { name: new RegExp(`^${name}`) });
     expect(box("Scan")).toHaveProperty("disabled", true);
     await userEvent.click(box("Memo"));
-    await waitFor(() => expect(trigger.textContent).toBe("2 of 4 documents in scope"));
-    expect(bridge.callsOf("set_chat_scope")).toEqual([{ matterId: "m1", documentIds: ["d1", "gone", "d4"] }]);
+    await waitFor(() => expect(trigger.textContent).toBe("2 of 5 documents in scope"));
+    // A scan that was read is ticked like any document with text.
+    await waitFor(() => expect(box("Read scan")).toHaveProperty("disabled", false));
+    await userEvent.click(box("Read scan"));
+    await waitFor(() => expect(trigger.textContent).toBe("3 of 5 documents in scope"));
+    expect(box("Read scan")).toHaveProperty("checked", true);
+    expect(bridge.callsOf("set_chat_scope")).toEqual([
+      { matterId: "m1", documentIds: ["d1", "gone", "d4"] },
+      { matterId: "m1", documentIds: ["d1", "gone", "d4", "d5"] },
+    ]);
   });
 });
 
@@ -270,24 +285,22 @@ describe("scope rules", () => {
     expect(toggledScope(scope, id, ticked)).toEqual(expected);
   });
 
-  test("counts only listed documents and names why others cannot be chosen", () => {
-    const lease = textDocument("d1", "Lease");
-    expect(scopeCount([lease], ["d1", "d1", "gone"])).toBe(1);
-    expect(unselectableReason({ ...lease, extraction: undefined })).toBe("notExtracted");
-    expect(
-      unselectableReason({ ...lease, extraction: { ...lease.extraction!, outcome: { type: "failed", reason: "x" } } }),
-    ).toBe("extractionFailed");
-    expect(unselectableReason(lease)).toBeUndefined();
+  const lease = textDocument("d1", "Lease");
+  const outcome = (outcome: NonNullable<Document["extraction"]>["outcome"]) => ({
+    ...lease,
+    extraction: { ...lease.extraction!, outcome },
+  });
+  test.each([
+    ["read from its own text", undefined, lease],
+    ["a scan that was read", undefined, outcome({ type: "ocr", paragraphs: [], engine: "openai/eye" })],
+    ["a scan not read yet", "scanned", outcome({ type: "noTextLayer" })],
+    ["a failed extraction", "extractionFailed", outcome({ type: "failed", reason: "x" })],
+    ["not extracted", "notExtracted", { ...lease, extraction: undefined }],
+  ])("%s: reason not to tick it %s", (_case, reason, document) => {
+    expect(unselectableReason(document)).toBe(reason);
   });
 
-  test("offers only documents read from their own text, the native default scope's rule", () => {
-    const lease = textDocument("d1", "Lease");
-    const scan = {
-      ...lease,
-      extraction: { ...lease.extraction!, outcome: { type: "ocr" as const, paragraphs: [], engine: "anthropic/claude" } },
-    };
-    expect(isSelectable(lease)).toBe(true);
-    expect(isSelectable(scan)).toBe(false);
-    expect(unselectableReason(scan)).toBeUndefined();
+  test("counts only listed documents", () => {
+    expect(scopeCount([lease], ["d1", "d1", "gone"])).toBe(1);
   });
 });

@@ -1,17 +1,12 @@
 import type { Document } from "../../lib/ipc";
 
-// The picker offers only documents read from their own text (outcome "text"):
-// the rule by which the native side builds the default scope and picks the
-// documents of a draft run and of a comparison table's rows. An OCR'd
-// document is not offered and has no reason of its own to show; a scope
-// stored with its id still gives its text to the model.
-export function isSelectable(document: Document): boolean {
-  return document.extraction?.outcome.type === "text";
-}
-
 export type UnselectableReason = "notExtracted" | "scanned" | "extractionFailed";
 
-// Why a document cannot be ticked, when there is a reason to show.
+// Why a document cannot be ticked (it has no text the model could read yet);
+// undefined for one that can.
+// A scan that was read (outcome "ocr") can be ticked like a document read
+// from its own text, though the native default scope leaves it out; its
+// quotes then check as read from a scan.
 export function unselectableReason(document: Document): UnselectableReason | undefined {
   const outcome = document.extraction?.outcome;
   if (outcome === undefined) return "notExtracted";
