@@ -2,7 +2,8 @@
 // model provider over HTTP, streamed in token by token, its citations
 // checked against the attached memo (one found, one not), the chip that
 // opens the viewer at its quote, and the thread found again after a
-// restart; with the tab's loading, empty and error states.
+// restart; a reply the provider refuses; with the tab's loading, empty and
+// error states.
 
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
@@ -184,5 +185,25 @@ describe("chat through the real window", () => {
     await find(By.xpath(`//*[@data-role='user'][normalize-space()=${JSON.stringify(QUESTION)}]`));
     await find(chip(VERIFIED));
     await find(chip(NOT_FOUND));
+  });
+
+  test("a reply the provider refuses stops with what to do, and its toast carries the provider's text", async () => {
+    const refusal = "Your credit balance is too low to access the API.";
+    await fake.script("POST /v1/messages", [
+      { status: 400, json: { type: "error", error: { type: "invalid_request_error", message: refusal } } },
+    ]);
+    await app.driver.get(chatUrl());
+    const box = await find(composer);
+    await app.driver.wait(() => box.isEnabled(), WAIT_MS, "the composer stayed disabled");
+    await box.sendKeys("Is the deposit refundable?", Key.ENTER);
+    const failure = await find(By.css("[data-testid=chat-failure]"));
+    assert.match(await failure.getText(), /^This answer stopped before it was finished\./);
+    const details = await failure.findElement(By.css("details"));
+    const error = (await details.getAttribute("textContent")).replace(/^Details/, "");
+    assert.ok(error.endsWith(refusal), error);
+
+    // The toast is the native text as it came, not the advice of the turn.
+    const toast = await find(By.css("[data-sonner-toast][data-type=error]"));
+    assert.equal(await toast.getText(), error);
   });
 });

@@ -339,7 +339,7 @@ describe("the working screens at 768 × 600, filled", () => {
     await gone(By.css("[data-command-palette]"));
   });
 
-  test("a failed turn shows in the thread with what to do, not the provider's own words", async () => {
+  test("a failed turn shows in the thread with what to do; its toast has the provider's own words", async () => {
     fake.stop();
     await open("/chat");
     await (await find(By.css("textarea"))).sendKeys("Question 6: will it fail?", Key.ENTER);
@@ -350,8 +350,8 @@ describe("the working screens at 768 × 600, filled", () => {
     );
     assert.match(await failure.getText(), /^This answer stopped before it was finished\./);
     assert.ok((await failure.getText()).includes(UNREACHABLE));
-    const toasts = await app.driver.findElements(By.css("[data-sonner-toast]"));
-    for (const toast of toasts) assert.doesNotMatch(await toast.getText(), /127\.0\.0\.1|port/);
+    const toast = await find(By.css("[data-sonner-toast][data-type=error]"));
+    assert.match(await toast.getText(), /127\.0\.0\.1.*port/);
     // The thread does not scroll by itself; the reader brings the turn into view.
     await script("arguments[0].scrollIntoView({ block: 'end' })", failure);
     await shoot("chat-failed-turn");

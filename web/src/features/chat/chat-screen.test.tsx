@@ -124,7 +124,7 @@ describe("chat screen", () => {
       "",
       "The AI provider could not finish the answer. Ask again; if it keeps failing, check Settings → Model access.",
     ],
-  ])("a failed reply is kept, in the thread and a toast, with what to do about %s", async (_case, error, advice) => {
+  ])("a failed reply is kept with what to do about %s, and toasts the native text", async (_case, error, advice) => {
     const stored: ChatMessage[] = [];
     const bridge = chatNative(new FakeBridge(), { thread: () => structuredClone(stored) });
     bridge.answer("send_chat_message", "a1");
@@ -139,10 +139,12 @@ describe("chat screen", () => {
     const failure = await screen.findByTestId("chat-failure");
     expect(failure.textContent).toContain("This answer stopped before it was finished.");
     expect(failure.textContent).toContain(advice);
-    // The provider's own words only behind Details, never in the toast.
     expect(failure.querySelector("details")?.textContent ?? "").toBe(error ? `Details${error}` : "");
-    await waitFor(() => expect(screen.getAllByText(advice)).toHaveLength(2));
-    if (error) expect(screen.getAllByText(error)).toHaveLength(1);
+    // The toast is the error toast of every failure: the text unchanged, or
+    // the generic sentence when there is none; the advice stays in the turn.
+    const toast = await screen.findByText(error || "Something went wrong", { selector: "[data-sonner-toast] *" });
+    expect(toast.closest("[data-sonner-toast]")?.getAttribute("data-type")).toBe("error");
+    expect(screen.getAllByText(advice)).toHaveLength(1);
     expect(composer()).toHaveProperty("disabled", false);
   });
 

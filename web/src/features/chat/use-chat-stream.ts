@@ -1,10 +1,8 @@
 import { useQueryClient } from "@tanstack/react-query";
 import { useCallback, useEffect, useRef, useState } from "react";
-import { toast } from "sonner";
-import { i18n } from "../../i18n";
+import { showChangeFailure } from "../../components/ui/change-failure";
 import { useWebviewEvents, type ChatMessage, type EventHandler } from "../../lib/ipc";
 import { queryKeys } from "../../lib/query/keys";
-import { failureReason } from "./failure-reason";
 
 export type ReplyOutcome =
   { kind: "completed"; message: ChatMessage } | { kind: "failed"; message: ChatMessage; error: string };
@@ -42,9 +40,10 @@ export function useChatStream(matterId: string): ChatStream {
       const key = queryKeys.chatThread(matterId);
       client.setQueryData<ChatMessage[]>(key, (thread) => [...(thread ?? []), outcome.message]);
       void client.invalidateQueries({ queryKey: key });
-      // The provider's own words ("Failed to connect to … port …") mean
-      // little to a lawyer; the toast says what to do, the turn keeps them.
-      if (outcome.kind === "failed") toast.error(i18n.t(`chat:failed.reason.${failureReason(outcome.error)}`));
+      // A reply that fails is the end of a failed send, toasted as every
+      // failed change is: the native text as it came. The turn's bubble says
+      // what a lawyer can do about it.
+      if (outcome.kind === "failed") showChangeFailure(outcome.error);
       current.current = undefined;
       setStreamingText(undefined);
       setBusy(false);
