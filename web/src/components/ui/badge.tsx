@@ -1,6 +1,6 @@
 import type { ReactNode } from "react";
 
-export type BadgeVariant = "default" | "primary" | "success" | "warning" | "error" | "flagged" | "neutral";
+export type BadgeVariant = "default" | "primary" | "success" | "warning" | "error" | "flagged";
 
 const variantClass: Record<BadgeVariant, string> = {
   default: "badge-info",
@@ -9,8 +9,6 @@ const variantClass: Record<BadgeVariant, string> = {
   warning: "badge-warning",
   error: "badge-error",
   flagged: "badge-outline border-dashed text-ink-2",
-  // Quiet: something finished or set aside, which needs no attention.
-  neutral: "badge-ghost border-line text-ink-2",
 };
 
 export function Badge({

@@ -9,17 +9,16 @@ export function jurisdictionLabel(code: Jurisdiction): string {
   return i18n.t(`matters:jurisdiction.${code}`);
 }
 
-// Each status in the colour of what it means: a live matter in the success
-// colour, work under way as a caution, a closed one quiet. (The primary
-// colour is also the error colour, so no status wears it.)
+// Each status's label and badge colour: a live matter in the primary colour,
+// work under way as a caution, one on hold dashed, a closed one done.
 export const statusDisplay: Record<
   MatterStatus,
   { label: "active" | "diligence" | "drafting" | "review" | "onHold" | "closed"; variant: BadgeVariant }
 > = {
-  active: { label: "active", variant: "success" },
+  active: { label: "active", variant: "primary" },
   diligence: { label: "diligence", variant: "default" },
   drafting: { label: "drafting", variant: "warning" },
   review: { label: "review", variant: "warning" },
   "on-hold": { label: "onHold", variant: "flagged" },
-  closed: { label: "closed", variant: "neutral" },
+  closed: { label: "closed", variant: "success" },
 };
