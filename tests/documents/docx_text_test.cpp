@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,14 +27,24 @@ std::string para(std::string_view runs, std::string_view properties = "") {
   return "<w:p>" + std::string(properties) + std::string(runs) + "</w:p>";
 }
 
-// An entry that expands to one byte more than any part may; compressed once,
-// since expanding 64 MiB is the slow part of these tests.
-testing::ZipBuildEntry oversized_entry(std::string name) {
+// An entry in `method` (8 deflate, 12 bzip2, 14 LZMA with an end marker, 95
+// XZ) that declares 100 bytes and expands to one byte more than any part may;
+// compressed once per method, since compressing and expanding 64 MiB is the
+// slow part of these tests.
+testing::ZipBuildEntry oversized_entry(std::string name, std::uint16_t method = 8) {
   static const std::string kContent(kPartLimitBytes + 1, ' ');
-  static const std::string kDeflated = testing::deflate_raw(kContent);
   static const std::uint32_t kCrc = testing::crc_of(kContent);
-  return {
-      .name = std::move(name), .method = 8, .data = kDeflated, .crc = kCrc, .declared_size = 100};
+  static std::map<std::uint16_t, std::string> compressed;
+  std::uint16_t flags = method == 14 ? 0x0002 : 0;
+  if (!compressed.contains(method)) {
+    compressed[method] = testing::build_zip({{"x", kContent, method, flags}}).substr(31);
+  }
+  return {.name = std::move(name),
+          .method = method,
+          .flags = flags,
+          .data = compressed[method],
+          .crc = kCrc,
+          .declared_size = 100};
 }
 
 std::string run(std::string_view text) {
@@ -325,8 +336,11 @@ TEST(DocxPackage, PartLimitCountsExpandedBytes) {
 }
 
 TEST(DocxText, OversizedMainPart) {
-  EXPECT_EQ(read(build_zip({oversized_entry("word/document.xml")})),
-            (Texts{"error: word/document.xml expands to more than the 64 MB limit"}));
+  for (std::uint16_t method : {8, 12, 14, 95}) {
+    EXPECT_EQ(read(build_zip({oversized_entry("word/document.xml", method)})),
+              (Texts{"error: word/document.xml expands to more than the 64 MB limit"}))
+        << method;
+  }
 }
 
 TEST(DocxText, WordProcessorFileWithListsAndTrackedChanges) {
@@ -337,6 +351,29 @@ TEST(DocxText, WordProcessorFileWithListsAndTrackedChanges) {
              "1.2|Fees means the sums payable under clause 3.", "(a)|including expenses; and",
              "(b)|excluding taxes.", "2.|Payment", "2.1|Invoices are payable within sixty days.",
              "i.|First recital", "ii.|Second recital", "Acme Holdings", "Brightwater Trading"}));
+}
+
+// The file an archiver repacked reads as the word processor's deflated one;
+// the methods no library of the platform decodes are refused by number.
+TEST(DocxText, ArchiverRepacksReadLikeTheDeflatedFile) {
+  Texts deflated = read(testing::fixture("lists.docx"));
+  ASSERT_EQ(deflated.size(), 12u);
+  struct Case {
+    std::string file;
+    Texts texts;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"lists-bzip2.docx", deflated},
+           {"lists-lzma.docx", deflated},
+           {"lists-lzma-sized.docx", deflated},
+           {"lists-xz.docx", deflated},
+           {"lists-deflate64.docx",
+            {"error: word/document.xml is unreadable: unsupported compression method (9)"}},
+           {"lists-ppmd.docx",
+            {"error: word/document.xml is unreadable: unsupported compression method (98)"}},
+       }) {
+    EXPECT_EQ(read(testing::fixture(c.file)), c.texts) << c.file;
+  }
 }
 
 }  // namespace

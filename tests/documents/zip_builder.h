@@ -3,6 +3,8 @@
 // Test-only: writes ZIP archives in memory, including damaged ones, so the
 // reader can be tried on every shape a real or hostile writer produces.
 
+#include <bzlib.h>
+#include <lzma.h>
 #include <zlib.h>
 #include <zstd.h>
 
@@ -17,7 +19,8 @@ namespace pelr::documents::testing {
 struct ZipBuildEntry {
   std::string name;
   std::string content;
-  // 0 stored, 8 deflate, 93 Zstandard; any other number stores `content` as is.
+  // 0 stored, 8 deflate, 12 bzip2, 14 LZMA (with an end marker when flag bit 1
+  // is set), 93 Zstandard, 95 XZ; any other number stores `content` as is.
   std::uint16_t method = 8;
   std::uint16_t flags = 0;
   // Overrides of what the archive declares or holds.
@@ -60,6 +63,55 @@ inline std::string zstd_compress(std::string_view content) {
   return out;
 }
 
+inline std::string bzip2_compress(std::string_view content) {
+  auto size = static_cast<unsigned>(content.size() + content.size() / 100 + 600);
+  std::string out(size, '\0');
+  BZ2_bzBuffToBuffCompress(out.data(), &size, const_cast<char*>(content.data()),
+                           static_cast<unsigned>(content.size()), 9, 0, 0);
+  out.resize(size);
+  return out;
+}
+
+// `out` followed by what `stream`, set up as an encoder, makes of `content`.
+inline std::string encode_all(lzma_stream& stream, std::string_view content, std::string out) {
+  stream.next_in = reinterpret_cast<const std::uint8_t*>(content.data());
+  stream.avail_in = content.size();
+  std::string chunk(64 * 1024, '\0');
+  lzma_ret status = LZMA_OK;
+  while (status == LZMA_OK) {
+    stream.next_out = reinterpret_cast<std::uint8_t*>(chunk.data());
+    stream.avail_out = chunk.size();
+    status = lzma_code(&stream, LZMA_FINISH);
+    out.append(chunk.data(), chunk.size() - stream.avail_out);
+  }
+  lzma_end(&stream);
+  return out;
+}
+
+// ZIP's LZMA: version 9.20, the size of the properties (5) and the
+// properties, then raw LZMA data, with an end marker when `end_marker`.
+// `dictionary` overrides the dictionary size the header declares.
+inline std::string lzma_compress(std::string_view content, bool end_marker,
+                                 std::optional<std::uint32_t> dictionary = std::nullopt) {
+  lzma_options_lzma options;
+  lzma_lzma_preset(&options, 1);
+  options.ext_flags = end_marker ? LZMA_LZMA1EXT_ALLOW_EOPM : 0;
+  lzma_filter filters[] = {{LZMA_FILTER_LZMA1EXT, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+  std::uint32_t declared = dictionary.value_or(options.dict_size);
+  std::string header = {9, 20, 5, 0};
+  header += static_cast<char>((options.pb * 5 + options.lp) * 9 + options.lc);
+  put32(header, declared);
+  lzma_stream stream = LZMA_STREAM_INIT;
+  lzma_raw_encoder(&stream, filters);
+  return encode_all(stream, content, std::move(header));
+}
+
+inline std::string xz_compress(std::string_view content) {
+  lzma_stream stream = LZMA_STREAM_INIT;
+  lzma_easy_encoder(&stream, 1, LZMA_CHECK_CRC64);
+  return encode_all(stream, content, "");
+}
+
 inline std::uint32_t crc_of(std::string_view content) {
   return static_cast<std::uint32_t>(
       crc32_z(0, reinterpret_cast<const Bytef*>(content.data()), content.size()));
@@ -73,7 +125,10 @@ inline std::string build_zip(const std::vector<ZipBuildEntry>& entries, bool zip
   for (const ZipBuildEntry& e : entries) {
     std::string data = e.data           ? *e.data
                        : e.method == 8  ? deflate_raw(e.content)
+                       : e.method == 12 ? bzip2_compress(e.content)
+                       : e.method == 14 ? lzma_compress(e.content, (e.flags & 0x0002) != 0)
                        : e.method == 93 ? zstd_compress(e.content)
+                       : e.method == 95 ? xz_compress(e.content)
                                         : e.content;
     std::uint32_t crc = e.crc ? *e.crc : crc_of(e.content);
     std::uint32_t size =

@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -33,18 +34,27 @@ Result<std::string> read_all(const std::string& archive_bytes, std::string_view 
 
 TEST(ZipReader, ReadsEveryMethodAndBothEndRecordForms) {
   std::string text = "The Seller shall deliver the Goods. The Seller shall deliver the Goods.";
+  std::vector<ZipBuildEntry> entries = {
+      {"stored.xml", text, 0},
+      {"deflated.xml", text, 8},
+      {"bzip2.xml", text, 12},
+      {"lzma.xml", text, 14, 0x0002},
+      {"lzma-without-end-marker.xml", text, 14},
+      {"lzma-declaring-a-4-GiB-dictionary.xml", text, 14, 0x0002,
+       testing::lzma_compress(text, true, 0xFFFFFFFF)},
+      {"zstd.xml", text, 93},
+      {"xz.xml", text, 95},
+  };
+  for (std::uint16_t method : {0, 8, 12, 14, 93, 95}) {
+    entries.push_back({fmt::format("empty-{}.xml", method), "", method});
+  }
   for (bool zip64 : {false, true}) {
-    std::string bytes = build_zip({{"stored.xml", text, 0},
-                                   {"deflated.xml", text, 8},
-                                   {"zstd.xml", text, 93},
-                                   {"empty.xml", "", 8}},
-                                  zip64);
-    for (std::string_view name : {"stored.xml", "deflated.xml", "zstd.xml"}) {
-      auto content = read_all(bytes, name);
-      ASSERT_TRUE(content) << name << ": " << content.error().message();
-      EXPECT_EQ(*content, text) << name << (zip64 ? " (zip64)" : "");
+    std::string bytes = build_zip(entries, zip64);
+    for (const ZipBuildEntry& entry : entries) {
+      auto content = read_all(bytes, entry.name);
+      ASSERT_TRUE(content) << entry.name << ": " << content.error().message();
+      EXPECT_EQ(*content, entry.content) << entry.name << (zip64 ? " (zip64)" : "");
     }
-    EXPECT_EQ(read_all(bytes, "empty.xml").value(), "");
   }
 }
 
@@ -124,10 +134,14 @@ TEST(ZipReader, EntryFailures) {
             {"e", text, 6},
             ZipErrorKind::kUnsupportedMethod,
             "unsupported compression method (6)"},
-           {"bzip2",
-            {"e", text, 12},
+           {"enhanced deflate",
+            {"e", text, 9},
             ZipErrorKind::kUnsupportedMethod,
-            "unsupported compression method (12)"},
+            "unsupported compression method (9)"},
+           {"PPMd",
+            {"e", text, 98},
+            ZipErrorKind::kUnsupportedMethod,
+            "unsupported compression method (98)"},
            {"local header",
             {.name = "e", .content = text, .damage_local_header = true},
             ZipErrorKind::kMalformed,
@@ -163,6 +177,110 @@ TEST(ZipReader, EntryFailures) {
     auto content = read_all(build_zip({c.entry}), "e");
     ASSERT_FALSE(content) << c.name;
     EXPECT_TRUE(content.error().is(c.kind)) << c.name;
+    EXPECT_EQ(content.error().message(), c.message) << c.name;
+  }
+}
+
+// `data` with two bytes in its middle changed.
+std::string damaged_in_the_middle(std::string data) {
+  std::size_t at = data.size() / 2;
+  data[at] = static_cast<char>(data[at] ^ 0x5A);
+  data[at + 1] = static_cast<char>(data[at + 1] ^ 0xA5);
+  return data;
+}
+
+// An XZ stream of `content` whose block declares the LZMA2 dictionary size
+// coded as `dictionary` (30: 128 MiB).
+std::string xz_with_dictionary(std::string_view content, char dictionary) {
+  std::string xz = testing::xz_compress(content);
+  // After the stream header (12 bytes) the block header: its size, its flags,
+  // the LZMA2 filter (0x21) with 1 byte of properties, padding, its CRC-32.
+  EXPECT_EQ(xz.substr(12, 4), std::string("\x02\x00\x21\x01", 4));
+  xz[16] = dictionary;
+  std::string crc;
+  testing::put32(crc, testing::crc_of(std::string_view(xz).substr(12, 8)));
+  return xz.replace(20, 4, crc);
+}
+
+// The methods an archiver may choose besides deflate fail as deflate does:
+// damaged data, data cut short and a wrong checksum are each an I/O failure
+// with its own sentence.
+TEST(ZipReader, ArchiverMethodFailures) {
+  std::string text;
+  for (int i = 1; i <= 400; ++i) text += fmt::format("{}. The Seller delivers lot {}.\n", i, i * 7);
+  std::string lzma = testing::lzma_compress(text, true);
+  std::string lzma_header = lzma.substr(0, 9);
+  std::string xz_header = testing::xz_compress(text).substr(0, 12);
+  struct Case {
+    std::string name;
+    ZipBuildEntry entry;
+    std::string message;
+  };
+  std::vector<Case> cases = {
+      {"LZMA header cut short",
+       {.name = "e", .content = text, .method = 14, .flags = 2, .data = lzma.substr(0, 3)},
+       "the compressed data ends early"},
+      {"LZMA properties cut short",
+       {.name = "e", .content = text, .method = 14, .flags = 2, .data = lzma.substr(0, 7)},
+       "the compressed data ends early"},
+      {"LZMA properties of another size",
+       {.name = "e",
+        .content = text,
+        .method = 14,
+        .flags = 2,
+        .data = lzma.substr(0, 2) + std::string("\x06\0", 2) + lzma.substr(4)},
+       "the compressed data is damaged"},
+      {"LZMA properties out of range",
+       {.name = "e",
+        .content = text,
+        .method = 14,
+        .flags = 2,
+        .data = lzma.substr(0, 4) + "\xE1" + lzma.substr(5)},
+       "the compressed data is damaged"},
+      {"LZMA without the end marker its flag promises",
+       {.name = "e",
+        .content = text,
+        .method = 14,
+        .flags = 2,
+        .data = testing::lzma_compress(text, false)},
+       "the compressed data ends early"},
+      {"LZMA without end marker holding more than declared",
+       {.name = "e",
+        .content = text,
+        .method = 14,
+        .data = testing::lzma_compress(text + text, false)},
+       "the compressed data is damaged"},
+      {"XZ header only",
+       {.name = "e", .content = text, .method = 95, .data = xz_header},
+       "the compressed data ends early"},
+      {"not XZ",
+       {.name = "e", .content = text, .method = 95, .data = text},
+       "the compressed data is damaged"},
+      {"XZ asking for a 128 MiB dictionary",
+       {.name = "e", .content = text, .method = 95, .data = xz_with_dictionary(text, 30)},
+       "the compressed data asks for more memory than a document part may use"},
+  };
+  for (std::uint16_t method : {12, 14, 95}) {
+    std::uint16_t flags = method == 14 ? 2 : 0;
+    std::string data = build_zip({{"e", text, method, flags}});
+    auto archive = ZipArchive::open(data);
+    ASSERT_TRUE(archive);
+    const ZipEntry& entry = archive->entries().front();
+    std::string stored = data.substr(30 + 1, entry.compressed_size);
+    cases.push_back({fmt::format("method {} damaged", method),
+                     {"e", text, method, flags, damaged_in_the_middle(stored)},
+                     "the compressed data is damaged"});
+    cases.push_back({fmt::format("method {} cut short", method),
+                     {"e", text, method, flags, stored.substr(0, stored.size() - 8)},
+                     "the compressed data ends early"});
+    cases.push_back({fmt::format("method {} checksum", method),
+                     {.name = "e", .content = text, .method = method, .flags = flags, .crc = 77},
+                     "the checksum of the content does not match (CRC error)"});
+  }
+  for (const auto& c : cases) {
+    auto content = read_all(build_zip({c.entry}), "e");
+    ASSERT_FALSE(content) << c.name;
+    EXPECT_TRUE(content.error().is(ZipErrorKind::kIo)) << c.name;
     EXPECT_EQ(content.error().message(), c.message) << c.name;
   }
 }

@@ -5,6 +5,7 @@
 #include "base/unicode.h"
 #include "documents/pdf/mupdf_document.h"
 #include "documents/pdf/mupdf_state.h"
+#include "documents/pdf/page_references.h"
 
 namespace pelr::documents::pdf {
 
@@ -81,11 +82,8 @@ class ImageSearch {
   // loops ends at the first ancestor met again.
   template <class OnImage>
   bool walk_page(pdf_document* document, std::size_t index, OnImage& on_image) {
-    pdf_obj* page = guarded<pdf_obj*>(context_, nullptr, [&] {
-      return pdf_lookup_page_obj(context_, document, static_cast<int>(index));
-    });
+    pdf_obj* page = lookup_page_object(context_, document, static_cast<int>(index));
     if (page == nullptr) return false;
-    drop_page_map_reference(context_, document, static_cast<int>(index), page);
     std::set<ObjectRef> visited;
     if (pdf_obj* own = as_dict(dict_get(page, PDF_NAME(Resources)))) {
       if (walk(own, visited, 0, on_image)) return true;

@@ -4,6 +4,7 @@
 
 #include "base/unicode.h"
 #include "documents/pdf/mupdf_state.h"
+#include "documents/pdf/page_references.h"
 
 namespace pelr::documents::pdf {
 
@@ -79,7 +80,7 @@ fz_stext_page* load_text(fz_context* context, pdf_document* document, int index,
   fz_var(text);
   fz_var(device);
   fz_try(context) {
-    page = fz_load_page(context, &document->super, index);
+    page = load_page(context, document, index);
     fz_stext_options options{};
     text = fz_new_stext_page(context, fz_bound_page(context, page));
     device = fz_new_stext_device(context, text, &options);
@@ -88,9 +89,6 @@ fz_stext_page* load_text(fz_context* context, pdf_document* document, int index,
   }
   fz_always(context) {
     fz_drop_device(context, device);
-    if (page != nullptr) {
-      drop_page_map_reference(context, document, index, pdf_page_from_fz_page(context, page)->obj);
-    }
     fz_drop_page(context, page);
   }
   fz_catch(context) {

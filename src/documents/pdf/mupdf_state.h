@@ -49,27 +49,6 @@ T guarded(fz_context* context, T fallback, Call&& call) {
   return result;
 }
 
-// MuPDF 1.21 keeps one reference too many to a page object it finds through
-// the page map (in pdf_lookup_page_obj, and so in every fz_load_page): each
-// page read would keep its dictionary until the process ends. Whoever looked
-// page `index` up as `page` gives that reference back; the document still
-// holds its own. A page the map does not name was found by walking the tree,
-// which keeps no extra reference.
-inline void drop_page_map_reference(fz_context* context, pdf_document* document, int index,
-                                    pdf_obj* page) {
-#if FZ_VERSION_MAJOR == 1 && FZ_VERSION_MINOR == 21
-  if (page != nullptr && document->fwd_page_map != nullptr && index >= 0 &&
-      index < document->map_page_count && document->fwd_page_map[index] != 0) {
-    pdf_drop_obj(context, page);
-  }
-#else
-  static_cast<void>(context);
-  static_cast<void>(document);
-  static_cast<void>(index);
-  static_cast<void>(page);
-#endif
-}
-
 // The bytes of `buffer`, which is dropped.
 inline std::string take_bytes(fz_context* context, fz_buffer* buffer) {
   unsigned char* data = nullptr;

@@ -177,7 +177,7 @@ Result<ZipEntryReader> ZipArchive::open_entry(const ZipEntry& entry) const {
   // Data cut short by the end of the file reads as data that ends early.
   std::string_view data = bytes_.substr(data_at);
   if (entry.compressed_size < data.size()) data = data.substr(0, entry.compressed_size);
-  return ZipEntryReader::start(entry.method, data, entry.crc32);
+  return ZipEntryReader::start(entry, data);
 }
 
 }  // namespace pelr::documents::zip

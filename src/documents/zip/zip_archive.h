@@ -1,32 +1,17 @@
 #pragma once
 
-#include <cstdint>
-#include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/result.h"
+#include "documents/zip/zip_entry.h"
 #include "documents/zip/zip_entry_reader.h"
 
 namespace pelr::documents::zip {
 
-// One entry of the central directory, as the archive declares it. The sizes are
-// declarations only: readers trust the bytes actually produced, never these.
-struct ZipEntry {
-  // The stored name, byte for byte; it is only ever compared, never used as a
-  // path on disk.
-  std::string name;
-  std::uint16_t flags = 0;
-  std::uint16_t method = 0;
-  std::uint32_t crc32 = 0;
-  std::uint64_t compressed_size = 0;
-  std::uint64_t uncompressed_size = 0;
-  std::uint64_t local_header_offset = 0;
-};
-
 // A ZIP archive read from bytes in memory: its central directory (ZIP64
 // included), entry lookup by exact name, and decompressing readers for stored,
-// deflated and Zstandard entries. Nothing is written anywhere.
+// deflated, bzip2, LZMA, Zstandard and XZ entries. Nothing is written anywhere.
 //
 // The archive views `bytes`, which must outlive it and every reader it opens.
 // A value owned by one thread at a time; separate archives share nothing.
@@ -46,8 +31,9 @@ class ZipArchive {
   // A reader of the entry's decompressed content. Refuses, in this order, an
   // encrypted entry (kUnsupportedArchive "Password required to decrypt file"),
   // a damaged local header (kMalformed "Invalid local file header") and a
-  // compression method other than stored (0), deflate (8) and Zstandard (93)
-  // (kUnsupportedMethod).
+  // compression method other than stored (0), deflate (8), bzip2 (12), LZMA
+  // (14), Zstandard (93) and XZ (95) (kUnsupportedMethod): enhanced deflate (9)
+  // and PPMd (98) among them, which no library of the platform decodes.
   [[nodiscard]] Result<ZipEntryReader> open_entry(const ZipEntry& entry) const;
 
  private:
