@@ -119,4 +119,31 @@ describe("the document viewer", () => {
     await waitFor(() => expect(router.state.location.pathname).toBe("/matters/m1/documents"));
   });
 
+  test("while the next document loads, the switcher stays with the keyboard on it", async () => {
+    const documents = [
+      documentOf("d1", "Scan.pdf", withOutcome({ type: "noTextLayer" })),
+      documentOf("d2", "Other.pdf", withOutcome({ type: "failed", reason: "encrypted" })),
+    ];
+    const { bridge } = nativeWith(documents);
+    let loadOther!: () => void;
+    const otherLoaded = new Promise<void>((resolve) => (loadOther = resolve));
+    bridge.answer("get_document", async ({ documentId }: Record<string, unknown>) => {
+      if (documentId === "d2") await otherLoaded;
+      return structuredClone(documents.find((document) => document.id === documentId));
+    });
+    renderApp("/matters/m1/documents/d1", bridge);
+    await screen.findByRole("heading", { name: "Scanned — no text layer" });
+    const switcher = screen.getByRole("combobox", { name: "Switch document" });
+    switcher.focus();
+    await userEvent.selectOptions(switcher, "d2");
+    await screen.findByText("Loading document…");
+    // The same element, still focused, and the title the list gives.
+    expect(screen.getByRole("combobox", { name: "Switch document" })).toBe(switcher);
+    expect(document.activeElement).toBe(switcher);
+    screen.getByRole("heading", { name: documents[1].title });
+
+    loadOther();
+    await screen.findByText("encrypted");
+    expect(document.activeElement).toBe(switcher);
+  });
 });
