@@ -14,25 +14,12 @@ import { fileURLToPath } from "node:url";
 import { By } from "selenium-webdriver";
 
 import { PRODUCT, launch } from "./lib/app.mjs";
+import { DARK_PIXELS } from "./lib/canvas.mjs";
 import { modelRouting, startFakeProvider } from "./lib/fake-provider.mjs";
 import { WAIT_MS, pageOf, withText } from "./lib/page.mjs";
 
 const HERE = dirname(fileURLToPath(import.meta.url));
 const FIXTURES = join(HERE, "..", "fixtures", "documents");
-
-// How many pixels of a canvas are dark: ink drawn on the white page. With a
-// box, only those inside it (in the canvas's CSS pixels).
-const DARK_PIXELS = `
-  const [canvas, box] = arguments;
-  const ratio = canvas.width / canvas.getBoundingClientRect().width;
-  const x = box ? Math.max(0, Math.floor(box.x * ratio)) : 0;
-  const y = box ? Math.max(0, Math.floor(box.y * ratio)) : 0;
-  const w = box ? Math.max(1, Math.ceil(box.width * ratio)) : canvas.width;
-  const h = box ? Math.max(1, Math.ceil(box.height * ratio)) : canvas.height;
-  const data = canvas.getContext("2d").getImageData(x, y, w, h).data;
-  let dark = 0;
-  for (let i = 0; i < data.length; i += 4) if (data[i] + data[i + 1] + data[i + 2] < 300) dark++;
-  return dark;`;
 
 describe("the document viewer through the real window", () => {
   let app;

@@ -8,7 +8,7 @@ import {
 } from "@tanstack/react-query";
 import { toast } from "sonner";
 import { i18n } from "../../i18n";
-import { documentsApi, filesApi, type AttachAllOutcome, type Document } from "../../lib/ipc";
+import { documentsApi, filesApi, wasNotAnswered, type AttachAllOutcome, type Document } from "../../lib/ipc";
 import { readShowingFirstRows } from "../../lib/query/first-rows";
 import { queryKeys } from "../../lib/query/keys";
 import { useChange } from "../../lib/query/use-change";
@@ -53,15 +53,25 @@ export function useDocument(documentId: string) {
 
 // A document's file, read once while the application runs: never stale and
 // never dropped, so reopening a document does not read its file again.
+// A failed read is not asked again at once: the file is gone or unreadable,
+// or its bytes were dropped before the page took them, and waiting through
+// retries only kept the viewer blank for seconds before it said so. Opening
+// the document again reads it afresh.
 export function useDocumentBytes(documentId: string, enabled: boolean) {
   return useQuery({
     queryKey: queryKeys.documentBytes(documentId),
     queryFn: async () => {
-      const bytes = await documentsApi.readDocumentBytes(documentId);
+      let bytes: ArrayLike<number>;
+      try {
+        bytes = await documentsApi.readDocumentBytes(documentId);
+      } catch (error) {
+        throw wasNotAnswered(error) ? new Error(i18n.t("documents:viewer.fileNotRead")) : error;
+      }
       // The application's bridge hands the file over as a byte array already.
       return bytes instanceof Uint8Array ? bytes : Uint8Array.from(bytes);
     },
     enabled,
+    retry: false,
     staleTime: Infinity,
     gcTime: Infinity,
     structuralSharing: false,

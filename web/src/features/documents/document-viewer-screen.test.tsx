@@ -83,15 +83,26 @@ describe("the document viewer", () => {
     screen.getByRole("button", { name: "Read this scan" });
   });
 
-  test("a document whose file cannot be read shows the read's error under the find bar, with the quote in it", async () => {
-    const { bridge } = nativeWith([documentOf("d1", "Lists.docx", withOutcome({ type: "text", paragraphs: [] }))]);
-    bridge.fail("read_document_bytes", "the file is no longer in the folder");
-    renderApp("/matters/m1/documents/d1?quote=shall%20indemnify", bridge);
-    await screen.findByText("Could not display this document. the file is no longer in the folder");
-    await waitFor(() =>
-      expect(screen.getByRole("searchbox", { name: "Find in document" })).toHaveProperty("value", "shall indemnify"),
-    );
-  });
+  // The native side's own reason is shown as it is; bytes that never reached
+  // the page (dropped before it fetched them) are told in plain words.
+  test.each([
+    ["the file is no longer in the folder", "the file is no longer in the folder"],
+    [
+      "Command read_document_bytes was not answered",
+      "The file could not be read. Open the document again to read it once more.",
+    ],
+  ])(
+    "a document whose file cannot be read (%s) shows why under the find bar, with the quote in it",
+    async (failure, shown) => {
+      const { bridge } = nativeWith([documentOf("d1", "Lists.docx", withOutcome({ type: "text", paragraphs: [] }))]);
+      bridge.fail("read_document_bytes", failure);
+      renderApp("/matters/m1/documents/d1?quote=shall%20indemnify", bridge);
+      await screen.findByText(`Could not display this document. ${shown}`);
+      await waitFor(() =>
+        expect(screen.getByRole("searchbox", { name: "Find in document" })).toHaveProperty("value", "shall indemnify"),
+      );
+    },
+  );
 
   test("switching documents opens the other one without the quote", async () => {
     const { bridge } = nativeWith([
@@ -106,5 +117,33 @@ describe("the document viewer", () => {
     expect(router.state.location.search).toEqual({});
     await userEvent.click(screen.getByRole("link", { name: "Documents" }));
     await waitFor(() => expect(router.state.location.pathname).toBe("/matters/m1/documents"));
+  });
+
+  test("while the next document loads, the switcher stays with the keyboard on it", async () => {
+    const documents = [
+      documentOf("d1", "Scan.pdf", withOutcome({ type: "noTextLayer" })),
+      documentOf("d2", "Other.pdf", withOutcome({ type: "failed", reason: "encrypted" })),
+    ];
+    const { bridge } = nativeWith(documents);
+    let loadOther!: () => void;
+    const otherLoaded = new Promise<void>((resolve) => (loadOther = resolve));
+    bridge.answer("get_document", async ({ documentId }: Record<string, unknown>) => {
+      if (documentId === "d2") await otherLoaded;
+      return structuredClone(documents.find((document) => document.id === documentId));
+    });
+    renderApp("/matters/m1/documents/d1", bridge);
+    await screen.findByRole("heading", { name: "Scanned — no text layer" });
+    const switcher = screen.getByRole("combobox", { name: "Switch document" });
+    switcher.focus();
+    await userEvent.selectOptions(switcher, "d2");
+    await screen.findByText("Loading document…");
+    // The same element, still focused, and the title the list gives.
+    expect(screen.getByRole("combobox", { name: "Switch document" })).toBe(switcher);
+    expect(document.activeElement).toBe(switcher);
+    screen.getByRole("heading", { name: documents[1].title });
+
+    loadOther();
+    await screen.findByText("encrypted");
+    expect(document.activeElement).toBe(switcher);
   });
 });

@@ -1,6 +1,6 @@
 import { Link, useNavigate, useParams } from "@tanstack/react-router";
 import { ArrowLeft } from "lucide-react";
-import { Suspense, lazy, useEffect, useRef } from "react";
+import { Suspense, lazy, useEffect, useRef, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { Badge } from "../../components/ui/badge";
 import type { Document } from "../../lib/ipc";
@@ -35,19 +35,41 @@ export default function DocumentViewerScreen() {
     extract.mutate(loaded.id);
   }, [loaded, extract]);
 
-  if (document.isPending) return <p className="p-6 text-center text-ink-2">{t("viewer.loading")}</p>;
-  if (document.isError) {
-    return (
+  // The frame, with its switcher, stays in place from one document to the
+  // next: only the body waits for the new one, so the keyboard stays on the
+  // switcher and the next arrow key goes on to the next document.
+  let body: ReactNode;
+  if (document.isPending) body = <p className="p-6 text-center text-ink-2">{t("viewer.loading")}</p>;
+  else if (document.isError) {
+    body = (
       <div role="alert" className="alert alert-error m-6">
         {t("viewer.error", { error: errorText(document.error, "") })}
       </div>
     );
-  }
-  return <Viewer matterId={matterId} document={document.data} quote={quote} />;
+  } else body = <Body key={document.data.id} matterId={matterId} document={document.data} quote={quote} />;
+  return (
+    <Viewer matterId={matterId} documentId={documentId} document={document.data}>
+      {body}
+    </Viewer>
+  );
 }
 
-function Viewer({ matterId, document, quote }: { matterId: string; document: Document; quote: string | undefined }) {
+// The two columns: the document with its header, and the side panel. Until
+// the document is read, its title is the one the matter's list gives it.
+function Viewer({
+  matterId,
+  documentId,
+  document,
+  children,
+}: {
+  matterId: string;
+  documentId: string;
+  document: Document | undefined;
+  children: ReactNode;
+}) {
   const { t } = useTranslation("documents");
+  const documents = useMatterDocuments(matterId);
+  const title = document?.title ?? documents.data?.find((entry) => entry.id === documentId)?.title ?? "";
   return (
     <div className="flex h-full min-h-0 flex-col lg:grid lg:grid-cols-[minmax(0,1fr)_18rem]">
       <section className="flex min-h-0 min-w-0 flex-col">
@@ -56,29 +78,33 @@ function Viewer({ matterId, document, quote }: { matterId: string; document: Doc
             <ArrowLeft aria-hidden="true" className="size-4" />
             {t("viewer.backLink")}
           </Link>
-          <h2 className="min-w-0 flex-1 truncate font-doc text-lg" title={document.title}>
-            {document.title}
+          <h2 className="min-w-0 flex-1 truncate font-doc text-lg" title={title}>
+            {title}
           </h2>
-          <DocumentSwitch matterId={matterId} current={document.id} />
+          <DocumentSwitch matterId={matterId} documents={documents.data} current={documentId} />
         </header>
-        <Body key={document.id} matterId={matterId} document={document} quote={quote} />
+        {children}
       </section>
       <aside className="hidden flex-col gap-2 border-l border-line p-4 lg:flex">
         <h3 className="font-doc">{t("viewer.citationsHeading")}</h3>
-        {document.extraction ? (
-          <p className="text-sm text-ink-2">{t("viewer.noCitations")}</p>
-        ) : (
-          <>
-            <span>
-              <Badge variant="flagged" size="sm">
-                {t("viewer.processing.title")}
-              </Badge>
-            </span>
-            <p className="text-sm text-ink-2">{t("viewer.extractionPending.citationsNote")}</p>
-          </>
-        )}
+        {document && <CitationsNote document={document} />}
       </aside>
     </div>
+  );
+}
+
+function CitationsNote({ document }: { document: Document }) {
+  const { t } = useTranslation("documents");
+  if (document.extraction) return <p className="text-sm text-ink-2">{t("viewer.noCitations")}</p>;
+  return (
+    <>
+      <span>
+        <Badge variant="flagged" size="sm">
+          {t("viewer.processing.title")}
+        </Badge>
+      </span>
+      <p className="text-sm text-ink-2">{t("viewer.extractionPending.citationsNote")}</p>
+    </>
   );
 }
 
@@ -112,9 +138,16 @@ function Spinner() {
 }
 
 // The matter's documents by title; choosing one opens it without a quote.
-function DocumentSwitch({ matterId, current }: { matterId: string; current: string }) {
+function DocumentSwitch({
+  matterId,
+  documents,
+  current,
+}: {
+  matterId: string;
+  documents: Document[] | undefined;
+  current: string;
+}) {
   const { t } = useTranslation("documents");
-  const documents = useMatterDocuments(matterId);
   const navigate = useNavigate();
   return (
     <select
@@ -128,12 +161,12 @@ function DocumentSwitch({ matterId, current }: { matterId: string; current: stri
         })
       }
     >
-      {(documents.data ?? []).map((entry) => (
+      {(documents ?? []).map((entry) => (
         <option key={entry.id} value={entry.id}>
           {entry.title}
         </option>
       ))}
-      {!documents.data?.some((entry) => entry.id === current) && <option value={current} hidden />}
+      {!documents?.some((entry) => entry.id === current) && <option value={current} hidden />}
     </select>
   );
 }

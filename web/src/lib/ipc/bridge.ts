@@ -17,6 +17,12 @@ export interface Bridge {
   listen<E extends EventName>(event: E, handler: EventHandler<E>): Promise<Unlisten>;
 }
 
+// Whether a call failed because its answer never reached the page (the
+// shell's own text for that), rather than with the native side's message.
+export function wasNotAnswered(error: unknown): boolean {
+  return typeof error === "string" && /^Command \S+ was not answered$/.test(error);
+}
+
 let current: Bridge | undefined;
 
 export function setBridge(bridge: Bridge): void {

@@ -1,6 +1,6 @@
 // The front end's only way to the native side: the command client, the
 // webview events and the shell's own operations.
-export { setBridge, type Bridge } from "./bridge";
+export { setBridge, wasNotAnswered, type Bridge } from "./bridge";
 export * from "./client";
 export { commandNames, type CommandName } from "./command-names";
 export type { EventHandler, EventName, EventPayloads, Unlisten } from "./events";

@@ -1,7 +1,8 @@
 import {
-  GlobalWorkerOptions,
+  PDFWorker,
   TextLayer,
   getDocument,
+  type PDFDocumentLoadingTask,
   type PDFDocumentProxy,
   type PDFPageProxy,
   type PageViewport,
@@ -20,11 +21,20 @@ import { MAX_PICTURE_PIXELS, PAGE_BYTES, PICTURE_LEFT_OUT, drawingRatio } from "
 // the documents opened one after another for the page's whole life.
 let worker: Worker | null = null;
 function rendererWorker(): Worker {
-  if (!worker) {
-    worker = new Worker(new URL("./pdf-worker.ts", import.meta.url), { type: "module" });
-    GlobalWorkerOptions.workerPort = worker;
-  }
+  worker ??= new Worker(new URL("./pdf-worker.ts", import.meta.url), { type: "module" });
   return worker;
+}
+
+// The renderer's handle on that worker, made once and handed to every open.
+// Left to find the worker by itself (a global port), each document's loading
+// task takes a handle of its own and ends it with the document, and an open
+// that comes while an earlier document is still being ended throws ("the
+// worker is being destroyed"): switching documents quickly then broke the
+// viewer. A handle the renderer is given is never ended by a document.
+let handle: PDFWorker | null = null;
+function rendererHandle(): PDFWorker {
+  handle ??= PDFWorker.create({ port: rendererWorker() });
+  return handle;
 }
 
 // The renderer's files beside /assets/ (see the build's copy of them); each
@@ -32,10 +42,12 @@ function rendererWorker(): Worker {
 const filesBase = () => new URL("/pdfjs/", window.location.href).href;
 
 // Opens a PDF from a copy of its bytes (the renderer takes the buffer over).
-export function openPdf(bytes: Uint8Array): Promise<PDFDocumentProxy> {
+// The task's `promise` gives the document and `destroy()` ends it; the opens
+// and ends of different documents may overlap.
+export function openPdf(bytes: Uint8Array): PDFDocumentLoadingTask {
   const base = filesBase();
-  rendererWorker();
   return getDocument({
+    worker: rendererHandle(),
     data: bytes.slice(),
     // A picture past this is left out rather than decoded whole.
     maxImageSize: MAX_PICTURE_PIXELS,
@@ -49,7 +61,7 @@ export function openPdf(bytes: Uint8Array): Promise<PDFDocumentProxy> {
     // decoders and colour profiles are never fetched here.
     useWorkerFetch: true,
     isEvalSupported: false,
-  }).promise;
+  });
 }
 
 // A page's text layer while the page is near the view; `runs` is null while

@@ -35,20 +35,25 @@ export function PdfView({ bytes, quote }: { bytes: BytesRead; quote: string | un
     setRenderError(undefined);
     setPageCount(0);
     setZoom(1);
-    let open: PDFDocumentProxy | undefined;
     let current = true;
-    openPdf(bytes.data).then(
-      (document) => {
-        open = document;
-        if (current) setPdf(document);
-        else void document.destroy();
-      },
+    const loading = openPdf(bytes.data);
+    loading.promise.then(
+      (document) => current && setPdf(document),
       (error: unknown) => current && setRenderError(error instanceof Error ? error.message : String(error)),
     );
     return () => {
       current = false;
       setPdf(undefined);
-      void open?.destroy();
+      // Ended once its opening has settled, loaded or failed: a task ended
+      // while the worker is still taking the document in never tells the
+      // worker to let it go, and the worker then keeps its copy of the file
+      // for the page's life. The opening itself is short (the pages are
+      // read when drawn), and what was drawing stops with the page set.
+      const ignore = () => undefined;
+      void loading.promise
+        .then(ignore, ignore)
+        .then(() => loading.destroy())
+        .catch(ignore);
     };
   }, [bytes.data]);
 

@@ -62,6 +62,7 @@ export default {
     zoomInAriaLabel: "Zoom in",
     zoomOutAriaLabel: "Zoom out",
     renderError: "Could not display this document. {{error}}",
+    fileNotRead: "The file could not be read. Open the document again to read it once more.",
     pictureTooLarge: "A picture on this page is too large to show here. Open the file in another program to see it.",
     search: {
       placeholder: "Find in document…",
