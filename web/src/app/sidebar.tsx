@@ -32,7 +32,9 @@ export function Sidebar() {
       </div>
       <nav aria-label={t("nav.ariaLabel")} className="flex flex-col gap-0.5 px-2">
         {links.map(({ to, label, icon: Icon }) => {
-          return <NavItem key={to} to={to} active={isActivePath(pathname, to)} icon={Icon} label={t(label)} collapsible />;
+          return (
+            <NavItem key={to} to={to} active={isActivePath(pathname, to)} icon={Icon} label={t(label)} collapsible />
+          );
         })}
       </nav>
       <div className="mt-auto hidden flex-col gap-1 px-4 py-3 lg:flex font-record text-[11px] uppercase tracking-wide text-ink-3">

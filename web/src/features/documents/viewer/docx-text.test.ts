@@ -27,7 +27,14 @@ describe("the rendered DOCX read as its extracted text", () => {
 
   test("a tracked deletion is shown but reads as nothing for a quote", () => {
     const runs = docxTextRuns(rendered());
-    expect(runs.map((run) => run.quoteText ?? run.text)).toEqual(["Payable within ", "", "forty", "five", " days; non", "refundable."]);
+    expect(runs.map((run) => run.quoteText ?? run.text)).toEqual([
+      "Payable within ",
+      "",
+      "forty",
+      "five",
+      " days; non",
+      "refundable.",
+    ]);
     expect(runs[1].text).toBe("thirty");
   });
 });

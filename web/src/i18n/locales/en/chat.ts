@@ -13,8 +13,7 @@ export default {
   failed: {
     heading: "This answer stopped before it was finished.",
     reason: {
-      connect:
-        "Pellarion could not reach the AI provider. Check this computer's internet connection, then ask again.",
+      connect: "Pellarion could not reach the AI provider. Check this computer's internet connection, then ask again.",
       timeout: "The AI provider took too long to answer. Ask again in a moment.",
       key: "The AI provider did not accept the key. Check it under Settings → Model access, then ask again.",
       busy: "The AI provider is busy or has had too many requests. Wait a minute, then ask again.",
