@@ -9,6 +9,9 @@
 #include <optional>
 #include <system_error>
 
+#include "base/durable_io.h"
+#include "base/hidden_copy_records.h"
+#include "base/replace_file_test_hook.h"
 #include "base/uuid.h"
 
 namespace pelr::base {
@@ -57,7 +60,14 @@ std::expected<Destination, ReplaceFileFailure> resolve(const fs::path& given) {
       if (errno == ENOENT) return Destination{path, std::nullopt};
       return failed(Step::kCreate, errno);
     }
-    if (!S_ISLNK(info.st_mode)) return Destination{path, info.st_mode & 07777};
+    if (!S_ISLNK(info.st_mode)) {
+      // Renaming over a FIFO or a device would not write into it, as a save
+      // in place does, but take its name: /dev/null itself, for root.
+      if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+        return std::unexpected(ReplaceFileFailure{Step::kSpecialFile, 0, {}});
+      }
+      return Destination{path, info.st_mode & 07777};
+    }
     if (links == kMaxLinks) return failed(Step::kCreate, ELOOP);
     std::error_code error;
     fs::path next = fs::read_symlink(path, error);
@@ -72,18 +82,6 @@ std::string temporary_name() {
          std::string(kTemporarySuffix);
 }
 
-int write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return 0;
-}
-
 // Gives the new file its permission bits, its bytes, and flushes it; 0 or
 // the errno of the failed call.
 int fill(int fd, const Destination& destination, std::string_view bytes, mode_t mode,
@@ -96,15 +94,33 @@ int fill(int fd, const Destination& destination, std::string_view bytes, mode_t 
   return 0;
 }
 
-void sync_folder(const fs::path& folder) {
-  if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+// The record of a hidden copy, kept while the copy may exist; none when the
+// caller keeps no records.
+using Record = std::optional<HiddenCopyRecord>;
+
+// Records that the file open as `fd` is about to be named `hidden`, when the
+// caller keeps records; a record that cannot be written fails as kCreate.
+std::expected<Record, ReplaceFileFailure> record_copy(const fs::path& records,
+                                                      const fs::path& hidden, int fd) {
+  if (records.empty()) return Record();
+  auto recorded = record_hidden_copy(records, hidden, fd);
+  if (!recorded) return failed(Step::kCreate, recorded.error());
+  return Record(std::move(*recorded));
+}
+
+#ifdef PELR_REPLACE_FILE_TEST_HOOKS
+void (*pause_for_tests)() = nullptr;
+#endif
+
+// The moment a crash leaves the hidden copy behind.
+void before_rename() {
+#ifdef PELR_REPLACE_FILE_TEST_HOOKS
+  if (pause_for_tests != nullptr) pause_for_tests();
+#endif
 }
 
 Replaced through_named_temporary(const Destination& destination, std::string_view bytes,
-                                 mode_t mode, bool exact_mode) {
+                                 mode_t mode, bool exact_mode, const fs::path& records) {
   fs::path temporary;
   int fd = -1;
   for (int attempt = 0; fd < 0 && attempt < kNameAttempts; ++attempt) {
@@ -113,6 +129,14 @@ Replaced through_named_temporary(const Destination& destination, std::string_vie
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) return failed(Step::kCreate, errno);
+  // The file has its name from the start here, so only its identity can be
+  // recorded, once it exists: a crash in between leaves an empty copy.
+  auto record = record_copy(records, temporary, fd);
+  if (!record) {
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return std::unexpected(std::move(record.error()));
+  }
 
   int error = fill(fd, destination, bytes, mode, exact_mode);
   if (::close(fd) != 0 && error == 0) error = errno;
@@ -120,6 +144,7 @@ Replaced through_named_temporary(const Destination& destination, std::string_vie
     ::unlink(temporary.c_str());
     return failed(Step::kWrite, error);
   }
+  before_rename();
   if (::rename(temporary.c_str(), destination.path.c_str()) != 0) {
     error = errno;
     ::unlink(temporary.c_str());
@@ -131,8 +156,11 @@ Replaced through_named_temporary(const Destination& destination, std::string_vie
 
 // Gives the unnamed file `fd` the destination's name: directly when nothing
 // stands there, else through a short temporary name renamed over it. Between
-// those two calls is the only moment the file has a name of its own.
-Replaced name_unnamed_file(int fd, const Destination& destination) {
+// those two calls is the only moment the file has a name of its own; that
+// name is recorded in `record` first, which the caller keeps until the
+// rename is on the disk.
+Replaced name_unnamed_file(int fd, const Destination& destination, const fs::path& records,
+                           Record& record) {
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
   if (!destination.existing_mode) {
     if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, destination.path.c_str(), AT_SYMLINK_FOLLOW) ==
@@ -144,15 +172,20 @@ Replaced name_unnamed_file(int fd, const Destination& destination) {
     if (errno != EEXIST) return failed(Step::kRename, errno);
   }
   fs::path temporary;
-  int linked = -1;
-  for (int attempt = 0; linked != 0 && attempt < kNameAttempts; ++attempt) {
+  int error = EEXIST;
+  for (int attempt = 0; error == EEXIST && attempt < kNameAttempts; ++attempt) {
     temporary = destination.folder() / temporary_name();
-    linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW);
-    if (linked != 0 && errno != EEXIST) break;
+    auto recorded = record_copy(records, temporary, fd);
+    if (!recorded) return std::unexpected(std::move(recorded.error()));
+    error = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0
+                ? 0
+                : errno;
+    if (error == 0) record = std::move(*recorded);
   }
-  if (linked != 0) return failed(Step::kRename, errno);
+  if (error != 0) return failed(Step::kRename, error);
+  before_rename();
   if (::rename(temporary.c_str(), destination.path.c_str()) != 0) {
-    const int error = errno;
+    error = errno;
     ::unlink(temporary.c_str());
     return failed(Step::kRename, error);
   }
@@ -163,28 +196,30 @@ Replaced name_unnamed_file(int fd, const Destination& destination) {
 
 std::string ReplaceFileFailure::reason() const {
   if (step == Step::kPath) return refusal;
+  if (step == Step::kSpecialFile) return "it is a device, pipe, socket or other special file";
   return std::generic_category().message(error);
 }
 
-Replaced replace_file(const fs::path& target, std::string_view bytes, mode_t mode,
-                      bool exact_mode) {
+Replaced replace_file(const fs::path& target, std::string_view bytes, mode_t mode, bool exact_mode,
+                      const fs::path& records) {
   auto destination = resolve(target);
   if (!destination) return std::unexpected(std::move(destination.error()));
   const int fd = ::open(destination->folder().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
   if (fd < 0) {
     // EOPNOTSUPP: the file system cannot; EISDIR: a kernel that predates the flag.
     if (errno == EOPNOTSUPP || errno == EISDIR) {
-      return through_named_temporary(*destination, bytes, mode, exact_mode);
+      return through_named_temporary(*destination, bytes, mode, exact_mode, records);
     }
     return failed(Step::kCreate, errno);
   }
   // Until it is named, the file vanishes with the descriptor: a failure or a
   // crash up to here leaves nothing on the disk.
+  Record record;
   Replaced named;
   if (int error = fill(fd, *destination, bytes, mode, exact_mode); error != 0) {
     named = failed(Step::kWrite, error);
   } else {
-    named = name_unnamed_file(fd, *destination);
+    named = name_unnamed_file(fd, *destination, records, record);
   }
   ::close(fd);
   if (named) sync_folder(destination->folder());
@@ -192,11 +227,18 @@ Replaced replace_file(const fs::path& target, std::string_view bytes, mode_t mod
 }
 
 Replaced replace_file_through_named_temporary(const fs::path& target, std::string_view bytes,
-                                              mode_t mode, bool exact_mode) {
+                                              mode_t mode, bool exact_mode,
+                                              const fs::path& records) {
   auto destination = resolve(target);
   if (!destination) return std::unexpected(std::move(destination.error()));
-  return through_named_temporary(*destination, bytes, mode, exact_mode);
+  return through_named_temporary(*destination, bytes, mode, exact_mode, records);
 }
+
+#ifdef PELR_REPLACE_FILE_TEST_HOOKS
+void set_replace_file_pause_for_tests(void (*pause)()) {
+  pause_for_tests = pause;
+}
+#endif
 
 bool is_replace_file_temporary(std::string_view file_name) {
   if (file_name.size() !=

@@ -262,4 +262,9 @@ void append_full_lower_case(char32_t c, std::u32string& out) {
   append_utf16(buffer, length, out);
 }
 
+char32_t simple_upper_case(char32_t c) {
+  if (c < 0x80) return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c;
+  return static_cast<char32_t>(u_toupper(static_cast<UChar32>(c)));
+}
+
 }  // namespace pelr::base

@@ -96,4 +96,9 @@ void append_compatibility_decomposition(char32_t c, std::u32string& out);
 // (no final-sigma rule, no Turkish or Lithuanian tailoring).
 void append_full_lower_case(char32_t c, std::u32string& out);
 
+// The simple (one-to-one, context-free, untailored) upper-case mapping of `c`:
+// "ß" and "ﬁ" stay as they are, "é" gives "É", a character without one is
+// returned unchanged.
+char32_t simple_upper_case(char32_t c);
+
 }  // namespace pelr::base

@@ -147,7 +147,7 @@ Result<std::string> export_draft_body(const json::Arguments& args, const host::A
   if (!path) return fail(std::move(path.error()));
   auto bytes = render_draft_docx(state.read_pool, *draft_id);
   if (!bytes) return fail(std::move(bytes.error()));
-  return host::as_null(replace_file(*path, *bytes));
+  return host::as_null(replace_file(state.data_dir, *path, *bytes));
 }
 
 constexpr std::array kBodies{

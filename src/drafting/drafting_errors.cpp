@@ -19,4 +19,10 @@ Error could_not_write(std::string_view path, std::string_view system_text) {
                fmt::format("could not write {}: {}", base::input_excerpt(path), system_text));
 }
 
+Error not_a_file(std::string_view path) {
+  return Error(DraftingError::kNotAFile,
+               fmt::format("`{}` is not an ordinary file, so nothing was written there",
+                           base::input_excerpt(path)));
+}
+
 }  // namespace pelr::drafting

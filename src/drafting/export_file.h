@@ -8,9 +8,13 @@
 // link is followed to the file it names, and an existing file keeps its
 // permission bits (a new one gets 0666 less the umask). No folder is created
 // and the path is used as received; one that is not absolute or holds NUL is
-// refused.
+// refused. The hidden copy that stands beside the target for a moment is
+// recorded in the data folder `data_dir` first, so a launch after a crash
+// removes it (host/scratch_folder.h).
 //
-// Fails with "could not write {path}: {reason}". Thread-safe; blocks on the
+// Fails with "`{path}` is not an ordinary file, so nothing was written there"
+// when a device, FIFO or socket stands at the target (or at the end of its
+// links), else "could not write {path}: {reason}". Thread-safe; blocks on the
 // disk.
 
 #include <filesystem>
@@ -20,6 +24,7 @@
 
 namespace pelr::drafting {
 
-Result<void> replace_file(const std::filesystem::path& path, std::string_view bytes);
+Result<void> replace_file(const std::filesystem::path& data_dir, const std::filesystem::path& path,
+                          std::string_view bytes);
 
 }  // namespace pelr::drafting

@@ -57,10 +57,15 @@ std::string csv_bytes(const domain::tabular::ExportGrid& grid) {
   return out;
 }
 
-Result<void> write_export_file(const std::string& path, const std::string& bytes) {
-  auto replaced = base::replace_file(path, bytes, 0666);
-  if (!replaced) return fail(could_not_write(path, replaced.error().reason()));
-  return {};
+Result<void> write_export_file(const std::filesystem::path& data_dir, const std::string& path,
+                               const std::string& bytes) {
+  auto replaced = base::replace_file(path, bytes, 0666, /*exact_mode=*/false,
+                                     host::hidden_copy_records_dir(data_dir));
+  if (replaced) return {};
+  if (replaced.error().step == base::ReplaceFileFailure::Step::kSpecialFile) {
+    return fail(not_a_file(path));
+  }
+  return fail(could_not_write(path, replaced.error().reason()));
 }
 
 Result<void> export_table(const host::AppState& state, const Uuid& table_id, ExportFormat format,
@@ -82,7 +87,7 @@ Result<void> export_table(const host::AppState& state, const Uuid& table_id, Exp
     if (!xlsx) return fail(std::move(xlsx.error()));
     bytes = std::move(*xlsx);
   }
-  return write_export_file(path, bytes);
+  return write_export_file(state.data_dir, path, bytes);
 }
 
 }  // namespace pelr::tabular

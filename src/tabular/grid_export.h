@@ -24,8 +24,12 @@
 // The file: replaced as a careful save does (base/replace_file.h): whole or
 // not at all, through a symbolic link to the file it names, keeping an
 // existing file's permission bits, leaving no temporary copy even after a
-// crash. A path that is not absolute or holds NUL is refused. Any failure
-// there is "could not write {path}: {reason}". Nothing touches the file
+// crash (the hidden copy is recorded in the data folder first, and a launch
+// after a crash removes it: host/scratch_folder.h). A path that is not
+// absolute or holds NUL is refused. A device, FIFO or socket at the target
+// (or at the end of its links) is refused with "`{path}` is not an ordinary
+// file, so nothing was written there"; any other failure there is "could not
+// write {path}: {reason}". Nothing touches the file
 // system before the bytes are complete. The path's extension is not
 // compared with the format.
 //
@@ -53,8 +57,10 @@ Result<std::string> xlsx_bytes(const domain::tabular::ExportGrid& grid,
 std::string escape_xlsx_text(std::string_view text);
 
 // Replaces the file at `path` (used exactly as given) with `bytes`, as a
-// careful save does (base/replace_file.h).
-Result<void> write_export_file(const std::string& path, const std::string& bytes);
+// careful save does (base/replace_file.h), recording its hidden copy in the
+// data folder `data_dir`.
+Result<void> write_export_file(const std::filesystem::path& data_dir, const std::string& path,
+                               const std::string& bytes);
 
 Result<void> export_table(const host::AppState& state, const Uuid& table_id, ExportFormat format,
                           const std::string& path);

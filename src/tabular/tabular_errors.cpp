@@ -20,6 +20,12 @@ Error could_not_write(std::string_view path, std::string_view reason) {
                "could not write " + base::input_excerpt(path) + ": " + std::string(reason));
 }
 
+Error not_a_file(std::string_view path) {
+  return Error(
+      TabularError::kNotAFile,
+      "`" + base::input_excerpt(path) + "` is not an ordinary file, so nothing was written there");
+}
+
 Error workflow_not_found() {
   return Error(TabularError::kWorkflowNotFound, "workflow not found");
 }

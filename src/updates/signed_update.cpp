@@ -90,6 +90,7 @@ Result<void> replace_executable(const fs::path& installed, std::string_view byte
       return fail(UpdateError::kInstall,
                   fmt::format("could not write the update: {}", failure.reason()));
     case base::ReplaceFileFailure::Step::kPath:
+    case base::ReplaceFileFailure::Step::kSpecialFile:
     case base::ReplaceFileFailure::Step::kRename:
       break;
   }

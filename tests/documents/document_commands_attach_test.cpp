@@ -2,6 +2,7 @@
 // application and a real trusted folder.
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -120,22 +121,24 @@ TEST_F(AttachDocuments, AllFilesOfTheFolder) {
 }
 
 // A data room larger than one of the actor's batches: every file once, in
-// listing order across the batches, the last short batch included.
-TEST_F(AttachDocuments, AllFilesOfALargeFolderInListingOrder) {
+// name order (case ignored) across the batches, the last short batch
+// included, whatever order the folder keeps them in.
+TEST_F(AttachDocuments, AllFilesOfALargeFolderInNameOrder) {
   constexpr int kFiles = 600;
-  for (int n = 0; n < kFiles; ++n) put("f" + std::to_string(n) + ".pdf", "%PDF-1.4");
+  auto name = [](int n) {
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%05d", n);
+    return std::string(n % 2 == 0 ? "memo-" : "MEMO-") + digits + ".pdf";
+  };
+  for (int n = kFiles - 1; n >= 0; --n) put(name(n), "%PDF-1.4");
   put_fixture("memo.pdf", "held.pdf");
   attach("held.pdf");
 
   EXPECT_EQ(ok("attach_all_documents", with_id("matterId", matter())),
             R"({"attached":600,"skipped":1,"failed":[]})");
-  auto folder_handle = open_trusted_folder(folder().string());
-  auto entries = list_trusted_folder(*folder_handle);
-  std::vector<std::string> listed_order{"held.pdf"};
-  for (const FileEntry& entry : *entries) {
-    if (entry.name != "held.pdf") listed_order.push_back(entry.name);
-  }
-  EXPECT_EQ(listed("sourcePath"), listed_order);
+  std::vector<std::string> in_name_order{"held.pdf"};
+  for (int n = 0; n < kFiles; ++n) in_name_order.push_back(name(n));
+  EXPECT_EQ(listed("sourcePath"), in_name_order);
 }
 
 TEST_F(AttachDocuments, AllFilesOfAnEmptyFolderOrNone) {

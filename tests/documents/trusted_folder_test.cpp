@@ -288,6 +288,39 @@ TEST_F(TrustedFolderTest, FindingOneNameGivesTheListedEntry) {
   EXPECT_EQ(found_count, listed->size());
 }
 
+// The directory keeps its names in an order of its own (a hash on ext4); the
+// listing comes out by name, case ignored, then byte order between names that
+// differ only in case. The folder is filled in the reverse of that order.
+TEST(TrustedFolderOrder, ListsInNameOrder) {
+  const std::vector<std::string> in_name_order = {
+      "10.pdf",           // digits before letters; no number reading: 10 before 9
+      "9.pdf",            //
+      "AB.pdf",           // as upper case: "B" (0x42) before "_" (0x5F)
+      "a_b.pdf",          //
+      "Beta.docx",        // equal but for case: byte order, upper case first
+      "beta.docx",        //
+      "memo-00640.pdf",   // case ignored in between
+      "MEMO-01030.pdf",   //
+      "memo-02242.pdf",   //
+      "zulu.pdf",         //
+      "\u00C9clair.pdf",  // after every ASCII letter, beside "\u00E9clair"
+      "\u00E9clair.pdf",  //
+      "\u00DF.pdf",       // sharp s has no one-character upper case: itself
+      "\u03C9mega.pdf",   // sorts as "\u03A9mega"
+  };
+  pelr::testing::ScratchDir scratch;
+  for (auto name = in_name_order.rbegin(); name != in_name_order.rend(); ++name) {
+    write_file(scratch.path() / *name, *name);
+  }
+  auto opened = open_trusted_folder(scratch.path().string());
+  ASSERT_TRUE(opened.has_value()) << opened.error().message();
+  auto listed = list_trusted_folder(*opened);
+  ASSERT_TRUE(listed.has_value()) << listed.error().message();
+  std::vector<std::string> names;
+  for (const FileEntry& entry : *listed) names.push_back(entry.name);
+  EXPECT_EQ(names, in_name_order);
+}
+
 TEST_F(TrustedFolderTest, EmptyFolderListsNothing) {
   fs::create_directory(scratch_.path() / "empty");
   auto empty = open_trusted_folder((scratch_.path() / "empty").string());

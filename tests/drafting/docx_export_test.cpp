@@ -13,6 +13,7 @@
 #include "documents/docx/text.h"
 #include "draft_workspace.h"
 #include "drafting/docx_writer.h"
+#include "drafting/export_file.h"
 #include "support/export_targets.h"
 #include "support/source_dir.h"
 
@@ -176,6 +177,14 @@ TEST_F(DocxExport, ExportReplacesAWholeFileAndFailsWithoutTouchingIt) {
   EXPECT_EQ(error("export_draft", args("00000000-0000-4000-8000-000000000003", path)),
             "draft not found");
   EXPECT_EQ(read_file(path), written);
+}
+
+TEST(DocxExportFile, AKilledExportLeavesNoCopyAfterTheNextLaunch) {
+  pelr::testing::ScratchDir scratch;
+  test_support::check_a_killed_export_leaves_no_copy(
+      scratch.path(), [](const fs::path& data_dir, const fs::path& target) {
+        return bool(replace_file(data_dir, target, "PK\x03\x04"));
+      });
 }
 
 TEST_F(DocxExport, EveryKindOfTargetEndsAsACarefulSaveLeavesIt) {

@@ -11,7 +11,7 @@ import { after, before, describe, test } from "node:test";
 import { fileURLToPath } from "node:url";
 
 import { PRODUCT, invoke, launch } from "./lib/app.mjs";
-import { pageOf, withText } from "./lib/page.mjs";
+import { WAIT_MS, pageOf, withText } from "./lib/page.mjs";
 
 const FIXTURES = join(dirname(fileURLToPath(import.meta.url)), "..", "fixtures", "documents");
 
@@ -40,7 +40,23 @@ describe("documents through the real app", () => {
     if (folder) await rm(folder, { recursive: true, force: true });
   });
 
-  test("attach every PDF and DOCX of the folder", async () => {
+  // The names the rows `testId` show in the window, once there are `count`.
+  const rowNames = async (testId, count) => {
+    const names = () =>
+      app.driver.executeScript(
+        `return [...document.querySelectorAll("[data-testid=${testId}] span.truncate")].map((name) => name.textContent)`,
+      );
+    await app.driver.wait(async () => (await names()).length === count, WAIT_MS, testId);
+    return names();
+  };
+
+  test("the folder's files show in name order, whatever order the folder keeps", async () => {
+    await app.driver.get(`pellarion://app/matters/${matterId}/documents`);
+    await find(withText("h3", "Files in folder"));
+    assert.deepEqual(await rowNames("file-row", 4), ["Letter.pdf", "Lists.docx", "Memo.pdf", "notes.txt"]);
+  });
+
+  test("attach every PDF and DOCX of the folder, in name order", async () => {
     assert.deepEqual(await call("attach_all_documents", { matterId }), {
       attached: 3,
       skipped: 1,
@@ -51,7 +67,9 @@ describe("documents through the real app", () => {
       ids[title] = id;
       assert.equal(extraction, undefined, `${title} has no text before it is extracted`);
     }
-    assert.deepEqual(Object.keys(ids).sort(), ["Letter.pdf", "Lists.docx", "Memo.pdf"]);
+    assert.deepEqual(Object.keys(ids), ["Letter.pdf", "Lists.docx", "Memo.pdf"]);
+    await app.driver.navigate().refresh();
+    assert.deepEqual(await rowNames("document-row", 3), ["Letter.pdf", "Lists.docx", "Memo.pdf"]);
     const again = await invoke(app, "attach_document", { matterId, sourcePath: "Memo.pdf" });
     assert.equal(again.error, "Memo.pdf is already attached to this matter");
   });

@@ -3,12 +3,13 @@
 // made in the New comparison dialog and run against the fake model provider
 // (every cell turning to "Generating…" while the calls are out, then to its
 // answer), the citation check listing what was extracted, and the grid
-// exported to both formats and read back by readers we did not write. The
-// exports go through the bridge: the native save dialog cannot be driven.
+// exported to both formats and read back by readers we did not write (and
+// refused over a pipe). The exports go through the bridge: the native save
+// dialog cannot be driven.
 
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { copyFile, mkdtemp, rm } from "node:fs/promises";
+import { copyFile, lstat, mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { after, before, describe, test } from "node:test";
@@ -16,7 +17,7 @@ import { fileURLToPath } from "node:url";
 
 import { By, Key } from "selenium-webdriver";
 
-import { PRODUCT, launch } from "./lib/app.mjs";
+import { PRODUCT, invoke, launch } from "./lib/app.mjs";
 import { anthropicReply, modelRouting, startFakeProvider } from "./lib/fake-provider.mjs";
 import { WAIT_MS, pageOf, withText } from "./lib/page.mjs";
 
@@ -215,6 +216,12 @@ describe("comparison tables through the real window", () => {
         if (format === "csv") wanted[1][1] = "'=HYPERLINK(1)";
         assert.deepEqual(sorted, wanted);
       }
+      // A pipe where the file should go is refused, not renamed over.
+      const pipe = join(out, "Lease terms pipe.csv");
+      execFileSync("mkfifo", [pipe]);
+      const refused = await invoke(app, "export_table", { tableId, format: "csv", path: pipe });
+      assert.equal(refused.error, `\`${pipe}\` is not an ordinary file, so nothing was written there`);
+      assert.ok((await lstat(pipe)).isFIFO());
     } finally {
       await rm(out, { recursive: true, force: true });
     }

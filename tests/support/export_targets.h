@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -16,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "host/scratch_folder.h"
 #include "support/command_caller.h"
+#include "support/paused_writer.h"
 
 namespace pelr::test_support {
 
@@ -38,6 +41,15 @@ inline std::vector<std::string> names_in(const fs::path& folder) {
   for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// True where this process may make device nodes (root, as the tests run
+// here).
+inline bool can_make_devices(const fs::path& dir) {
+  const fs::path probe = dir / ".probe";
+  const bool made = ::mknod(probe.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+  fs::remove(probe);
+  return made;
 }
 
 inline mode_t permissions(const fs::path& path) {
@@ -68,8 +80,11 @@ inline void check_export_targets(const std::filesystem::path& root, std::string_
   const auto cannot_write = [](std::string reason) {
     return [reason](const std::string& path) { return "could not write " + path + ": " + reason; };
   };
+  const auto not_a_file = [](const std::string& path) {
+    return "`" + path + "` is not an ordinary file, so nothing was written there";
+  };
   const std::string long_name(255, 'x');
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"an existing 0600 file",
        [](const fs::path& dir) {
          write(dir / "confidential", "old");
@@ -145,7 +160,46 @@ inline void check_export_targets(const std::filesystem::path& root, std::string_
          EXPECT_TRUE(fs::is_directory(dir / "folder" / "inside"));
          EXPECT_EQ(names_in(dir), std::vector<std::string>{"folder"});
        }},
+      // A write in place writes into a FIFO or a device; a rename would take
+      // its name instead (for root, that of /dev/null).
+      {"a FIFO",
+       [](const fs::path& dir) {
+         EXPECT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+         return (dir / "pipe").string();
+       },
+       not_a_file,
+       [](const fs::path& dir) {
+         EXPECT_EQ(fs::status(dir / "pipe").type(), fs::file_type::fifo);
+         EXPECT_EQ(names_in(dir), std::vector<std::string>{"pipe"});
+       }},
+      {"a symbolic link to a FIFO",
+       [](const fs::path& dir) {
+         EXPECT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+         fs::create_symlink(dir / "pipe", dir / "link");
+         return (dir / "link").string();
+       },
+       not_a_file,
+       [](const fs::path& dir) {
+         EXPECT_EQ(fs::status(dir / "pipe").type(), fs::file_type::fifo);
+         EXPECT_EQ(names_in(dir), (std::vector<std::string>{"link", "pipe"}));
+       }},
   };
+  // A device of its own in the test's folder, with /dev/null's numbers: were
+  // it wrongly replaced, only that copy would be.
+  if (fs::create_directories(root); can_make_devices(root)) {
+    cases.push_back({"a symbolic link to a character device",
+                     [](const fs::path& dir) {
+                       EXPECT_EQ(::mknod((dir / "null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)),
+                                 0);
+                       fs::create_symlink(dir / "null", dir / "link");
+                       return (dir / "link").string();
+                     },
+                     not_a_file,
+                     [](const fs::path& dir) {
+                       EXPECT_EQ(fs::status(dir / "null").type(), fs::file_type::character);
+                       EXPECT_EQ(names_in(dir), (std::vector<std::string>{"link", "null"}));
+                     }});
+  }
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.name);
@@ -161,6 +215,33 @@ inline void check_export_targets(const std::filesystem::path& root, std::string_
     }
     c.check(dir);
   }
+}
+
+// An export killed between naming its hidden copy beside the target and
+// renaming it over the target (a crash at the worst moment), then the next
+// launch's clear-up: the copy is gone and the target keeps what it held.
+// `write` runs the area's export writer with the data folder and the target;
+// true when it succeeded.
+inline void check_a_killed_export_leaves_no_copy(
+    const std::filesystem::path& root,
+    const std::function<bool(const std::filesystem::path& data_dir,
+                             const std::filesystem::path& target)>& write) {
+  using namespace export_targets;
+  const fs::path data_dir = root / "data";
+  const fs::path folder = root / "exports";
+  fs::create_directories(data_dir);
+  fs::create_directories(folder);
+  const fs::path target = folder / "export";
+  export_targets::write(target, "old");
+  {
+    PausedWriter writer([&] { return write(data_dir, target); });
+    ASSERT_TRUE(writer.wait_paused()) << "the export never reached the rename";
+    writer.kill();
+  }
+  ASSERT_EQ(names_in(folder).size(), 2u) << "the copy stays until the next launch";
+  host::clear_scratch(data_dir);
+  EXPECT_EQ(names_in(folder), std::vector<std::string>{"export"});
+  EXPECT_EQ(read(target), "old");
 }
 
 }  // namespace pelr::test_support

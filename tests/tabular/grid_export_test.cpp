@@ -207,6 +207,14 @@ TEST_F(GridExport, EveryKindOfTargetEndsAsACarefulSaveLeavesIt) {
   EXPECT_TRUE(fs::is_empty(host::scratch_dir(data_dir())));
 }
 
+TEST(GridExportFile, AKilledExportLeavesNoCopyAfterTheNextLaunch) {
+  pelr::testing::ScratchDir scratch;
+  test_support::check_a_killed_export_leaves_no_copy(
+      scratch.path(), [](const fs::path& data_dir, const fs::path& target) {
+        return bool(write_export_file(data_dir, target.string(), "Document\r\n"));
+      });
+}
+
 TEST(XlsxText, TextThatReadsAsAnEscapeIsEscaped) {
   struct Case {
     std::string text;

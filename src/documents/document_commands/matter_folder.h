@@ -22,7 +22,8 @@
 
 namespace pelr::documents {
 
-// The regular files of the matter's trusted folder, in listing order. The
+// The regular files of the matter's trusted folder, in name order
+// (folder/name_order.h), which is the listing order Attach all keeps. The
 // folder is opened for this one listing and closed again.
 Result<std::vector<FileEntry>> list_matter_folder(const base::sqlite::Pool& read_pool,
                                                   const Uuid& matter_id);

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "base/unicode.h"
+#include "documents/folder/name_order.h"
 
 namespace pelr::documents {
 
@@ -77,7 +78,7 @@ Result<TrustedFolder> open_trusted_folder(std::string_view path) {
 namespace {
 
 // Calls `visit` with each name the folder lists that is UTF-8 (not "." or
-// ".."), in listing order, until it returns false.
+// ".."), in the directory's own order, until it returns false.
 Result<void> each_name(const TrustedFolder& folder,
                        const std::function<bool(const char* name)>& visit) {
   // A descriptor of its own: the enumeration position is per descriptor.
@@ -127,6 +128,7 @@ Result<std::vector<FileEntry>> list_trusted_folder(const TrustedFolder& folder,
     return true;
   });
   if (!listed) return fail(std::move(listed.error()));
+  sort_in_name_order(entries);
   return entries;
 }
 

@@ -61,11 +61,11 @@ class TrustedFolder {
 // call would cut short and so open another path).
 Result<TrustedFolder> open_trusted_folder(std::string_view path);
 
-// The regular files at the top of the folder, in the order the directory
-// lists them. Skipped silently: names that are not UTF-8, entries whose
-// metadata cannot be read, links that are broken or lead outside the folder,
-// and anything that is not a regular file once links are followed
-// (subfolders are not searched). A link to a file inside is listed with the
+// The regular files at the top of the folder, in name order (name_order.h),
+// not the order the directory happens to keep. Skipped silently: names that
+// are not UTF-8, entries whose metadata cannot be read, links that are broken
+// or lead outside the folder, and anything that is not a regular file once
+// links are followed (subfolders are not searched). A link to a file inside is listed with the
 // target's size and time under the link's name. A file system that reports
 // no modification time gets `clock`'s current time. Only a failure to start
 // the enumeration is an error (kReadFailed).

@@ -9,8 +9,9 @@
 //                           that the matter exists comes first: the actor
 //                           refuses a matter that is missing or deleted
 //   list_matter_files       the matter's row ("matter not found: {}" without
-//                           one), then its folder's regular files in listing
-//                           order; an empty list while no folder is trusted
+//                           one), then its folder's regular files in name
+//                           order (folder/name_order.h); an empty list while
+//                           no folder is trusted
 //
 // Blocking (the actor, the database and the file system) on the caller's
 // thread; any thread.
