@@ -25,7 +25,7 @@ import { promisify } from "node:util";
 import { By } from "selenium-webdriver";
 
 import { scanAccessibility } from "./lib/accessibility.mjs";
-import { PRODUCT, launch } from "./lib/app.mjs";
+import { PRODUCT, appEnvironment, launch } from "./lib/app.mjs";
 import { makeCertificate } from "./lib/mcp-server.mjs";
 import { WAIT_MS, pageOf, withText } from "./lib/page.mjs";
 
@@ -184,16 +184,9 @@ describe("closing the window during a stalled update check", () => {
   test("the process ends as soon as the window closes, cleanly", async () => {
     // Started as the desktop starts it, so its exit status is this test's to see.
     app = spawn(PRODUCT, [], {
-      env: {
-        ...process.env,
-        HOME: home,
-        XDG_DATA_HOME: join(home, "data"),
-        XDG_CACHE_HOME: join(home, "cache"),
-        XDG_CONFIG_HOME: join(home, "config"),
-        DBUS_SESSION_BUS_ADDRESS: "disabled:",
-        NO_AT_BRIDGE: "1",
+      env: appEnvironment(home, {
         PELLARION_TEST_UPDATE_ROUTE: `updates.test:${server.port}:127.0.0.1:${certificate.cert}`,
-      },
+      }),
       stdio: ["ignore", "inherit", "pipe"],
     });
     let errors = "";
