@@ -94,7 +94,6 @@ Result<json::Value> fetch_release_manifest(const UpdateConfig& config, std::stop
     auto answer = ask_endpoint(config, endpoint, stop);
     if (answer) return answer;
     last = std::move(answer.error());
-    if (stop.stop_requested()) break;
   }
   return fail(std::move(*last));
 }

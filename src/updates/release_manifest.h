@@ -18,7 +18,8 @@ namespace pelr::updates {
 // address that is not https or carries a user name or password), kNoRelease
 // (404), kStatus (any other status outside 2xx, redirects included) or
 // kUnreadable. Once `stop` is requested the request under way ends at once
-// and no further endpoint is asked (kUnreachable). Blocks; any thread.
+// and no further endpoint is asked (a stopped client sends nothing). Blocks;
+// any thread.
 Result<json::Value> fetch_release_manifest(const UpdateConfig& config, std::stop_token stop = {});
 
 // True when `url` is an https address (the scheme matched without case).
