@@ -16,7 +16,8 @@ using std::chrono::seconds;
 // Error bodies and manifests are small; a larger answer is not a manifest.
 constexpr std::size_t kManifestLimit = 1 << 20;
 
-Result<json::Value> ask_endpoint(const UpdateConfig& config, const std::string& endpoint) {
+Result<json::Value> ask_endpoint(const UpdateConfig& config, const std::string& endpoint,
+                                 const std::stop_token& stop) {
   if (!is_https_address(endpoint)) {
     return fail(
         UpdateError::kUnreachable,
@@ -26,7 +27,7 @@ Result<json::Value> ask_endpoint(const UpdateConfig& config, const std::string& 
     return fail(UpdateError::kUnreachable,
                 "could not reach the update server: its address carries a user name or password");
   }
-  auto client = make_update_client(config);
+  auto client = make_update_client(config, stop);
   auto response = client->send(http::HttpRequest{"GET", endpoint, {}, std::nullopt},
                                http::EndTime::after(config.manifest_time_limit));
   if (!response) {
@@ -72,13 +73,15 @@ bool has_user_information(std::string_view url) {
   return rest.substr(0, rest.find_first_of("/?#")).find('@') != std::string_view::npos;
 }
 
-std::shared_ptr<http::HttpClient> make_update_client(const UpdateConfig& config) {
+std::shared_ptr<http::HttpClient> make_update_client(const UpdateConfig& config,
+                                                     std::stop_token stop) {
   auto client = http::HttpClient::create(seconds(15), seconds(15));
   if (config.route) client->set_test_route(*config.route);
+  client->set_stop(std::move(stop));
   return client;
 }
 
-Result<json::Value> fetch_release_manifest(const UpdateConfig& config) {
+Result<json::Value> fetch_release_manifest(const UpdateConfig& config, std::stop_token stop) {
   if (!is_published_target(config.target)) {
     return fail(UpdateError::kNoTarget,
                 fmt::format("no updates are published for {}", config.target));
@@ -88,7 +91,7 @@ Result<json::Value> fetch_release_manifest(const UpdateConfig& config) {
   }
   std::optional<Error> last;
   for (const std::string& endpoint : config.endpoints) {
-    auto answer = ask_endpoint(config, endpoint);
+    auto answer = ask_endpoint(config, endpoint, stop);
     if (answer) return answer;
     last = std::move(answer.error());
   }

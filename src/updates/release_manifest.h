@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+#include <stop_token>
+
 #include "base/json/value.h"
 #include "base/result.h"
 #include "updates/update_config.h"
@@ -14,8 +17,10 @@ namespace pelr::updates {
 // endpoint, else with the last endpoint's failure: kUnreachable (also for an
 // address that is not https or carries a user name or password), kNoRelease
 // (404), kStatus (any other status outside 2xx, redirects included) or
-// kUnreadable. Blocks; any thread.
-Result<json::Value> fetch_release_manifest(const UpdateConfig& config);
+// kUnreadable. Once `stop` is requested the request under way ends at once
+// and no further endpoint is asked (a stopped client sends nothing). Blocks;
+// any thread.
+Result<json::Value> fetch_release_manifest(const UpdateConfig& config, std::stop_token stop = {});
 
 // True when `url` is an https address (the scheme matched without case).
 bool is_https_address(std::string_view url);
@@ -26,8 +31,9 @@ bool is_https_address(std::string_view url);
 // quotes the address.
 bool has_user_information(std::string_view url);
 
-// A new HTTP client with the update limits (15 s to connect, 15 s of silence)
-// and the config's test route.
-std::shared_ptr<providers::http::HttpClient> make_update_client(const UpdateConfig& config);
+// A new HTTP client with the update limits (15 s to connect, 15 s of silence),
+// the config's test route, and `stop` ending its exchanges.
+std::shared_ptr<providers::http::HttpClient> make_update_client(const UpdateConfig& config,
+                                                                std::stop_token stop = {});
 
 }  // namespace pelr::updates

@@ -22,7 +22,7 @@ constexpr std::uint64_t kDownloadLimit = 512ull << 20;
 
 Result<std::string> download(const UpdateConfig& config, const std::string& url,
                              const DownloadProgress& progress) {
-  auto client = make_update_client(config);
+  auto client = make_update_client(config, progress.stop);
   auto response = client->send(http::HttpRequest{"GET", url, {}, std::nullopt});
   if (!response) {
     return fail(UpdateError::kDownload,
@@ -47,9 +47,6 @@ Result<std::string> download(const UpdateConfig& config, const std::string& url,
   if (progress.started) progress.started(announced);
   std::string bytes;
   auto read = response->read_body([&](std::string_view chunk) -> Result<void> {
-    if (progress.stop.stop_requested()) {
-      return fail(UpdateError::kDownload, "could not download the update: it was stopped");
-    }
     if (bytes.size() + chunk.size() > kDownloadLimit) {
       return fail(UpdateError::kDownload,
                   "could not download the update: it is larger than 512 MiB");
@@ -124,8 +121,9 @@ Result<void> check_signed_version(const ReleaseEntry& entry, const UpdateConfig&
 
 }  // namespace
 
-Result<std::optional<SignedRelease>> find_signed_update(const UpdateConfig& config) {
-  auto manifest = fetch_release_manifest(config);
+Result<std::optional<SignedRelease>> find_signed_update(const UpdateConfig& config,
+                                                        std::stop_token stop) {
+  auto manifest = fetch_release_manifest(config, std::move(stop));
   if (!manifest) return fail(std::move(manifest.error()));
   auto entry = newer_release_entry(*manifest, config);
   if (!entry || !entry->signature) return std::nullopt;

@@ -23,13 +23,15 @@ struct SignedRelease {
 // trusted comment is checked now, and must name the version the manifest
 // claims ("version:<v>", written by tools/update-release): a manifest whose
 // version was edited fails with kSignature. The file's signature is checked
-// when the release is installed. Fails as fetch_release_manifest does, or
-// with kSignature. Blocks.
-Result<std::optional<SignedRelease>> find_signed_update(const UpdateConfig& config);
+// when the release is installed. Fails as fetch_release_manifest does (`stop`
+// ends the request as there), or with kSignature. Blocks.
+Result<std::optional<SignedRelease>> find_signed_update(const UpdateConfig& config,
+                                                        std::stop_token stop = {});
 
 // How far a download has come: called once with the announced length (absent
 // when the server gives none), then with each chunk's size. Once `stop` is
-// requested the download ends at its next chunk with kDownload.
+// requested the download ends at once with kDownload, whether bytes are
+// arriving or not.
 struct DownloadProgress {
   std::function<void(std::optional<std::uint64_t> content_length)> started;
   std::function<void(std::uint64_t chunk_length)> progress;

@@ -1,10 +1,11 @@
 // The update check end to end: a copy of the product asks a loopback HTTPS
 // release server (test certificate and signing key made here), the banner
 // offers the newer signed version, and installing it replaces the copy and
-// restarts into the new executable.
+// restarts into the new executable. And closing the window while the check
+// waits on a server that does not answer ends the process at once.
 
 import assert from "node:assert/strict";
-import { execFileSync, spawn } from "node:child_process";
+import { execFile, execFileSync, spawn } from "node:child_process";
 import {
   copyFile,
   mkdtemp,
@@ -13,21 +14,25 @@ import {
   writeFile,
   access,
 } from "node:fs/promises";
+import { createServer } from "node:https";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { after, before, describe, test } from "node:test";
+import { setTimeout as sleep } from "node:timers/promises";
 import { fileURLToPath } from "node:url";
+import { promisify } from "node:util";
 
 import { By } from "selenium-webdriver";
 
 import { scanAccessibility } from "./lib/accessibility.mjs";
-import { PRODUCT, launch } from "./lib/app.mjs";
+import { PRODUCT, appEnvironment, launch } from "./lib/app.mjs";
 import { makeCertificate } from "./lib/mcp-server.mjs";
 import { WAIT_MS, pageOf, withText } from "./lib/page.mjs";
 
 const ROOT = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
 const TOOL = join(ROOT, "tools", "update-release", "make_release.py");
 const SERVER = join(ROOT, "tests", "updates", "release_server.py");
+const X_WINDOW = join(ROOT, "tools", "x-window", "x_window.py");
 
 async function startReleaseServer(folder, cert, key) {
   const server = spawn("python3", [SERVER, cert, key, folder], {
@@ -134,5 +139,80 @@ describe("updates", () => {
       await readFile(installed, "utf8"),
       await readFile(join(work, "served", "pellarion-0.2.0"), "utf8"),
     );
+  });
+});
+
+// An HTTPS server that takes every request and never answers it.
+async function startSilentServer(certificate) {
+  const requests = [];
+  const server = createServer(
+    {
+      cert: await readFile(certificate.cert),
+      key: await readFile(certificate.key),
+    },
+    (request) => requests.push(request.url),
+  );
+  await new Promise((done) => server.listen(0, "127.0.0.1", done));
+  return {
+    port: server.address().port,
+    requests,
+    stop: () => {
+      server.closeAllConnections();
+      server.close();
+    },
+  };
+}
+
+describe("closing the window during a stalled update check", () => {
+  let certificate;
+  let server;
+  let home;
+  let app;
+
+  before(async () => {
+    certificate = await makeCertificate("updates.test");
+    server = await startSilentServer(certificate);
+    home = await mkdtemp(join(tmpdir(), "pellarion-quit-"));
+  });
+  after(async () => {
+    if (app?.exitCode === null && app.signalCode === null) app.kill("SIGKILL");
+    server?.stop();
+    if (home) await rm(home, { recursive: true, force: true });
+    await certificate?.remove();
+  });
+
+  test("the process ends as soon as the window closes, cleanly", async () => {
+    // Started as the desktop starts it, so its exit status is this test's to see.
+    app = spawn(PRODUCT, [], {
+      env: appEnvironment(home, {
+        PELLARION_TEST_UPDATE_ROUTE: `updates.test:${server.port}:127.0.0.1:${certificate.cert}`,
+      }),
+      stdio: ["ignore", "inherit", "pipe"],
+    });
+    let errors = "";
+    app.stderr.on("data", (chunk) => {
+      errors += chunk;
+      process.stderr.write(chunk);
+    });
+    const exited = new Promise((done) =>
+      app.once("exit", (code, signal) => done({ code, signal })),
+    );
+
+    // Both checks (the signed one and the plain one) wait on the server.
+    for (let tries = 0; server.requests.length < 2; tries++) {
+      assert.ok(tries < 300, "the update checks did not ask the server");
+      await sleep(100);
+    }
+    assert.deepEqual(server.requests, ["/api/updates", "/api/updates"]);
+
+    const { stdout } = await promisify(execFile)(X_WINDOW, [
+      "close",
+      "Pellarion",
+    ]);
+    assert.equal(Number(stdout), app.pid);
+    // Waiting out the check would take 15 s; the server stays silent longer.
+    const ended = await Promise.race([exited, sleep(5_000, "still running")]);
+    assert.deepEqual(ended, { code: 0, signal: null });
+    assert.doesNotMatch(errors, /Sanitizer|runtime error/);
   });
 });

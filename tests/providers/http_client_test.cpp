@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stop_token>
+#include <thread>
+
 #include "base/json/value.h"
 #include "providers/http/body_text.h"
 #include "providers/http/http_error.h"
@@ -206,6 +209,52 @@ TEST_F(HttpClientTest, AnEndTimeBoundsTheWholeExchangeAndTheEarlierEndHolds) {
     EXPECT_TRUE(read.error().is(HttpError::kPastEnd)) << c.name;
     EXPECT_EQ(read.error().message(), *c.error) << c.name;
   }
+}
+
+TEST_F(HttpClientTest, AStopEndsTheExchangeWhateverItWaitsFor) {
+  // Limits far beyond the test's run: only the stop can end these exchanges.
+  const auto stoppable_client = [](std::stop_source& stop) {
+    auto client = HttpClient::create(30s, 30s);
+    client->set_stop(stop.get_token());
+    return client;
+  };
+  const auto drain = [](HttpResponse& response) {
+    return response.read_body([](std::string_view) -> Result<void> { return {}; });
+  };
+  const json::Object late_headers{{"delay_ms", 60000}, {"body", "late"}};
+  const json::Object late_body{
+      {"chunks", json::Array{"first", json::Object{{"data", "late"}, {"delay_ms", 60000}}}}};
+  struct Case {
+    std::string name;
+    json::Value reply;
+    bool headers_arrive;
+  };
+  for (const Case& c : std::vector<Case>{{"waiting for the headers", late_headers, false},
+                                         {"waiting for the body", late_body, true}}) {
+    std::stop_source stop;
+    auto client = stoppable_client(stop);
+    fake_.script("GET /wait", json::Array{c.reply});
+    std::jthread stopper([&] {
+      std::this_thread::sleep_for(300ms);
+      stop.request_stop();
+    });
+    auto response = client->send(HttpRequest{"GET", fake_.url("/wait"), {}, {}});
+    ASSERT_EQ(response.has_value(), c.headers_arrive) << c.name;
+    Result<void> outcome = response ? drain(*response) : fail(response.error());
+    ASSERT_FALSE(outcome) << c.name;
+    EXPECT_TRUE(outcome.error().is(HttpError::kStopped)) << c.name;
+    EXPECT_EQ(outcome.error().message(), "the request was stopped") << c.name;
+  }
+
+  // Stopped before it sends: the server is never asked.
+  std::stop_source stop;
+  auto client = stoppable_client(stop);
+  stop.request_stop();
+  const std::size_t asked = fake_.requests().size();
+  auto response = client->send(HttpRequest{"GET", fake_.url("/never"), {}, {}});
+  ASSERT_FALSE(response);
+  EXPECT_TRUE(response.error().is(HttpError::kStopped));
+  EXPECT_EQ(fake_.requests().size(), asked);
 }
 
 TEST_F(HttpClientTest, ASinkErrorStopsTheBodyAndIsReturnedUnchanged) {

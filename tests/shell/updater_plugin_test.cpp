@@ -1,6 +1,6 @@
-// The updater plugin's workers end before the plugin does: the bridge that
-// owns it goes as the process ends, possibly while a check or a download is
-// still under way.
+// The updater plugin stops its workers' requests and waits for them before it
+// goes: the bridge that owns it goes as the process ends, possibly while a
+// check or a download is still under way.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -37,16 +37,20 @@ class UpdaterPlugin : public ReleaseServer {
     serve("pellarion-9.0.0", std::string(64 * 1024, 'n'));
     fs::create_directories(served_ / "api");
     serve("api/updates", signed_manifest("pellarion-9.0.0", "9.0.0", url("/pellarion-9.0.0")));
-    plugin_ = make_updater_plugin(PluginHost{
+    plugin_ = make_plugin();
+  }
+  void TearDown() override {
+    ::unsetenv("PELLARION_TEST_UPDATE_ROUTE");
+    ::unsetenv("PELLARION_TEST_UPDATE_KEY");
+  }
+
+  std::unique_ptr<Plugin> make_plugin() const {
+    return make_updater_plugin(PluginHost{
         .window = [] { return nullptr; },
         .request_restart = [] {},
         .emit = [](std::string, std::string) {},
         .program_path = installed_.string(),
     });
-  }
-  void TearDown() override {
-    ::unsetenv("PELLARION_TEST_UPDATE_ROUTE");
-    ::unsetenv("PELLARION_TEST_UPDATE_KEY");
   }
 
   // Calls `command`; its answer arrives in the returned future, exactly once.
@@ -66,31 +70,49 @@ class UpdaterPlugin : public ReleaseServer {
   std::unique_ptr<Plugin> plugin_;
 };
 
-TEST_F(UpdaterPlugin, GoingDuringASlowCheckWaitsForItsAnswer) {
-  routes(R"({"/api/updates":{"file":"api/updates","drip":{"pieces":4,"every":0.3}}})");
+// The server below answers its headers, then stays silent for a minute: the
+// plugin going stops the request rather than wait out the time limits (15 s),
+// which would keep the process alive that long after its window closed.
+TEST_F(UpdaterPlugin, GoingDuringAStalledCheckStopsIt) {
+  routes(R"({"/api/updates":{"file":"api/updates","drip":{"pieces":1,"every":60}}})");
   std::future<CommandOutcome> answer = call("check");
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ASSERT_FALSE(ready(answer)) << "the check is still reading the manifest";
   plugin_.reset();
   ASSERT_TRUE(ready(answer)) << "the plugin went before its worker did";
-  const CommandOutcome outcome = answer.get();
-  ASSERT_TRUE(outcome) << outcome.error();
-  EXPECT_EQ(*json::parse(*outcome)->get("version").as_string(), "9.0.0");
+  EXPECT_EQ(answer.get(),
+            CommandOutcome(std::unexpected(
+                "the update server's answer was not readable: the request was stopped")));
 }
 
-TEST_F(UpdaterPlugin, GoingDuringADownloadStopsItAndKeepsTheInstalledCopy) {
-  const CommandOutcome found = call("check").get();
-  ASSERT_TRUE(found) << found.error();
-  const auto rid = *json::parse(*found)->get("rid").as_u64();
-  routes(R"({"/pellarion-9.0.0":{"drip":{"pieces":40,"every":0.1}}})");
-  std::future<CommandOutcome> answer =
-      call("download_and_install", R"({"rid":)" + std::to_string(rid) + "}");
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  plugin_.reset();
-  ASSERT_TRUE(ready(answer));
-  EXPECT_EQ(answer.get(),
-            CommandOutcome(std::unexpected("could not download the update: it was stopped")));
-  EXPECT_EQ(read_file(installed_), "the running build");
+TEST_F(UpdaterPlugin, GoingDuringADownloadStopsItAndWritesNothing) {
+  struct Case {
+    std::string name;
+    std::string route;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"under way", R"({"/pellarion-9.0.0":{"drip":{"pieces":40,"every":0.1}}})"},
+           {"stalled", R"({"/pellarion-9.0.0":{"drip":{"pieces":1,"every":60}}})"},
+       }) {
+    if (!plugin_) plugin_ = make_plugin();
+    const CommandOutcome found = call("check").get();
+    ASSERT_TRUE(found) << c.name << ": " << found.error();
+    const auto rid = *json::parse(*found)->get("rid").as_u64();
+    routes(c.route);
+    std::future<CommandOutcome> answer =
+        call("download_and_install", R"({"rid":)" + std::to_string(rid) + "}");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    plugin_.reset();
+    ASSERT_TRUE(ready(answer)) << c.name;
+    EXPECT_EQ(
+        answer.get(),
+        CommandOutcome(std::unexpected("could not download the update: the request was stopped")))
+        << c.name;
+    EXPECT_EQ(read_file(installed_), "the running build") << c.name;
+    for (const auto& entry : fs::directory_iterator(installed_.parent_path())) {
+      EXPECT_NE(entry.path().extension(), ".tmp") << c.name << ": " << entry.path();
+    }
+  }
 }
 
 }  // namespace

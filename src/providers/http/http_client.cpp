@@ -176,10 +176,16 @@ class Exchange {
 
  private:
   // Runs the transfer until `done()` holds or the transfer ends; fails only
-  // when a time limit passes or curl itself breaks down.
+  // when a time limit passes, the client is stopped or curl itself breaks
+  // down.
   template <class Done>
   Result<void> drive(Done done) {
+    // A stop wakes the poll below, so the exchange ends now rather than at
+    // its next byte or time limit.
+    const std::stop_token& stop = client_->stop();
+    std::stop_callback wake(stop, [this] { curl_multi_wakeup(multi_); });
     while (!finished_ && !done()) {
+      if (stop.stop_requested()) return fail(HttpError::kStopped, "the request was stopped");
       int running = 0;
       CURLMcode code = curl_multi_perform(multi_, &running);
       if (thrown_) std::rethrow_exception(std::exchange(thrown_, nullptr));

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,10 @@ using ChunkSink = std::function<Result<void>(std::string_view chunk)>;
 // byte sent). A reply that keeps streaming is cut only at an end time
 // (EndTime) given to `send` or to `read_body`.
 //
+// Stopping: once the token given to `set_stop` is requested, every exchange
+// of the client ends at once, whatever it is waiting for, and fails with
+// HttpError::kStopped, "the request was stopped".
+//
 // Thread-safe: any number of threads may send at once; each exchange uses its
 // own transfer. Held through a shared_ptr (exchanges keep it alive).
 class HttpClient : public std::enable_shared_from_this<HttpClient> {
@@ -74,7 +79,7 @@ class HttpClient : public std::enable_shared_from_this<HttpClient> {
   // Sends `request` and returns once the response headers have arrived, with
   // the body unread; the exchange, body included, must be over by `end` when
   // given. Fails with an HttpError: kInvalidRequest before anything is sent
-  // (see check_request), kTimeout, kPastEnd, kConnect or kTransport.
+  // (see check_request), kTimeout, kPastEnd, kConnect, kTransport or kStopped.
   Result<HttpResponse> send(const HttpRequest& request, std::optional<EndTime> end = {});
 
   std::chrono::milliseconds connect_timeout() const { return connect_timeout_; }
@@ -83,6 +88,11 @@ class HttpClient : public std::enable_shared_from_this<HttpClient> {
   // Test-only routing (see TestRoute); set before the first send.
   void set_test_route(TestRoute route) { test_route_ = std::move(route); }
   const std::optional<TestRoute>& test_route() const { return test_route_; }
+
+  // Ends the client's exchanges once `stop` is requested; set before the
+  // first send.
+  void set_stop(std::stop_token stop) { stop_ = std::move(stop); }
+  const std::stop_token& stop() const { return stop_; }
 
  private:
   friend class Exchange;
@@ -93,6 +103,7 @@ class HttpClient : public std::enable_shared_from_this<HttpClient> {
   std::chrono::milliseconds connect_timeout_;
   std::chrono::milliseconds timeout_;
   std::optional<TestRoute> test_route_;
+  std::stop_token stop_;
   std::mutex mutex_;              // guards idle_sets_
   std::vector<void*> idle_sets_;  // curl multi handles, each with its connection cache
 };
@@ -115,8 +126,8 @@ class HttpResponse {
   // thread; the next chunk is not read before `on_chunk` returns. The body
   // must be over by the earlier of `end` and the end given to `send`. Fails
   // with on_chunk's error, HttpError::kTimeout when the body falls silent for
-  // the client's time-out, HttpError::kPastEnd when the end time passes, or
-  // HttpError::kTransport.
+  // the client's time-out, HttpError::kPastEnd when the end time passes,
+  // HttpError::kStopped, or HttpError::kTransport.
   Result<void> read_body(const ChunkSink& on_chunk, std::optional<EndTime> end = {});
 
   // The first `limit` bytes of the body (all of it when shorter); the rest is

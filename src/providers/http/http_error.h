@@ -18,6 +18,9 @@ enum class HttpError {
   kInvalidRequest,
   // Every other failure of the exchange (TLS, protocol, a connection lost).
   kTransport,
+  // The client's stop was requested (HttpClient::set_stop) before the
+  // exchange was over.
+  kStopped,
 };
 
 }  // namespace pelr::providers::http

@@ -23,9 +23,10 @@ namespace {
 // One installation at a time: the banner and the status screen may both ask.
 //
 // The plugin owns its workers: its destructor (the bridge going, as the
-// process ends) waits for every one of them, so none outlives the state it
-// uses. A download under way stops at its next chunk once the plugin is going;
-// a check ends within the manifest request's time limit.
+// process ends) stops their requests, which end at once, however stalled the
+// server, and then waits for every one of them, so none outlives the state it
+// uses and the process ends as soon as the window closes. A stopped download
+// has written nothing.
 class UpdaterPlugin final : public Plugin {
  public:
   explicit UpdaterPlugin(PluginHost host) : host_(std::move(host)) {}
@@ -80,7 +81,8 @@ class UpdaterPlugin final : public Plugin {
   }
 
   void check(const Responder& respond) {
-    auto found = updates::find_signed_update(updates::compiled_update_config());
+    auto found =
+        updates::find_signed_update(updates::compiled_update_config(), closing_.get_token());
     if (!found) return respond(std::unexpected(found.error().message()));
     if (!*found) return respond("null");
     const updates::ReleaseEntry& entry = (*found)->entry;

@@ -73,6 +73,22 @@ function withTimeout(promise, ms, what) {
   return Promise.race([promise, limit]).finally(() => clearTimeout(timer));
 }
 
+// The environment of an app whose data folders are all under `home`, with
+// `extraEnv` added or replacing.
+export function appEnvironment(home, extraEnv = {}) {
+  return {
+    ...process.env,
+    HOME: home,
+    XDG_DATA_HOME: join(home, "data"),
+    XDG_CACHE_HOME: join(home, "cache"),
+    XDG_CONFIG_HOME: join(home, "config"),
+    // No session bus and no accessibility bus: nothing may outlive the test.
+    DBUS_SESSION_BUS_ADDRESS: "disabled:",
+    NO_AT_BRIDGE: "1",
+    ...extraEnv,
+  };
+}
+
 // Launches `binary` in automation mode and waits until its page has loaded
 // and its bridge is in place. `home` is the folder of an earlier launch that
 // was closed with `keepData`; without it the app starts on fresh folders.
@@ -85,17 +101,7 @@ export async function launch(
   { home: previousHome, env: extraEnv = {}, settle = true } = {},
 ) {
   const home = previousHome ?? (await mkdtemp(join(tmpdir(), "pellarion-e2e-")));
-  const env = {
-    ...process.env,
-    HOME: home,
-    XDG_DATA_HOME: join(home, "data"),
-    XDG_CACHE_HOME: join(home, "cache"),
-    XDG_CONFIG_HOME: join(home, "config"),
-    // No session bus and no accessibility bus: nothing may outlive the test.
-    DBUS_SESSION_BUS_ADDRESS: "disabled:",
-    NO_AT_BRIDGE: "1",
-    ...extraEnv,
-  };
+  const env = appEnvironment(home, extraEnv);
   const port = await freePort();
   // Its own process group, so that ending the test ends the app and every
   // helper process it started; their output is passed on to this test's log.
