@@ -52,7 +52,7 @@ std::expected<Started, std::string> run_start_up_sequence(const StartupConfig& c
   if (!read_pool) return Failure("failed to open read pool: " + read_pool.error().message());
   auto key_store = std::make_shared<providers::SecretServiceKeyStore>(config.key_service);
   StartupProgress* progress = config.progress;
-  if (progress) progress->opened(EarlyHandles{*read_pool, key_store});
+  if (progress) progress->opened(EarlyHandles{*read_pool, key_store, event_store, {}});
 
   actors::ProjectionActor projection =
       actors::spawn_projection_actor(event_store, *read_pool, clock);

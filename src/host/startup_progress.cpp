@@ -1,5 +1,6 @@
 #include "host/startup_progress.h"
 
+#include <future>
 #include <utility>
 
 namespace pelr::host {
@@ -10,7 +11,30 @@ std::size_t group_bit(readmodel::TableGroup group) {
   return static_cast<std::size_t>(group);
 }
 
+// Waits on `progress` until `reads` are committed; false when it is gone or
+// abandons them (the readiness it was handed is then destroyed unrun).
+bool wait_on(const std::weak_ptr<StartupProgress>& progress,
+             std::span<const readmodel::TableGroup> reads) {
+  std::shared_ptr<StartupProgress> held = progress.lock();
+  if (!held) return false;
+  auto ready = std::make_shared<std::promise<void>>();
+  std::future<void> done = ready->get_future();
+  held->when_ready(reads, [ready](const EarlyHandles&) { ready->set_value(); });
+  held.reset();
+  ready.reset();
+  try {
+    done.get();
+    return true;
+  } catch (const std::future_error&) {
+    return false;  // a broken promise: the set-up was abandoned
+  }
+}
+
 }  // namespace
+
+Error setup_abandoned_error() {
+  return Error(StartupProgressError::kAbandoned, "the launch stopped before this could be read");
+}
 
 void StartupProgress::opened(EarlyHandles handles) {
   std::vector<Ready> ready;
@@ -18,6 +42,10 @@ void StartupProgress::opened(EarlyHandles handles) {
     std::lock_guard lock(mutex_);
     if (abandoned_) return;
     handles_ = std::move(handles);
+    handles_->wait_for = [progress =
+                              weak_from_this()](std::span<const readmodel::TableGroup> reads) {
+      return wait_on(progress, reads);
+    };
     ready = take_ready();
   }
   for (Ready& run : ready) run(*handles_);

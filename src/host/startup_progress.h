@@ -33,23 +33,39 @@
 #include <span>
 #include <vector>
 
+#include "base/error.h"
 #include "base/sqlite/pool.h"
 #include "providers/key_store.h"
 #include "readmodel/schema.h"
+#include "store/sql_event_store.h"
 
 namespace pelr::host {
+
+// The error of an early read that had to wait for more groups and whose
+// set-up failed meanwhile; the launch ends with its failure report.
+enum class StartupProgressError { kAbandoned };
+Error setup_abandoned_error();
 
 // What an early read may use: no actor, no settings, no AppState.
 struct EarlyHandles {
   base::sqlite::Pool read_pool;
   std::shared_ptr<providers::KeyStore> key_store;
+  // The event log, for what its stream heads tell (no stream is read whole).
+  std::shared_ptr<const store::SqlEventStore> event_store;
+  // Blocks until every group it names is committed too: true then, false once
+  // the set-up is abandoned. For a read that finds it needs more than it asked
+  // to wait for; call it from the task the read runs on, never from a
+  // readiness callback. Set by the progress the handles are reported to.
+  std::function<bool(std::span<const readmodel::TableGroup>)> wait_for;
 };
 
-class StartupProgress {
+class StartupProgress : public std::enable_shared_from_this<StartupProgress> {
  public:
   using Ready = std::function<void(const EarlyHandles&)>;
 
-  // The set-up's reports, in this order; each at most once.
+  // The set-up's reports, in this order; each at most once. The handles'
+  // wait_for is the progress's own (always false when it is not owned by a
+  // shared_ptr).
   void opened(EarlyHandles handles);
   void committed(readmodel::TableGroup group);
   // The set-up failed: what waits is dropped, and later asks are dropped too.

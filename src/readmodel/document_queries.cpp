@@ -51,14 +51,22 @@ Result<std::vector<DocumentTitle>> list_document_titles_by_matter(const base::sq
 Result<std::optional<std::string>> find_stored_extraction(const base::sqlite::Pool& pool,
                                                           const Uuid& matter_id,
                                                           const Uuid& document_id) {
-  return with_query(pool, "SELECT extraction_json FROM documents WHERE id = ? AND matter_id = ?",
-                    {document_id.to_string(), matter_id.to_string()},
-                    [](base::sqlite::Statement& rows) -> Result<std::optional<std::string>> {
-                      Result<bool> found = rows.step();
-                      if (!found) return fail(found.error());
-                      if (!*found) return std::optional<std::string>();
-                      return optional_text(rows, "extraction_json");
-                    });
+  Result<base::sqlite::PooledConnection> db = pool.acquire();
+  if (!db) return fail(db.error());
+  return find_stored_extraction(**db, matter_id, document_id);
+}
+
+Result<std::optional<std::string>> find_stored_extraction(base::sqlite::Connection& db,
+                                                          const Uuid& matter_id,
+                                                          const Uuid& document_id) {
+  Result<base::sqlite::Statement> rows =
+      prepare_bound(db, "SELECT extraction_json FROM documents WHERE id = ? AND matter_id = ?",
+                    {document_id.to_string(), matter_id.to_string()});
+  if (!rows) return fail(rows.error());
+  Result<bool> found = rows->step();
+  if (!found) return fail(found.error());
+  if (!*found) return std::optional<std::string>();
+  return optional_text(*rows, "extraction_json");
 }
 
 Result<bool> is_attached_from(const base::sqlite::Pool& pool, const Uuid& matter_id,

@@ -59,4 +59,9 @@ Result<std::optional<std::string>> find_stored_extraction(const base::sqlite::Po
 Result<bool> is_attached_from(const base::sqlite::Pool& pool, const Uuid& matter_id,
                               std::string_view source_path);
 
+// find_stored_extraction on `db`, inside whatever transaction it holds.
+Result<std::optional<std::string>> find_stored_extraction(base::sqlite::Connection& db,
+                                                          const Uuid& matter_id,
+                                                          const Uuid& document_id);
+
 }  // namespace pelr::readmodel

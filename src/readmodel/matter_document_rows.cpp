@@ -34,10 +34,11 @@ constexpr std::string_view kDeleteMatter = "DELETE FROM matters WHERE id = ?";
 constexpr std::string_view kInsertDocument =
     "INSERT OR REPLACE INTO documents\n"
     "                 (id, matter_id, title, kind, source_path, size_bytes, attached_at,\n"
-    "                  extraction_json)\n"
-    "                 VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
+    "                  extraction_event, extraction_json)\n"
+    "                 VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)";
 constexpr std::string_view kDeleteDocument = "DELETE FROM documents WHERE id = ?";
-constexpr std::string_view kSetExtraction = "UPDATE documents SET extraction_json = ? WHERE id = ?";
+constexpr std::string_view kSetExtraction =
+    "UPDATE documents SET extraction_event = ?, extraction_json = ? WHERE id = ?";
 
 Result<void> set_status(RowWriter& rows, const std::string& id, matters::MatterStatus status) {
   return rows.run(kSetStatus, {json::write(status), id});
@@ -47,14 +48,15 @@ bool size_fits(const documents::Attached& e) {
   return e.size_bytes <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
 }
 
-// The row of an attachment, with `extraction_json` (NULL for none yet).
+// The row of an attachment, with its extraction: the event that recorded it
+// and its JSON, or NULL twice for none yet.
 Result<void> insert_document(RowWriter& rows, const documents::Attached& e,
-                             SqlValue extraction_json) {
+                             SqlValue extraction_event, SqlValue extraction_json) {
   if (!size_fits(e)) return fail(integer_conversion_error());
   return rows.run(kInsertDocument,
                   {e.document_id.to_string(), e.matter_id.to_string(), e.title, json::write(e.kind),
                    e.source_path, static_cast<std::int64_t>(e.size_bytes),
-                   e.attached_at.to_rfc3339_offset(), extraction_json});
+                   e.attached_at.to_rfc3339_offset(), extraction_event, extraction_json});
 }
 
 }  // namespace
@@ -94,13 +96,14 @@ Result<void> apply_document_event(RowWriter& rows,
                                   const store::StoredEvent<documents::DocumentEvent>& event) {
   return std::visit(
       domain::overloaded{
-          [&](const documents::Attached& e) { return insert_document(rows, e, nullptr); },
+          [&](const documents::Attached& e) { return insert_document(rows, e, nullptr, nullptr); },
           [&](const documents::Detached& e) {
             return rows.run(kDeleteDocument, {e.document_id.to_string()});
           },
           [&](const documents::Extracted& e) {
-            return rows.run(kSetExtraction, {documents::serialize_extraction(e.extraction),
-                                             e.document_id.to_string()});
+            return rows.run(kSetExtraction,
+                            {event.id.to_string(), documents::serialize_extraction(e.extraction),
+                             e.document_id.to_string()});
           },
       },
       event.data);
@@ -112,7 +115,8 @@ Result<void> apply_document_events(
   // carries the document's whole text, so writing it with the row it follows
   // saves the second write of the largest rows of the read model. The insert
   // stays where the attachment is, so rows keep their order.
-  std::vector<const documents::Extracted*> extraction_of(events.size());
+  // The extraction event folded into each attachment, by its place in `events`.
+  std::vector<const store::StoredEvent<documents::DocumentEvent>*> extraction_of(events.size());
   std::vector<bool> folded(events.size());
   // Documents attached in `events` and, since, only extracted: their attachment.
   std::map<Uuid, std::size_t> attachment;
@@ -128,7 +132,7 @@ Result<void> apply_document_events(
                    [&](const documents::Extracted& e) {
                      auto found = attachment.find(e.document_id);
                      if (found == attachment.end()) return;
-                     extraction_of[found->second] = &e;
+                     extraction_of[found->second] = &events[i];
                      folded[i] = true;
                    },
                },
@@ -137,9 +141,11 @@ Result<void> apply_document_events(
   for (std::size_t i = 0; i < events.size(); ++i) {
     if (folded[i]) continue;
     Result<void> done;
-    if (const documents::Extracted* extracted = extraction_of[i]) {
+    if (const store::StoredEvent<documents::DocumentEvent>* extracted = extraction_of[i]) {
       done = insert_document(rows, std::get<documents::Attached>(events[i].data),
-                             documents::serialize_extraction(extracted->extraction));
+                             extracted->id.to_string(),
+                             documents::serialize_extraction(
+                                 std::get<documents::Extracted>(extracted->data).extraction));
     } else {
       done = apply_document_event(rows, events[i]);
     }

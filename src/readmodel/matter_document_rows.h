@@ -13,10 +13,14 @@
 //                     last_activity = edited_at
 //   deleted           delete the row
 //
-//   attached          insert or replace the row, extraction_json NULL
+//   attached          insert or replace the row, extraction_event and
+//                     extraction_json NULL
 //   detached          delete the row
-//   extracted         extraction_json = the extraction's JSON (its own time
-//                     inside; the event's extracted_at is stored nowhere)
+//   extracted         extraction_event = the stored event's id, extraction_json
+//                     = the extraction's JSON (its own time inside; the event's
+//                     extracted_at is stored nowhere). The event's id names the
+//                     extraction in every rebuild, so what was derived from the
+//                     text can be known still current without reading it
 //
 // An update or delete that matches no row changes nothing and succeeds. A
 // document size above the largest signed 64-bit value fails with

@@ -47,10 +47,12 @@ const GroupStatements& statements(TableGroup group) {
       .creates = {"CREATE TABLE IF NOT EXISTS documents (id TEXT PRIMARY KEY, "
                   "matter_id TEXT NOT NULL, title TEXT NOT NULL, kind TEXT NOT NULL, "
                   "source_path TEXT NOT NULL, size_bytes INTEGER NOT NULL, "
-                  "attached_at TEXT NOT NULL, extraction_json TEXT)"},
-      .probes = {"SELECT extraction_json FROM documents LIMIT 1"},
+                  "attached_at TEXT NOT NULL, extraction_event TEXT, extraction_json TEXT)"},
+      .probes = {"SELECT extraction_event, extraction_json FROM documents LIMIT 1"},
+      // The extraction's event in the index lets the flagged counts take a
+      // matter's extractions' identities without reading their texts.
       .indexes = {"CREATE INDEX IF NOT EXISTS documents_by_matter ON documents "
-                  "(matter_id, attached_at, id)",
+                  "(matter_id, attached_at, id, extraction_event)",
                   "CREATE INDEX IF NOT EXISTS documents_by_source ON documents "
                   "(matter_id, source_path)"},
       .drops = {"DROP TABLE IF EXISTS documents"},
@@ -71,7 +73,7 @@ const GroupStatements& statements(TableGroup group) {
       .tables = {"tabular_tables", "tabular_columns", "tabular_cells", "tabular_rows"},
       .creates = {"CREATE TABLE IF NOT EXISTS tabular_tables (id TEXT PRIMARY KEY, "
                   "matter_id TEXT NOT NULL, name TEXT NOT NULL, created_at TEXT NOT NULL, "
-                  "updated_at TEXT NOT NULL)",
+                  "updated_at TEXT NOT NULL, applied_events INTEGER NOT NULL DEFAULT 0)",
                   "CREATE TABLE IF NOT EXISTS tabular_columns (table_id TEXT NOT NULL, "
                   "column_id TEXT NOT NULL, name TEXT NOT NULL, prompt TEXT NOT NULL, "
                   "format TEXT NOT NULL, position INTEGER NOT NULL, "
@@ -83,7 +85,7 @@ const GroupStatements& statements(TableGroup group) {
                   "CREATE TABLE IF NOT EXISTS tabular_rows (table_id TEXT NOT NULL, "
                   "row_document_id TEXT NOT NULL, first_seen TEXT NOT NULL, "
                   "PRIMARY KEY (table_id, row_document_id))"},
-      .probes = {"SELECT updated_at FROM tabular_tables LIMIT 1",
+      .probes = {"SELECT updated_at, applied_events FROM tabular_tables LIMIT 1",
                  "SELECT position FROM tabular_columns LIMIT 1",
                  "SELECT state, value, citation_json, error FROM tabular_cells LIMIT 1",
                  "SELECT first_seen FROM tabular_rows LIMIT 1"},
@@ -137,6 +139,10 @@ Result<void> run_each(base::sqlite::Connection& db, const std::vector<std::strin
   return {};
 }
 
+constexpr std::string_view kCreateFlaggedCountMemo =
+    "CREATE TABLE IF NOT EXISTS flagged_citation_counts (matter_id TEXT PRIMARY KEY, "
+    "inputs TEXT NOT NULL, flagged INTEGER NOT NULL) WITHOUT ROWID";
+
 // A probe passes when its statement prepares and takes its first step; a
 // missing column already fails the prepare.
 bool probe_runs(base::sqlite::Connection& db, std::string_view sql) {
@@ -175,13 +181,31 @@ Result<void> delete_read_table_rows(base::sqlite::Connection& db, TableGroup gro
   return {};
 }
 
+namespace {
+
+// The memo of the flagged counts (flagged_citations.h) sits outside the
+// groups: its rows hold for the inputs they name whatever a rebuild does, so
+// it is kept through rebuilds, and made anew only when its layout is stale.
+Result<void> prepare_flagged_count_memo(base::sqlite::Connection& db) {
+  if (Result<void> created = db.execute(kCreateFlaggedCountMemo); !created) return created;
+  if (probe_runs(db, "SELECT matter_id, inputs, flagged FROM flagged_citation_counts LIMIT 1")) {
+    return {};
+  }
+  if (Result<void> dropped = db.execute("DROP TABLE IF EXISTS flagged_citation_counts"); !dropped) {
+    return dropped;
+  }
+  return db.execute(kCreateFlaggedCountMemo);
+}
+
+}  // namespace
+
 Result<void> prepare_read_tables(const base::sqlite::Pool& pool) {
   Result<base::sqlite::PooledConnection> db = pool.acquire();
   if (!db) return fail(db.error());
   for (TableGroup group : kTableGroups) {
     if (Result<void> prepared = prepare_read_table_group(**db, group); !prepared) return prepared;
   }
-  return {};
+  return prepare_flagged_count_memo(**db);
 }
 
 }  // namespace pelr::readmodel

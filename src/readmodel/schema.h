@@ -16,13 +16,20 @@
 //   kDrafts     drafts, draft_sections, draft_section_content             content, sections,
 //                                                                          drafts
 //
+// One more table stands outside the groups, a memo that no rebuild empties:
+// flagged_citation_counts (matter_id, inputs, flagged), each matter's flagged
+// count for the inputs named (flagged_citations.h). Its rows hold whatever
+// the read tables become, so it is made ready like a group (created, probed,
+// made anew when stale) but never emptied.
+//
 // No foreign keys, triggers or views. Besides the primary keys, one index per
 // read by a parent id or a key, so a data room of thousands of rows is read
 // by search rather than by scan:
 //
 //   matters_by_number          matters (matter_number)
 //   chat_messages_by_matter    chat_messages (matter_id, seq)
-//   documents_by_matter        documents (matter_id, attached_at, id)
+//   documents_by_matter        documents (matter_id, attached_at, id,
+//                              extraction_event)
 //   documents_by_source        documents (matter_id, source_path)
 //   tabular_tables_by_matter   tabular_tables (matter_id, updated_at)
 //   drafts_by_matter           drafts (matter_id, updated_at)
@@ -79,8 +86,8 @@ Result<void> prepare_read_table_group(base::sqlite::Connection& db, TableGroup g
 // on failure, none.
 Result<void> delete_read_table_rows(base::sqlite::Connection& db, TableGroup group);
 
-// Prepares the six groups in order on one connection of `pool`, stopping at
-// the first group that fails.
+// Prepares the six groups in order on one connection of `pool`, then the
+// memo of the flagged counts, stopping at the first that fails.
 Result<void> prepare_read_tables(const base::sqlite::Pool& pool);
 
 }  // namespace pelr::readmodel

@@ -59,10 +59,14 @@ Result<std::vector<TabularTable>> list_tables_by_matter(const base::sqlite::Pool
                                                         const Uuid& matter_id) {
   Result<base::sqlite::PooledConnection> db = pool.acquire();
   if (!db) return fail(db.error());
+  return list_tables_by_matter(**db, matter_id);
+}
+
+Result<std::vector<TabularTable>> list_tables_by_matter(Connection& db, const Uuid& matter_id) {
   Result<std::vector<std::string>> ids;
   {
     Result<Statement> query = prepare_bound(
-        **db, "SELECT id FROM tabular_tables WHERE matter_id = ? ORDER BY updated_at DESC",
+        db, "SELECT id FROM tabular_tables WHERE matter_id = ? ORDER BY updated_at DESC",
         {matter_id.to_string()});
     if (!query) return fail(query.error());
     ids = decode_rows(*query, id_text);
@@ -72,7 +76,7 @@ Result<std::vector<TabularTable>> list_tables_by_matter(const base::sqlite::Pool
   for (const std::string& id : *ids) {
     Result<Uuid> table_id = Uuid::parse(id);
     if (!table_id) return fail(table_id.error());
-    Result<std::optional<TabularTable>> table = find_table_on(**db, *table_id);
+    Result<std::optional<TabularTable>> table = find_table_on(db, *table_id);
     if (!table) return fail(table.error());
     if (*table) tables.push_back(std::move(**table));
   }
@@ -83,7 +87,11 @@ Result<std::optional<TabularGrid>> load_table_grid(const base::sqlite::Pool& poo
                                                    const Uuid& table_id) {
   Result<base::sqlite::PooledConnection> db = pool.acquire();
   if (!db) return fail(db.error());
-  Result<std::optional<TabularTable>> table = find_table_on(**db, table_id);
+  return load_table_grid(**db, table_id);
+}
+
+Result<std::optional<TabularGrid>> load_table_grid(Connection& db, const Uuid& table_id) {
+  Result<std::optional<TabularTable>> table = find_table_on(db, table_id);
   if (!table) return fail(table.error());
   if (!*table) return std::optional<TabularGrid>();
   const std::string id = table_id.to_string();
@@ -91,14 +99,14 @@ Result<std::optional<TabularGrid>> load_table_grid(const base::sqlite::Pool& poo
   TabularGrid grid;
   grid.table = std::move(**table);
   Result<Statement> cells_query =
-      prepare_bound(**db, "SELECT * FROM tabular_cells WHERE table_id = ?", {id});
+      prepare_bound(db, "SELECT * FROM tabular_cells WHERE table_id = ?", {id});
   if (!cells_query) return fail(cells_query.error());
   auto cells = decode_rows(*cells_query, decode_tabular_cell_row);
   if (!cells) return fail(cells.error());
   grid.cells = std::move(*cells);
 
   Result<Statement> rows_query =
-      prepare_bound(**db,
+      prepare_bound(db,
                     "SELECT row_document_id FROM tabular_rows\n"
                     "         WHERE table_id = ?\n"
                     "         ORDER BY first_seen ASC, row_document_id ASC",

@@ -16,8 +16,9 @@
 //                          read independently and returned as stored.
 //
 // The statements of one call run one after another with no transaction around
-// them. Any failure ends the call with that error and no partial result.
-// Thread-safe: each call takes a pooled connection of its own.
+// them (on a given connection, inside whatever transaction it holds). Any
+// failure ends the call with that error and no partial result.
+// Thread-safe: each call on the pool takes a pooled connection of its own.
 
 #include <optional>
 #include <vector>
@@ -34,6 +35,12 @@ Result<std::optional<domain::tabular::TabularTable>> find_table(const base::sqli
 Result<std::vector<domain::tabular::TabularTable>> list_tables_by_matter(
     const base::sqlite::Pool& pool, const Uuid& matter_id);
 Result<std::optional<domain::tabular::TabularGrid>> load_table_grid(const base::sqlite::Pool& pool,
+                                                                    const Uuid& table_id);
+
+// The same reads on `db`.
+Result<std::vector<domain::tabular::TabularTable>> list_tables_by_matter(
+    base::sqlite::Connection& db, const Uuid& matter_id);
+Result<std::optional<domain::tabular::TabularGrid>> load_table_grid(base::sqlite::Connection& db,
                                                                     const Uuid& table_id);
 
 }  // namespace pelr::readmodel

@@ -33,6 +33,10 @@ constexpr std::string_view kInsertColumn =
     "                 (table_id, column_id, name, prompt, format, position)\n"
     "                 VALUES (?, ?, ?, ?, ?, ?)";
 constexpr std::string_view kTouchTable = "UPDATE tabular_tables SET updated_at = ? WHERE id = ?";
+constexpr std::string_view kCountAppliedEvent =
+    "UPDATE tabular_tables SET applied_events = applied_events + 1 WHERE id = ?";
+constexpr std::string_view kSetAppliedEvents =
+    "UPDATE tabular_tables SET applied_events = ? WHERE id = ?";
 constexpr std::string_view kDeleteColumn =
     "DELETE FROM tabular_columns WHERE table_id = ? AND column_id = ?";
 constexpr std::string_view kDeleteColumnCells =
@@ -118,9 +122,8 @@ Result<void> write_cell(RowWriter& rows, const std::string& table_id,
       event);
 }
 
-}  // namespace
-
-Result<void> apply_table_event(RowWriter& rows, const Uuid& table_id,
+// The rows of one event, without its count in applied_events.
+Result<void> write_table_event(RowWriter& rows, const Uuid& table_id,
                                const store::StoredEvent<tabular::TableEvent>& event) {
   const std::string id = table_id.to_string();
   const std::string recorded = event.created_utc.to_rfc3339_offset();
@@ -158,6 +161,14 @@ Result<void> apply_table_event(RowWriter& rows, const Uuid& table_id,
       event.data);
 }
 
+}  // namespace
+
+Result<void> apply_table_event(RowWriter& rows, const Uuid& table_id,
+                               const store::StoredEvent<tabular::TableEvent>& event) {
+  if (auto written = write_table_event(rows, table_id, event); !written) return written;
+  return rows.run(kCountAppliedEvent, {table_id.to_string()});
+}
+
 Result<void> apply_table_events(RowWriter& rows, const Uuid& table_id,
                                 std::span<const store::StoredEvent<tabular::TableEvent>> events) {
   // A cell event that a later cell event of the same cell follows leaves a row
@@ -173,24 +184,30 @@ Result<void> apply_table_events(RowWriter& rows, const Uuid& table_id,
   // Documents whose grid row this stream has written and not deleted since: a
   // second write would be ignored.
   std::set<Uuid> with_row;
+  std::int64_t applied_since_created = 0;
   const std::string id = table_id.to_string();
   for (std::size_t i = 0; i < events.size(); ++i) {
     const store::StoredEvent<tabular::TableEvent>& event = events[i];
     std::optional<CellKey> cell = cell_of(event.data);
     if (!cell) {
       if (std::holds_alternative<tabular::Deleted>(event.data)) with_row.clear();
-      if (auto done = apply_table_event(rows, table_id, event); !done) return done;
+      if (std::holds_alternative<tabular::Created>(event.data)) applied_since_created = 0;
+      ++applied_since_created;
+      if (auto done = write_table_event(rows, table_id, event); !done) return done;
       continue;
     }
     if (with_row.insert(cell->first).second) {
       const std::string recorded = event.created_utc.to_rfc3339_offset();
       if (auto row = record_table_row(rows, id, cell->first, recorded); !row) return row;
     }
+    ++applied_since_created;
     if (!replaced[i]) {
       if (auto done = write_cell(rows, id, event.data); !done) return done;
     }
   }
-  return {};
+  // What the events one by one would have counted: the row that the last
+  // creation wrote counts from there.
+  return rows.run(kSetAppliedEvents, {applied_since_created, id});
 }
 
 }  // namespace pelr::readmodel

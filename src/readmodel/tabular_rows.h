@@ -16,9 +16,15 @@
 //                  cellStarted "generating"; cellExtracted "done" with the value
 //                  and the citation's JSON (NULL without one); cellFailed "error"
 //                  with the error text. A cell holds only its last outcome; cell
-//                  events never touch `tabular_tables`. A grid row written stays
-//                  if the cell write fails.
+//                  events touch `tabular_tables` only through its count (below).
+//                  A grid row written stays if the cell write fails.
 //   deleted        in one step: the table's cells, columns, grid rows and row
+//
+// Every event whose rows were written in full then counts itself in its
+// table's applied_events (creation writes 0, so its own count makes 1): a
+// failed write leaves the count behind the stream for good, so a count equal
+// to the stream's length says the rows are the stream's fold, and one number
+// names a table's whole content (flagged_citations.h).
 //
 // Positions are never renumbered: a removed column leaves a gap. No statement
 // checks that the table, column or document exists. A failure is the SQL
@@ -42,7 +48,9 @@ Result<void> apply_table_event(RowWriter& rows, const Uuid& table_id,
 // events of one table in stream order, written with fewer statements: a cell
 // is written only by its last event in `events` (a later cell event replaces
 // a cell's row whole), and a document's grid row only once. For the rebuild,
-// which holds whole streams. A failure leaves the rows as far as they got.
+// which holds whole streams; applied_events is set once, at the end, to what
+// the events one by one would have counted. A failure leaves the rows as far
+// as they got.
 Result<void> apply_table_events(
     RowWriter& rows, const Uuid& table_id,
     std::span<const store::StoredEvent<domain::tabular::TableEvent>> events);

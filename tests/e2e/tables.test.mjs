@@ -2,7 +2,8 @@
 // side does not know, a comparison of three questions over five documents
 // made in the New comparison dialog and run against the fake model provider
 // (every cell turning to "Generating…" while the calls are out, then to its
-// answer), the citation check listing what was extracted, and the grid
+// answer), the citation check listing what was extracted, the roster and the
+// overview counting as flagged what the check flags, and the grid
 // exported to both formats and read back by readers we did not write (and
 // refused over a pipe). The exports go through the bridge: the native save
 // dialog cannot be driven.
@@ -225,5 +226,40 @@ describe("comparison tables through the real window", () => {
     } finally {
       await rm(out, { recursive: true, force: true });
     }
+  });
+
+  // What the roster and the overview call flagged is what the citation check
+  // lists as flagged (a run's answers carry no citation, so each is), after
+  // each change that moves the check's rows.
+  test("the roster and the overview show the citation check's flagged count as the rows change", async () => {
+    const shows = async (fields, flagged) => {
+      await open("reviews");
+      await find(withText("p", `${fields} extracted fields · ${flagged} flagged`));
+      await app.driver.get(`pellarion://app/matters/${matterId}`);
+      await find(By.xpath(`//dt[normalize-space()='Flagged citations']/following-sibling::dd[normalize-space()='${flagged}']`));
+      await find(withText("p", `${flagged} quotes could not be found in your documents`));
+      await app.driver.get("pellarion://app/matters");
+      await find(withText("p", `1 matter · ${flagged} flagged citations across the roster`));
+      await find(withText("span", `${flagged} flagged`));
+    };
+    await shows(14, 14);
+
+    // Run again, each document answering the rent and the term only.
+    const grid = await call("get_grid", { tableId });
+    const [rent, term] = grid.table.columns.map((c) => c.id);
+    for (const title of TITLES) {
+      await fake.script("POST /v1/messages", [anthropicReply(documentIds[title], `${rent}\t1 a month\n${term}\t2 years`)]);
+    }
+    await open(`tables/${tableId}`);
+    await click(withText("button", "Run"));
+    await find(withText("button", "Running…"));
+    await find(withText("button", "Run"));
+    await shows(10, 10);
+
+    await call("remove_column", { tableId, columnId: term });
+    await shows(5, 5);
+    // A detached document's answers stay in the check, under a note, and stay flagged.
+    await call("detach_document", { documentId: documentIds["Lease A"] });
+    await shows(5, 5);
   });
 });

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <future>
 #include <memory>
+#include <thread>
 
 #include "base/scratch_dir.h"
 
@@ -19,7 +22,7 @@ class StartupProgressTest : public ::testing::Test {
   EarlyHandles handles() {
     auto pool = base::sqlite::Pool::open({.path = (scratch_.path() / "read.sqlite3").string()});
     EXPECT_TRUE(pool) << pool.error().message();
-    return EarlyHandles{*pool, nullptr};
+    return EarlyHandles{*pool, nullptr, nullptr, {}};
   }
 
   pelr::testing::ScratchDir scratch_;
@@ -72,6 +75,40 @@ TEST_F(StartupProgressTest, AbandonDropsWhatWaitsAndWhatComesLater) {
   progress_.committed(TableGroup::kDocuments);
   EXPECT_FALSE(ran);
   EXPECT_EQ(held.use_count(), 1);
+}
+
+// A read that finds it needs more waits on its own thread through its
+// handles: until the groups are committed, or in vain once the set-up fails.
+TEST_F(StartupProgressTest, AReadWaitsForMoreGroupsThroughItsHandles) {
+  for (bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "the set-up fails" : "the set-up goes on");
+    auto progress = std::make_shared<StartupProgress>();
+    std::promise<bool> waited;
+    std::jthread waiter;
+    progress->when_ready(kRosterGroups, [&](const EarlyHandles& handles) {
+      waiter = std::jthread([&, wait_for = handles.wait_for] {
+        waited.set_value(wait_for(std::array{TableGroup::kTabular}));
+      });
+    });
+    progress->opened(handles());
+    progress->committed(TableGroup::kMatters);
+    progress->committed(TableGroup::kDocuments);
+    std::future<bool> done = waited.get_future();
+    EXPECT_EQ(done.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    if (fails) {
+      progress->abandon();
+    } else {
+      progress->committed(TableGroup::kTabular);
+    }
+    EXPECT_EQ(done.get(), !fails);
+  }
+  // Handles of a progress no shared_ptr owns cannot wait.
+  progress_.opened(handles());
+  bool could = true;
+  progress_.when_ready({}, [&](const EarlyHandles& handles) {
+    could = handles.wait_for(std::array{TableGroup::kMatters});
+  });
+  EXPECT_FALSE(could);
 }
 
 }  // namespace

@@ -173,6 +173,61 @@ TEST_F(EarlyReads, AnsweredOnceTheirGroupsAreCommittedWithTheSetUpsOwnAnswers) {
   EXPECT_EQ(listed->as_array()->size(), 2u);
 }
 
+// With comparison tables, the roster's flagged counts need the tables: a
+// launch with no counts worked out before waits for the rebuilt tables; the
+// next launch over the same log takes the counts the first one kept and
+// answers before the tables are rebuilt. Both answers are the set-up's own.
+TEST_F(EarlyReads, TheRosterWaitsForTheTablesOnlyUntilALaunchHasCountedThem) {
+  {
+    auto started = test_support::start_app(dir(), clock_);
+    ASSERT_TRUE(started) << started.error();
+    const host::AppState& state = *started->state;
+    Uuid falcon = matter(state, "Project Falcon");
+    auto document = actors::ask_command(
+        state.commands,
+        actors::AttachDocument{
+            .matter_id = falcon, .source_path = "/cases/falcon/spa.pdf", .title = "SPA"});
+    ASSERT_TRUE(document) << document.error().message();
+    auto table = actors::ask_command(state.commands, actors::CreateTable{falcon, "Terms"});
+    ASSERT_TRUE(table) << table.error().message();
+    auto column = actors::ask_command(state.commands, actors::AddColumn{table->id, "Price", "?"});
+    ASSERT_TRUE(column) << column.error().message();
+    // An answer without a citation is flagged.
+    ASSERT_TRUE(actors::ask_command(
+        state.commands, actors::RecordCell{table->id, domain::tabular::CellExtracted{
+                                                          *document, column->id, "1", {}}}));
+  }
+  for (bool counted_before : {false, true}) {
+    SCOPED_TRACE(counted_before ? "the next launch" : "the first launch");
+    auto progress = std::make_shared<host::StartupProgress>();
+    EarlyDispatcher early(early_application_commands(), progress, pool_);
+    Answer roster;
+    shell::Responder respond = roster.responder();
+    ASSERT_TRUE(early.try_invoke("list_matters", "{}", respond));
+    // Told of first at the tables' commit, before anything that waits for it.
+    bool answered_before_the_tables = false;
+    progress->when_ready(std::array{TableGroup::kTabular}, [&](const host::EarlyHandles&) {
+      answered_before_the_tables =
+          counted_before
+              ? roster.arrived()
+              : roster.future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    auto started = host::start_up(config(*progress));
+    ASSERT_TRUE(started) << started.error();
+    EXPECT_EQ(answered_before_the_tables, counted_before);
+
+    Dispatcher dispatcher(application_commands(), started->state, pool_);
+    Answer after;
+    ASSERT_TRUE(dispatcher.invoke("list_matters", "{}", after.responder()));
+    ASSERT_TRUE(roster.arrived() && after.arrived());
+    EXPECT_EQ(roster.text(), after.text());
+    auto listed = json::parse(roster.text());
+    ASSERT_TRUE(listed) << roster.text();
+    EXPECT_EQ((*listed->as_array())[0].get("flaggedCitationCount").as_u64(), 1u);
+    pool_.wait_idle();
+  }
+}
+
 TEST_F(EarlyReads, AFailureAfterAnEarlyAnswerStillFailsTheSetUp) {
   write_log();
   // A draft stream whose id is no UUID: the rebuild fails at its last group.

@@ -293,7 +293,7 @@ TEST_F(Decoding, DraftAndTableRows) {
   exec("INSERT INTO drafts VALUES ('" + id_text(1) + "', '" + id_text(2) +
        "', 'D', NULL, '2025-03-01T09:15:00+00:00', '2025-03-01T09:15:00+00:00')");
   exec("INSERT INTO tabular_tables VALUES ('" + id_text(3) + "', '" + id_text(2) +
-       "', 'T', '2025-03-01T09:15:00+00:00', '2025-03-01T09:15:00+00:00')");
+       "', 'T', '2025-03-01T09:15:00+00:00', '2025-03-01T09:15:00+00:00', 1)");
   const std::vector<std::pair<std::string, std::string>> content = {
       {"draft_id", "'" + id_text(1) + "'"},
       {"section_id", "'" + id_text(10) + "'"},
@@ -407,7 +407,7 @@ TEST_F(Decoding, ABadRowFailsItsWholeListingButNotTheLookupsOfOthers) {
 
   for (int n : {5, 6, 7}) {
     exec("INSERT INTO documents VALUES ('" + id_text(n) + "', '" + id_text(1) +
-         "', 't', '\"pdf\"', 'p', 1, '2025-03-01T09:15:00+00:00', NULL)");
+         "', 't', '\"pdf\"', 'p', 1, '2025-03-01T09:15:00+00:00', NULL, NULL)");
   }
   exec("UPDATE documents SET kind = 'pdf' WHERE id = '" + id_text(6) + "'");
   EXPECT_EQ(error_of(list_documents_by_matter(*pool_, id(1))), "expected value at line 1 column 1");

@@ -105,11 +105,16 @@ TEST_F(DocumentRows, EachEventWritesItsColumns) {
   ASSERT_APPLIED(document(attached(5)));
   EXPECT_EQ(value("SELECT * FROM documents"),
             id_text(5) + "|" + id_text(1) +
-                "|Lease.pdf|\"docx\"|leases/Lease.docx|2048|2025-03-01T09:15:00.000001+00:00|NULL");
+                "|Lease.pdf|\"docx\"|leases/Lease.docx|2048|2025-03-01T09:15:00.000001+00:00|NULL|"
+                "NULL");
   EXPECT_EQ(value("SELECT typeof(size_bytes) FROM documents"), "integer");
 
   ASSERT_APPLIED(document(documents::Extracted{id(5), extraction("first"), {}}));
-  ASSERT_APPLIED(document(documents::Extracted{id(5), extraction("second"), {}}));
+  // The extraction is named by the event that recorded it.
+  auto second = append<documents::DocumentEventCodec>(
+      d::document_stream_id(id(5)), documents::Extracted{id(5), extraction("second"), {}});
+  ASSERT_APPLIED(apply_document_event(writer(), second));
+  EXPECT_EQ(value("SELECT extraction_event FROM documents"), second.id.to_string());
   EXPECT_EQ(value("SELECT extraction_json FROM documents"),
             documents::serialize_extraction(extraction("second")));
   EXPECT_EQ(value("SELECT extraction_json FROM documents"),
@@ -118,7 +123,7 @@ TEST_F(DocumentRows, EachEventWritesItsColumns) {
 
   // Attached again under the same id: the extraction is gone.
   ASSERT_APPLIED(document(attached(5)));
-  EXPECT_EQ(value("SELECT extraction_json FROM documents"), "NULL");
+  EXPECT_EQ(value("SELECT extraction_event, extraction_json FROM documents"), "NULL|NULL");
 
   ASSERT_APPLIED(document(documents::Detached{id(5), {}}));
   EXPECT_TRUE(rows("SELECT * FROM documents").empty());

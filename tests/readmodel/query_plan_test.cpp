@@ -56,6 +56,10 @@ TEST_F(QueryPlans, ReadsByAParentIdSearchAnIndex) {
        "sqlite_autoindex_tabular_rows", false},
       {"SELECT matter_number FROM matters WHERE matter_number >= ? ORDER BY matter_number",
        "matters_by_number", true},
+      {"SELECT matter_id, id, applied_events FROM tabular_tables WHERE matter_id = ?",
+       "tabular_tables_by_matter", true},
+      {"SELECT matter_id, inputs, flagged FROM flagged_citation_counts WHERE matter_id = ?",
+       "PRIMARY KEY", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sql);
@@ -69,6 +73,26 @@ TEST_F(QueryPlans, ReadsByAParentIdSearchAnIndex) {
       }
     }
     EXPECT_TRUE(searched) << ::testing::PrintToString(steps);
+  }
+}
+
+// The flagged counts' inputs take each document's extraction event from the
+// index alone: reading the rows would read the extractions' texts, megabytes
+// in a data room.
+TEST_F(QueryPlans, TheFlaggedCountsReadTheDocumentsIndexAlone) {
+  struct Case {
+    std::string sql;
+    std::string plan;
+  };
+  const std::vector<Case> cases = {
+      {"SELECT matter_id, id, extraction_event FROM documents WHERE matter_id = ? "
+       "ORDER BY matter_id, attached_at, id",
+       "SEARCH documents USING COVERING INDEX documents_by_matter (matter_id=?)"},
+      {"SELECT matter_id, id, extraction_event FROM documents ORDER BY matter_id, attached_at, id",
+       "SCAN documents USING COVERING INDEX documents_by_matter"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(plan(c.sql), std::vector<std::string>{c.plan}) << c.sql;
   }
 }
 

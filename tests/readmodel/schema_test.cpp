@@ -34,12 +34,12 @@ class Schema : public ReadModelTest {
         "INSERT OR REPLACE INTO chat_messages VALUES ('c', 'm', 'r', 'x', 's', NULL, NULL, NULL, "
         "'[]', "
         "'t', 0)");
-    exec("INSERT OR REPLACE INTO documents VALUES ('d', 'm', 't', 'k', 'p', 1, 'a', NULL)");
+    exec("INSERT OR REPLACE INTO documents VALUES ('d', 'm', 't', 'k', 'p', 1, 'a', NULL, NULL)");
     exec(
         "INSERT OR REPLACE INTO workflows (id, name, body, created_at, updated_at) VALUES ('w', "
         "'n', 'b', "
         "'c', 'u')");
-    exec("INSERT OR REPLACE INTO tabular_tables VALUES ('t', 'm', 'n', 'c', 'u')");
+    exec("INSERT OR REPLACE INTO tabular_tables VALUES ('t', 'm', 'n', 'c', 'u', 0)");
     exec("INSERT OR REPLACE INTO tabular_columns VALUES ('t', 'c', 'n', 'p', 'f', 0)");
     exec("INSERT OR REPLACE INTO tabular_cells VALUES ('t', 'd', 'c', 's', NULL, NULL, NULL)");
     exec("INSERT OR REPLACE INTO tabular_rows VALUES ('t', 'd', 'f')");
@@ -55,12 +55,12 @@ class Schema : public ReadModelTest {
   }
 };
 
-TEST_F(Schema, ANewFileGetsElevenTablesWithTheirExactDeclarations) {
-  EXPECT_EQ(
-      rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"),
-      (std::vector<std::string>{"chat_messages", "documents", "draft_section_content",
-                                "draft_sections", "drafts", "matters", "tabular_cells",
-                                "tabular_columns", "tabular_rows", "tabular_tables", "workflows"}));
+TEST_F(Schema, ANewFileGetsTwelveTablesWithTheirExactDeclarations) {
+  EXPECT_EQ(rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"),
+            (std::vector<std::string>{"chat_messages", "documents", "draft_section_content",
+                                      "draft_sections", "drafts", "flagged_citation_counts",
+                                      "matters", "tabular_cells", "tabular_columns", "tabular_rows",
+                                      "tabular_tables", "workflows"}));
   EXPECT_EQ(rows("SELECT name, tbl_name FROM sqlite_master WHERE type IN ('index', 'trigger', "
                  "'view') AND name NOT LIKE 'sqlite_autoindex_%' ORDER BY name"),
             (std::vector<std::string>{
@@ -88,8 +88,15 @@ TEST_F(Schema, ANewFileGetsElevenTablesWithTheirExactDeclarations) {
   EXPECT_EQ(columns("chat_messages"),
             "id,matter_id,role,content,status,provider,model,error,citations,created_at,seq");
   EXPECT_EQ(columns("documents"),
-            "id,matter_id,title,kind,source_path,size_bytes,attached_at,extraction_json");
-  EXPECT_EQ(columns("tabular_tables"), "id,matter_id,name,created_at,updated_at");
+            "id,matter_id,title,kind,source_path,size_bytes,attached_at,extraction_event,"
+            "extraction_json");
+  EXPECT_EQ(info("tabular_tables"),
+            (std::vector<std::string>{"id|TEXT|0|NULL|1", "matter_id|TEXT|1|NULL|0",
+                                      "name|TEXT|1|NULL|0", "created_at|TEXT|1|NULL|0",
+                                      "updated_at|TEXT|1|NULL|0", "applied_events|INTEGER|1|0|0"}));
+  EXPECT_EQ(info("flagged_citation_counts"),
+            (std::vector<std::string>{"matter_id|TEXT|1|NULL|1", "inputs|TEXT|1|NULL|0",
+                                      "flagged|INTEGER|1|NULL|0"}));
   EXPECT_EQ(columns("tabular_columns"), "table_id,column_id,name,prompt,format,position");
   EXPECT_EQ(columns("tabular_rows"), "table_id,row_document_id,first_seen");
   EXPECT_EQ(columns("drafts"), "id,matter_id,title,brief,created_at,updated_at");
@@ -121,6 +128,12 @@ TEST_F(Schema, AnOldLayoutDropsAndRecreatesItsWholeGroup) {
        "CREATE TABLE chat_messages (id TEXT PRIMARY KEY, matter_id TEXT)"},
       {"documents without extraction_json", TableGroup::kDocuments, "documents",
        "CREATE TABLE documents (id TEXT PRIMARY KEY, matter_id TEXT)"},
+      {"documents without extraction_event", TableGroup::kDocuments, "documents",
+       "CREATE TABLE documents (id TEXT PRIMARY KEY, matter_id TEXT, title TEXT, kind TEXT, "
+       "source_path TEXT, size_bytes INTEGER, attached_at TEXT, extraction_json TEXT)"},
+      {"tabular_tables without applied_events", TableGroup::kTabular, "tabular_tables",
+       "CREATE TABLE tabular_tables (id TEXT PRIMARY KEY, matter_id TEXT, name TEXT, "
+       "created_at TEXT, updated_at TEXT)"},
       {"workflows without origin_json", TableGroup::kWorkflows, "workflows",
        "CREATE TABLE workflows (id TEXT PRIMARY KEY, name TEXT, body TEXT, columns_json TEXT, "
        "created_at TEXT, updated_at TEXT)"},
@@ -161,6 +174,27 @@ TEST_F(Schema, AnOldLayoutDropsAndRecreatesItsWholeGroup) {
                    "'sqlite_autoindex_%'"),
               std::vector<std::string>{"6"});
   }
+}
+
+// The memo of the flagged counts holds for the inputs it names whatever the
+// read tables become, so no group's reset or remaking touches it; only a
+// layout of its own that is out of date is made anew.
+TEST_F(Schema, TheFlaggedCountMemoOutlivesEveryGroupAndIsRemadeOnlyWhenStale) {
+  exec("INSERT INTO flagged_citation_counts VALUES ('m', 'i', 3)");
+  for (TableGroup group : kTableGroups) {
+    ASSERT_TRUE(empty(group));
+    exec("DROP TABLE " + std::string(table_names(group).front()));
+    ASSERT_TRUE(prepare(group));
+  }
+  ASSERT_TRUE(prepare_read_tables(*pool_));
+  EXPECT_EQ(rows("SELECT * FROM flagged_citation_counts"), std::vector<std::string>{"m|i|3"});
+
+  exec("DROP TABLE flagged_citation_counts");
+  exec("CREATE TABLE flagged_citation_counts (matter_id TEXT, count INTEGER)");
+  exec("INSERT INTO flagged_citation_counts VALUES ('m', 3)");
+  ASSERT_TRUE(prepare_read_tables(*pool_));
+  EXPECT_EQ(columns("flagged_citation_counts"), "matter_id,inputs,flagged");
+  EXPECT_TRUE(rows("SELECT * FROM flagged_citation_counts").empty());
 }
 
 TEST_F(Schema, OnlyTheProbedColumnsAreTried) {

@@ -35,7 +35,7 @@ TEST_F(TableRows, ColumnsKeepTheirPlacesAndNewOnesGoAfterTheLast) {
   const std::string created = next_recorded();
   ASSERT_APPLIED(table(kTable, tabular::Created{id(2), "Leases"}));
   EXPECT_EQ(value("SELECT * FROM tabular_tables"),
-            id_text(1) + "|" + id_text(2) + "|Leases|" + created + "|" + created);
+            id_text(1) + "|" + id_text(2) + "|Leases|" + created + "|" + created + "|1");
 
   ASSERT_APPLIED(add_column(10));
   ASSERT_APPLIED(add_column(11));
@@ -101,6 +101,27 @@ TEST_F(TableRows, CellsHoldTheirLastOutcomeAndGridRowsTheirFirstSighting) {
   EXPECT_EQ(rows("SELECT row_document_id, column_id FROM tabular_cells"),
             std::vector<std::string>{id_text(51) + "|" + id_text(11)});
   EXPECT_EQ(rows("SELECT row_document_id FROM tabular_rows ORDER BY first_seen").size(), 2u);
+}
+
+// Each event counts itself once its rows are written, and only then: a count
+// equal to the stream's length says every event's rows are there.
+TEST_F(TableRows, AnEventCountsItselfOnlyOnceItsRowsAreWritten) {
+  const auto applied = [&] { return value("SELECT applied_events FROM tabular_tables"); };
+  ASSERT_APPLIED(table(kTable, tabular::Created{id(2), "Leases"}));
+  ASSERT_APPLIED(add_column(10));
+  ASSERT_APPLIED(table(kTable, tabular::CellStarted{id(50), id(10)}));
+  EXPECT_EQ(applied(), "3");
+
+  exec("ALTER TABLE tabular_cells RENAME TO cells_away");
+  EXPECT_FALSE(table(kTable, tabular::CellExtracted{id(50), id(10), "5 years", std::nullopt}));
+  exec("ALTER TABLE cells_away RENAME TO tabular_cells");
+  EXPECT_EQ(applied(), "3");
+  ASSERT_APPLIED(table(kTable, tabular::CellFailed{id(50), id(10), "no answer"}));
+  EXPECT_EQ(applied(), "4") << "one short of the stream's five events, for good";
+
+  // A new creation over the row starts the count again.
+  ASSERT_APPLIED(table(kTable, tabular::Created{id(2), "Leases again"}));
+  EXPECT_EQ(applied(), "1");
 }
 
 TEST_F(TableRows, CellsOfATableWithoutARowAreStillWritten) {
@@ -180,7 +201,8 @@ TEST_F(TableRows, AWholeStreamAtOnceLeavesTheRowsOfOneEventAtATime) {
       {"cells without a start or a column", {extracted(50, 10), failed(51, 12), extracted(50, 10)}},
   };
   const std::string tabular_rows =
-      "SELECT 'table', * FROM tabular_tables UNION ALL "
+      "SELECT 'table', id, matter_id, name, created_at || updated_at, applied_events "
+      "FROM tabular_tables UNION ALL "
       "SELECT 'column', table_id, column_id, name || prompt || format, position, NULL "
       "FROM tabular_columns UNION ALL "
       "SELECT 'row', table_id, row_document_id, first_seen, NULL, NULL FROM tabular_rows";

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "documents/matters/matter_command_bodies.h"
 #include "tabular_workspace.h"
 
 namespace pelr::tabular::testing {
@@ -118,6 +119,80 @@ TEST_F(ReviewRows, TablesComeLatestFirstAndRowIdsAreNameBased) {
   EXPECT_EQ(ok("list_review_rows", with_id("matterId", Uuid::new_v4())), "[]");
   EXPECT_EQ(error("list_review_rows", R"({"matterId":"x"})").substr(0, 50),
             "invalid args `matterId` for command `list_review_r");
+}
+
+// What the roster and the overview show as flagged is what the citation check
+// lists as not found, and it follows the changes that move the check's rows.
+TEST_F(ReviewRows, TheMattersFlaggedCountIsItsRowsNotFound) {
+  const CommandCaller matters(pelr::documents::matter_command_bodies(), state_);
+  const auto shown = [&] {
+    auto listed = json::parse(matters.ok("list_matters", "{}"));
+    auto summary = json::parse(matters.ok("get_matter", with_id("matterId", matter())));
+    EXPECT_TRUE(listed && summary);
+    const std::uint64_t roster = *(*listed->as_array())[0].get("flaggedCitationCount").as_u64();
+    EXPECT_EQ(summary->get("flaggedCitationCount").as_u64(), roster) << "roster and overview";
+    return roster;
+  };
+  const auto not_found = [&] {
+    auto rows = json::parse(ok("list_review_rows", with_id("matterId", matter())));
+    return static_cast<std::uint64_t>(std::ranges::count_if(*rows->as_array(), [](const auto& row) {
+      return *row.get("verification").as_string() == "not-found";
+    }));
+  };
+  Uuid lease = add_text_document("Lease", {"The rent is five hundred pounds per month."});
+  Uuid scan = add_document("Scan", documents::NoTextLayerOutcome{});
+  Uuid table = create_table("Leases");
+  Uuid rent = add_column(table, "Rent");
+  Uuid term = add_column(table, "Term");
+  EXPECT_EQ(shown(), 0u);
+  record(table, tab::CellExtracted{lease, rent, "500", cite(lease, "five hundred pounds")});
+  record(table, tab::CellExtracted{lease, term, "10", cite(lease, "ten years")});
+  record(table, tab::CellExtracted{scan, rent, "400", cite(scan, "four hundred pounds")});
+  record(table, tab::CellExtracted{scan, term, "5", std::nullopt});
+
+  struct Step {
+    std::string what;
+    std::function<void()> change;
+    std::uint64_t flagged;
+  };
+  const std::vector<Step> steps = {
+      {"as answered", [] {}, 3},
+      {"the scan read",
+       [&] {
+         ASSERT_TRUE(actors::ask_command(
+             state().commands,
+             actors::RecordExtraction{
+                 scan,
+                 documents::Extraction{
+                     .page_count = 1,
+                     .outcome = documents::OcrOutcome{std::get<documents::TextOutcome>(
+                                                          text_outcome({"four hundred pounds"}))
+                                                          .paragraphs,
+                                                      "anthropic/m", std::nullopt},
+                     .extracted_at = {}}}));
+       },
+       2},
+      {"a cell run again",
+       [&] {
+         record(table, tab::CellExtracted{lease, term, "1", cite(lease, "per month")});
+       },
+       1},
+      {"a column removed",
+       [&] {
+         ok("remove_column", json::write(json::Object{{"tableId", table.to_string()},
+                                                      {"columnId", term.to_string()}}));
+       },
+       0},
+      {"the cited document detached",
+       [&] { ASSERT_TRUE(actors::ask_command(state().commands, actors::DetachDocument{lease})); },
+       1},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    EXPECT_EQ(not_found(), step.flagged);
+    EXPECT_EQ(shown(), step.flagged);
+  }
 }
 
 }  // namespace

@@ -14,10 +14,13 @@ namespace pelr::documents {
 namespace {
 
 Result<std::string> list_matters_body(const json::Arguments&, const host::AppState& state) {
-  // The roster shows each matter's row and its count of documents.
+  // The roster shows each matter's row, its count of documents and its
+  // flagged count, which follows the documents' extractions and every table
+  // event (each counts itself in its table's row).
   return state.read_cache->answer(
       state.read_pool, "list_matters",
-      {readmodel::ReadFrom::table("matters"), readmodel::ReadFrom::membership("documents")},
+      {readmodel::ReadFrom::table("matters"), readmodel::ReadFrom::table("documents"),
+       readmodel::ReadFrom::table("tabular_tables")},
       [&] { return list_matter_summaries_json(state.read_pool); });
 }
 
@@ -75,13 +78,22 @@ Result<std::string> list_matter_files_body(const json::Arguments& args,
 // has committed the matters and the documents, never through the read cache
 // (the AppState's, which does not exist yet). No later group writes either
 // table, and the orphan sweep removes only documents whose matter row is
-// gone, which the roster does not count: the answer is the one the set-up
-// would give.
+// gone, which the roster does not count. The flagged counts come from their
+// memo when the tables the last session left can be shown to be the log's
+// (readmodel/flagged_citations.h); otherwise the listing waits for the
+// rebuilt tables too. Either way the answer is the one the set-up would give.
 constexpr std::array kRosterReads{readmodel::TableGroup::kMatters,
                                   readmodel::TableGroup::kDocuments};
+constexpr std::array kTableReads{readmodel::TableGroup::kTabular};
 
 Result<std::string> list_matters_early_body(const json::Arguments&,
                                             const host::EarlyHandles& handles) {
+  auto recalled = readmodel::recall_flagged_citations(handles.read_pool, *handles.event_store);
+  if (!recalled) return fail(std::move(recalled.error()));
+  if (*recalled) return list_matter_summaries_json(handles.read_pool, **recalled);
+  if (!handles.wait_for || !handles.wait_for(kTableReads)) {
+    return fail(host::setup_abandoned_error());
+  }
   return list_matter_summaries_json(handles.read_pool);
 }
 

@@ -89,8 +89,9 @@ class Rewritten {
 // row is decoded whole as before, so it gives the decoder's value or error.
 class SummaryWriter {
  public:
-  SummaryWriter(const std::unordered_map<std::string, std::uint32_t>& counts, std::size_t room)
-      : counts_(counts.begin(), counts.end()) {
+  SummaryWriter(const std::unordered_map<std::string, std::uint32_t>& counts,
+                const readmodel::FlaggedCounts& flagged, std::size_t room)
+      : counts_(counts.begin(), counts.end()), flagged_(flagged.begin(), flagged.end()) {
     out_.reserve(room);
     base::make_present(out_.data(), out_.capacity());
   }
@@ -100,8 +101,9 @@ class SummaryWriter {
     if (copied(row)) return {};
     auto matter = readmodel::decode_matter_row(row);
     if (!matter) return fail(std::move(matter.error()));
-    const std::uint32_t documents = count_of(matter->id.to_string());
-    out_ += json::write(MatterSummary{std::move(*matter), documents, 0});
+    const std::string id = matter->id.to_string();
+    out_ += json::write(
+        MatterSummary{std::move(*matter), count_of(counts_, id), count_of(flagged_, id)});
     return {};
   }
 
@@ -111,9 +113,11 @@ class SummaryWriter {
   }
 
  private:
-  std::uint32_t count_of(std::string_view id) const {
-    auto count = counts_.find(id);
-    return count == counts_.end() ? 0 : count->second;
+  using Counts = std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>>;
+
+  static std::uint32_t count_of(const Counts& counts, std::string_view id) {
+    auto count = counts.find(id);
+    return count == counts.end() ? 0 : count->second;
   }
 
   // Appends the row's summary if every column holds what the read model
@@ -160,12 +164,15 @@ class SummaryWriter {
       json::append_quoted(out_, *text[kTrustedRoot]);
     }
     out_ += R"(},"documentCount":)";
-    out_ += std::to_string(count_of(*text[kId]));
-    out_ += R"(,"flaggedCitationCount":0})";
+    out_ += std::to_string(count_of(counts_, *text[kId]));
+    out_ += R"(,"flaggedCitationCount":)";
+    out_ += std::to_string(count_of(flagged_, *text[kId]));
+    out_ += '}';
     return true;
   }
 
-  const std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> counts_;
+  const Counts counts_;
+  const Counts flagged_;
   Rewritten<domain::matters::Jurisdiction> laws_;
   Rewritten<std::vector<domain::matters::Jurisdiction>> jurisdiction_lists_;
   Rewritten<domain::matters::MatterStatus> statuses_;
@@ -173,14 +180,15 @@ class SummaryWriter {
 };
 }  // namespace
 
-Result<std::string> list_matter_summaries_json(const base::sqlite::Pool& pool) {
+Result<std::string> list_matter_summaries_json(const base::sqlite::Pool& pool,
+                                               const readmodel::FlaggedCounts& flagged) {
   auto counts = readmodel::count_documents_per_matter(pool);
   if (!counts) return fail(counts.error());
   // A roster changes little between two reads: the last one's size makes
   // room for this one at once, instead of a text of megabytes growing by
   // copies (each into fresh pages).
   static std::atomic<std::size_t> last_bytes{0};
-  SummaryWriter writer(*counts, last_bytes.load() + last_bytes.load() / 8);
+  SummaryWriter writer(*counts, flagged, last_bytes.load() + last_bytes.load() / 8);
   auto listed = readmodel::each_matter_list_row(
       pool, [&](const base::sqlite::Statement& row) { return writer.row(row); });
   if (!listed) return fail(listed.error());
@@ -189,13 +197,21 @@ Result<std::string> list_matter_summaries_json(const base::sqlite::Pool& pool) {
   return listing;
 }
 
+Result<std::string> list_matter_summaries_json(const base::sqlite::Pool& pool) {
+  auto flagged = readmodel::count_flagged_citations_per_matter(pool);
+  if (!flagged) return fail(flagged.error());
+  return list_matter_summaries_json(pool, *flagged);
+}
+
 Result<MatterSummary> get_matter_summary(const base::sqlite::Pool& pool, const Uuid& matter_id) {
   auto matter = readmodel::find_matter(pool, matter_id);
   if (!matter) return fail(matter.error());
   if (!*matter) return fail(domain::matters::matter_not_found(matter_id));
   auto count = readmodel::count_documents_of_matter(pool, (*matter)->id);
   if (!count) return fail(count.error());
-  return MatterSummary{std::move(**matter), *count, 0};
+  auto flagged = readmodel::count_flagged_citations(pool, (*matter)->id);
+  if (!flagged) return fail(flagged.error());
+  return MatterSummary{std::move(**matter), *count, *flagged};
 }
 
 }  // namespace pelr::documents

@@ -179,12 +179,15 @@ export function useReadScan(matterId: string) {
   return useDocumentChange(matterId, documentsApi.ocrDocument);
 }
 
+// A new text changes which quotes of the tables are found: the matter's
+// flagged counts go stale with the document.
 function useDocumentChange(matterId: string, run: (documentId: string) => Promise<void>) {
   const client = useQueryClient();
   return useMutation({
     mutationFn: run,
     onSuccess: (_result, documentId) => {
       markDocumentStale(client, documentId);
+      void client.invalidateQueries({ queryKey: queryKeys.matters() });
       void refreshInList(client, matterId, documentId);
     },
   });

@@ -28,7 +28,8 @@ export interface NewComparison {
 
 // Creates the table, adds its columns one after the other and, when asked,
 // runs it to the end. Steps already done stay done when a later one fails;
-// only a creation that went through marks the list and the grid stale.
+// only a creation that went through marks the list, the grid and the matters'
+// flagged counts stale.
 export function useCreateComparison(matterId: string) {
   const client = useQueryClient();
   return useMutation({
@@ -41,6 +42,7 @@ export function useCreateComparison(matterId: string) {
     onSuccess: (tableId) => {
       void client.invalidateQueries({ queryKey: queryKeys.matterTables(matterId) });
       void client.invalidateQueries({ queryKey: queryKeys.grid(tableId) });
+      void client.invalidateQueries({ queryKey: queryKeys.matters() });
     },
   });
 }
@@ -69,12 +71,17 @@ export function useAddColumn(tableId: string) {
   );
 }
 
+// A removed column or a run changes which answers are flagged: the roster's
+// and the overview's counts go stale with the grid.
 export function useRemoveColumn(tableId: string) {
-  return useChange((columnId: string) => tabularApi.removeColumn(tableId, columnId), [queryKeys.grid(tableId)]);
+  return useChange(
+    (columnId: string) => tabularApi.removeColumn(tableId, columnId),
+    [queryKeys.grid(tableId), queryKeys.matters()],
+  );
 }
 
 export function useRunTable(tableId: string) {
-  return useChange(() => tabularApi.runTable(tableId), [queryKeys.grid(tableId)]);
+  return useChange(() => tabularApi.runTable(tableId), [queryKeys.grid(tableId), queryKeys.matters()]);
 }
 
 export function useExportTable(tableId: string) {
