@@ -14,6 +14,15 @@
 // Programs named after the runs are measured in the same runs, interleaved
 // with this build's, to compare two builds on a busy machine.
 //
+// The busy workspace's folder holds the log alone, as after a restore from a
+// backup of the log or at the first launch of a version that keeps more
+// beside the read model: such a launch checks every quote of the workspace's
+// tables once before the roster shows its flagged counts. With
+// PELR_LAUNCH_WARM=1 the folder is one opened before, as a lawyer's usually
+// is: after the log is written, this build opens it once, so that it holds
+// the read model and what that launch kept (the flagged counts among it),
+// copied from its write-ahead log into the file as a closed program leaves it.
+//
 // Two moments are timed: the frame drawn (the sidebar's navigation, which
 // needs no command), and the first content, text in the page's main region:
 // the first-run screen on the empty folder, the matters list on the long log
@@ -53,6 +62,19 @@ async function seedMixedHome() {
   });
   if (seeded.status !== 0) throw new Error(`seeding failed: ${seeded.stderr}`);
   console.log(`seeded ${seeded.stdout.trim()} events`);
+  if (process.env.PELR_LAUNCH_WARM === "1") {
+    await timeLaunch(PRODUCT, home, { inPlace: true });
+    // Ended by a signal, the launch may leave its rebuild in the write-ahead
+    // log; a program that was closed has copied it into the file.
+    const readModel = join(dataDir, "pellarion.sqlite3");
+    const copied = spawnSync("python3", [
+      "-c",
+      "import sqlite3, sys; sqlite3.connect(sys.argv[1]).execute('PRAGMA wal_checkpoint(TRUNCATE)')",
+      readModel,
+    ]);
+    if (copied.status !== 0) throw new Error(`checkpoint failed: ${copied.stderr}`);
+    console.log("opened once by this build");
+  }
   return home;
 }
 
@@ -73,9 +95,10 @@ const SHOWN =
   "const main = document.querySelector('main');" +
   "return [nav !== null && nav.innerText.trim() !== '', main !== null && main.innerText.trim() !== '']";
 
-// Milliseconds from starting `program` to its frame and to its first content.
-async function timeLaunch(program, template) {
-  const home = await freshHome(template);
+// Milliseconds from starting `program` to its frame and to its first content,
+// on a fresh copy of `template`, or on the template itself `inPlace`.
+async function timeLaunch(program, template, { inPlace = false } = {}) {
+  const home = inPlace ? template : await freshHome(template);
   const start = performance.now();
   const app = await launch(program, { home, settle: false });
   try {
@@ -88,7 +111,7 @@ async function timeLaunch(program, template) {
     }
     throw new Error("no first content");
   } finally {
-    await app.close();
+    await app.close({ keepData: inPlace });
   }
 }
 

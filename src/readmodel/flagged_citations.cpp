@@ -162,9 +162,13 @@ Result<std::uint32_t> work_out(sqlite::Connection& db, std::string_view matter_t
       std::min<std::int64_t>(flagged, std::numeric_limits<std::uint32_t>::max()));
 }
 
-// Keeps the counts worked out, if the database lets a writer in at once: a
-// writer holding it (a rebuild, a command) is never waited for, and on any
-// failure nothing is kept. The connection's wait for locks is put back after.
+// How long remembering waits for another writer (a rebuild's group, a
+// command's rows) before it gives up; the count is then worked out again
+// next time.
+constexpr int kRememberWaitMs = 1000;
+
+// Keeps the counts worked out; on any failure nothing is kept. The
+// connection's own wait for locks is put back after.
 void remember(sqlite::Connection& db, const std::vector<WorkedOut>& worked) {
   if (worked.empty()) return;
   std::int64_t waited = 0;
@@ -175,7 +179,7 @@ void remember(sqlite::Connection& db, const std::vector<WorkedOut>& worked) {
     if (!read || !*read) return;
     waited = timeout->column_int64(0);
   }
-  if (!db.execute("PRAGMA busy_timeout = 0")) return;
+  if (!db.execute("PRAGMA busy_timeout = " + std::to_string(kRememberWaitMs))) return;
   {
     auto transaction = sqlite::Transaction::begin(db, sqlite::TransactionMode::kImmediate);
     bool written = transaction.has_value();

@@ -21,8 +21,9 @@
 // matter without tables counts 0 without further reads. The inputs and what a
 // count is worked out from are read in one read transaction, so the memo never
 // pairs one state's inputs with another state's count. New counts are
-// remembered only when the database is free at once: remembering never waits
-// for a writer, and a count not remembered is worked out again next time.
+// remembered at once; remembering waits for another writer at most a second
+// (a rebuild's group, a command's rows), and a count not remembered is worked
+// out again next time.
 //
 // At launch the memo is of use before the tables are rebuilt: the rows the
 // last session left are the event log's fold when every table stream's number

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "readmodel/rebuild.h"
 #include "readmodel_test_support.h"
 
@@ -139,8 +142,8 @@ TEST_F(FlaggedCitations, ACountIsWorkedOutAgainOnlyWhenItsInputsChange) {
   EXPECT_FALSE(count_flagged_citations(*pool_, kMatter)) << "worked out again: the text is read";
 }
 
-// Remembering never waits for a writer: with the database held, the count is
-// given and not kept; once free, it is kept.
+// Remembering waits for another writer only so long: with the database held
+// throughout, the count is given and not kept; once free, it is kept.
 TEST_F(FlaggedCitations, ACountIsKeptOnlyWhenTheDatabaseIsFree) {
   attach(20, kMatter, "text");
   make_table();
@@ -149,8 +152,16 @@ TEST_F(FlaggedCitations, ACountIsKeptOnlyWhenTheDatabaseIsFree) {
   EXPECT_EQ(count_flagged_citations(*pool_, kMatter).value_or(0), 1u);
   exec("ROLLBACK");
   EXPECT_TRUE(memo().empty());
-  EXPECT_EQ(count(), 1u);
-  EXPECT_EQ(memo().size(), 1u);
+
+  // A writer that is done within the wait: the count is kept.
+  exec("BEGIN IMMEDIATE");
+  std::jthread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    exec("COMMIT");
+  });
+  EXPECT_EQ(count_flagged_citations(*pool_, kMatter).value_or(0), 1u);
+  writer.join();
+  EXPECT_EQ(memo(), std::vector<std::string>{kMatter.to_string() + "|1"});
 }
 
 // At launch, before the tables are rebuilt: the last session's rows stand for

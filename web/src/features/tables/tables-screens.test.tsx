@@ -151,6 +151,27 @@ describe("the table page", () => {
     expect(screen.getAllByTestId("grid-row")).toHaveLength(1);
   });
 
+  // A run or a removed column changes which answers are flagged: the matter's
+  // summary, which carries the flagged count, is read again.
+  test("a run and a removed column read the matter's flagged count again", async () => {
+    const grid: TabularGrid = { table: tableOf("t1", "Leases", 2), rowDocumentIds: [], cells: [] };
+    const bridge = native().answer("get_grid", grid).answer("run_table", null).answer("remove_column", null);
+    renderApp("/matters/m1/tables/t1", bridge);
+    await screen.findByRole("heading", { name: "Leases" });
+    const reads = () => bridge.callsOf("get_matter").length;
+    await waitFor(() => expect(reads()).toBeGreaterThan(0));
+
+    let before = reads();
+    await userEvent.click(screen.getByRole("button", { name: "Run" }));
+    await waitFor(() => expect(reads()).toBeGreaterThan(before));
+
+    before = reads();
+    await userEvent.click(screen.getByRole("button", { name: "Remove Q1" }));
+    await userEvent.click(await screen.findByRole("button", { name: "Remove column" }));
+    await waitFor(() => expect(bridge.callsOf("remove_column")).toHaveLength(1));
+    await waitFor(() => expect(reads()).toBeGreaterThan(before));
+  });
+
   test("a table that is gone shows the native text", async () => {
     renderApp("/matters/m1/tables/t1", native().fail("get_grid", "table not found"));
     await screen.findByText("Could not load table. table not found");
