@@ -34,7 +34,8 @@ namespace pelr::documents {
 std::span<const host::NamedCommand> matter_command_bodies();
 
 // list_matters as the early dispatcher answers it before the set-up ends:
-// the same answer, once the matters and documents groups are committed.
+// the same answer, once the matters and documents groups are committed and
+// the flagged counts can be recalled, else once the tables are committed too.
 std::span<const host::EarlyCommand> early_matter_command_bodies();
 
 }  // namespace pelr::documents
