@@ -65,10 +65,7 @@ describe("document changes", () => {
       "d1",
       "extract_document",
       { documentId: "d1" },
-      [
-        ["documents", "d1"],
-        ["documents", "matter", "m1"],
-      ],
+      [["documents", "d1"], ["matters"], ["documents", "matter", "m1"]],
     ],
     [
       "read scan",
@@ -76,10 +73,7 @@ describe("document changes", () => {
       "d1",
       "ocr_document",
       { documentId: "d1" },
-      [
-        ["documents", "d1"],
-        ["documents", "matter", "m1"],
-      ],
+      [["documents", "d1"], ["matters"], ["documents", "matter", "m1"]],
     ],
   ])("%s sends its command and marks its keys stale", async (_case, hook, arg, cmd, args, keys) => {
     const { bridge, invalidated, wrapper } = setup();
@@ -110,7 +104,8 @@ describe("document changes", () => {
       ]),
     );
     expect(bridge.callsOf("list_documents")).toEqual([]);
-    expect(invalidated.mock.calls.map(([filters]) => filters?.queryKey)).toEqual([["documents", "d1"]]);
+    // The matters too: a new text moves which quotes of the tables are found.
+    expect(invalidated.mock.calls.map(([filters]) => filters?.queryKey)).toEqual([["documents", "d1"], ["matters"]]);
   });
 
   test.each([
@@ -129,6 +124,7 @@ describe("document changes", () => {
     await waitFor(() =>
       expect(invalidated.mock.calls.map(([filters]) => filters?.queryKey)).toEqual([
         ["documents", "d1"],
+        ["matters"],
         ["documents", "matter", "m1"],
       ]),
     );
