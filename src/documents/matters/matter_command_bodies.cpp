@@ -88,9 +88,11 @@ constexpr std::array kTableReads{readmodel::TableGroup::kTabular};
 
 Result<std::string> list_matters_early_body(const json::Arguments&,
                                             const host::EarlyHandles& handles) {
-  auto recalled = readmodel::recall_flagged_citations(handles.read_pool, *handles.event_store);
-  if (!recalled) return fail(std::move(recalled.error()));
-  if (*recalled) return list_matter_summaries_json(handles.read_pool, **recalled);
+  if (handles.event_store) {
+    auto recalled = readmodel::recall_flagged_citations(handles.read_pool, *handles.event_store);
+    if (!recalled) return fail(std::move(recalled.error()));
+    if (*recalled) return list_matter_summaries_json(handles.read_pool, **recalled);
+  }
   if (!handles.wait_for || !handles.wait_for(kTableReads)) {
     return fail(host::setup_abandoned_error());
   }
