@@ -2,6 +2,11 @@
 
 #include <utility>
 
+#include "base/log.h"
+#include "base/sqlite/error.h"
+#include "base/sqlite/file_check.h"
+#include "host/damaged_database.h"
+#include "host/startup.h"
 #include "readmodel/database.h"
 #include "readmodel/schema.h"
 #include "store/database_url.h"
@@ -14,10 +19,10 @@ Result<std::shared_ptr<store::SqlEventStore>> open_app_event_store(std::string_v
   return store::open_event_store(url, kEventStoreName, store::kBroadcastCapacity, clock);
 }
 
-Result<base::sqlite::Pool> open_read_pool(std::string_view url, base::Clock& clock) {
-  auto location = store::parse_sqlite_url(url);
-  if (!location) return std::unexpected(std::move(location.error()));
-  auto pool = readmodel::open_read_model_pool(std::move(location->path), clock);
+namespace {
+
+Result<base::sqlite::Pool> open_prepared_read_pool(std::string path, base::Clock& clock) {
+  auto pool = readmodel::open_read_model_pool(std::move(path), clock);
   if (!pool) return pool;
   if (auto prepared = readmodel::prepare_read_tables(*pool); !prepared) {
     return std::unexpected(std::move(prepared.error()));
@@ -28,6 +33,34 @@ Result<base::sqlite::Pool> open_read_pool(std::string_view url, base::Clock& clo
     return std::unexpected(std::move(watched.error()));
   }
   return pool;
+}
+
+}  // namespace
+
+Result<base::sqlite::Pool> open_read_pool(std::string_view url, base::Clock& clock) {
+  auto location = store::parse_sqlite_url(url);
+  if (!location) return std::unexpected(std::move(location.error()));
+  // Looked at alone first: a damaged file is then set aside with its
+  // journals as they were, before a connection folds or removes them.
+  auto pool = [&]() -> Result<base::sqlite::Pool> {
+    auto checked = base::sqlite::check_database_file(location->path);
+    if (!checked && base::sqlite::is_damaged_database(checked.error()))
+      return fail(checked.error());
+    return open_prepared_read_pool(location->path, clock);
+  }();
+  if (pool || !base::sqlite::is_damaged_database(pool.error())) return pool;
+  // A failed pool is gone with its connections, so the files may move.
+  auto aside = set_aside_database(location->path, UtcTime::from_system(clock.system_now()));
+  if (!aside) {
+    base::log_error(kStartupLogTarget, "the damaged read-model database could not be set aside",
+                    {{"reason", aside.error().message()}});
+    return pool;
+  }
+  base::log_warn(kStartupLogTarget,
+                 "the read-model database is damaged or not a database; it was set aside and a "
+                 "new one is rebuilt from the event log",
+                 {{"set_aside", aside->filename().string()}, {"reason", pool.error().message()}});
+  return open_prepared_read_pool(std::move(location->path), clock);
 }
 
 }  // namespace pelr::host

@@ -14,6 +14,19 @@
 // the failing layer's message: a URL that names no SQLite file, a file that
 // cannot be opened or created, or a create or drop statement that fails
 // (the pool is released then). Any thread.
+//
+// The read model alone is derived, so a read-model file that SQLite finds is
+// no database or a damaged one (base::sqlite::is_damaged_database: looking at
+// the file alone first, base/sqlite/file_check.h, then opening or preparing
+// it) does not fail: with its journals it is set aside in its folder
+// (damaged_database.h), the WARN line "the read-model database
+// is damaged or not a database; it was set aside and a new one is rebuilt
+// from the event log" (target "pelr_lib", `set_aside` = the new file name,
+// `reason` = SQLite's text) is logged, and a new file is opened and prepared
+// in its place; the launch's rebuild then refills it. When the file cannot
+// be set aside, the ERROR line "the damaged read-model database could not be
+// set aside" (`reason`) is logged and SQLite's failure returned. The event
+// database is never moved, whatever its state.
 
 #include <memory>
 #include <string_view>

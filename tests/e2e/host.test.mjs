@@ -2,12 +2,15 @@
 // fresh data folder, answering through its dispatcher.
 
 import assert from "node:assert/strict";
-import { readdirSync, readFileSync, statSync } from "node:fs";
+import { existsSync, readdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
 
+import { By } from "selenium-webdriver";
+
 import { PRODUCT, invoke, launch } from "./lib/app.mjs";
+import { pageOf } from "./lib/page.mjs";
 
 describe("the product's start-up and dispatcher", () => {
   let app;
@@ -90,5 +93,47 @@ describe("the product's start-up and dispatcher", () => {
     const restarting = text.indexOf("INFO pelr: restarting at the page's request");
     assert.ok(restarting > 0, "the line logged just before the restart was lost");
     assert.ok(restarting < text.lastIndexOf("read model rebuilt"));
+  });
+});
+
+// The read model is derived from the event log: a file in its place that is
+// not a database is kept under a dated name, and the launch goes on.
+describe("a read-model file that is not a database", () => {
+  let app;
+  const { find, call } = pageOf(() => app);
+  after(() => app?.close());
+
+  test("is set aside at launch, and the lawyer's matter is there, rebuilt from the event log", async () => {
+    app = await launch(PRODUCT);
+    await call("create_matter", {
+      new: { title: "Harbour lease", client: "Harbour Ltd", governingLaw: "GB-EW", jurisdictions: ["GB-EW"] },
+    });
+    const { home } = app;
+    const dataDir = join(app.dataHome, "app.pellarion.desktop");
+    await app.close({ keepData: true });
+    const otherBytes = Buffer.from("Counsel's notes, not a database. ".repeat(256));
+    writeFileSync(join(dataDir, "pellarion.sqlite3"), otherBytes);
+    // The journals the ended program left go with the file, as they are.
+    const journals = ["-wal", "-shm"].filter((suffix) => existsSync(join(dataDir, `pellarion.sqlite3${suffix}`)));
+    const journalBytes = journals.map((suffix) => readFileSync(join(dataDir, `pellarion.sqlite3${suffix}`)));
+
+    app = await launch(PRODUCT, { home });
+    await app.driver.get("pellarion://app/matters");
+    const row = await find(By.css("[data-testid=matter-row]"));
+    assert.match(await row.getText(), /Harbour lease/);
+
+    const aside = readdirSync(dataDir).filter((name) => /^pellarion\.sqlite3\.damaged-\d{8}T\d{6}Z$/.test(name));
+    assert.equal(aside.length, 1, readdirSync(dataDir).join(", "));
+    assert.deepEqual(readFileSync(join(dataDir, aside[0])), otherBytes);
+    journals.forEach((suffix, i) => assert.deepEqual(readFileSync(join(dataDir, aside[0] + suffix)), journalBytes[i]));
+    const logs = join(dataDir, "logs");
+    const text = readdirSync(logs).map((f) => readFileSync(join(logs, f), "utf8")).join("");
+    assert.ok(
+      text.includes(
+        " WARN pelr_lib: the read-model database is damaged or not a database; it was set aside and a " +
+          `new one is rebuilt from the event log set_aside=${aside[0]} reason=file is not a database\n`,
+      ),
+      text,
+    );
   });
 });

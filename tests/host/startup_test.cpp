@@ -1,11 +1,19 @@
 #include "host/startup.h"
 
 #include <gtest/gtest.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "actors/log_capture.h"
 #include "base/scratch_dir.h"
@@ -13,11 +21,13 @@
 #include "domain/matters/matter_event.h"
 #include "domain/stream_ids.h"
 #include "host/data_folder.h"
+#include "host/databases.h"
 #include "host/governing_law.h"
 #include "host/logging.h"
 #include "host/setup.h"
 #include "readmodel/matter_queries.h"
 #include "store/append.h"
+#include "support/started_app.h"
 
 namespace pelr::host {
 namespace {
@@ -193,6 +203,244 @@ TEST(StartUp, ReadPoolFailureComesAfterTheEventStore) {
   ASSERT_FALSE(started);
   EXPECT_EQ(started.error(), "failed to open read pool: there is already an index named matters");
   EXPECT_TRUE(fs::exists(folder.event_file()));
+}
+
+std::string read_bytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_bytes(const fs::path& file, std::string_view bytes) {
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The database file and whichever of its journals exist, by suffix, with
+// their bytes.
+std::map<std::string, std::string> database_files(const fs::path& file) {
+  std::map<std::string, std::string> files;
+  for (std::string suffix : {"", "-wal", "-shm"}) {
+    const fs::path path = file.string() + suffix;
+    if (fs::exists(path)) files[suffix] = read_bytes(path);
+  }
+  return files;
+}
+
+// The names in the data folder that begin with `prefix`.
+std::vector<std::string> names_beginning(const fs::path& dir, std::string_view prefix) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    std::string name = entry.path().filename().string();
+    if (name.starts_with(prefix)) names.push_back(std::move(name));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Waits (at most 10 s) until no descriptor of this process refers to `file`
+// or its journals: the session that had it open is over, and nothing of it
+// writes the file again.
+bool wait_until_closed(const fs::path& file) {
+  const std::string held = fs::weakly_canonical(file).string();
+  auto open_now = [&] {
+    for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+      std::error_code gone;
+      if (fs::read_symlink(fd.path(), gone).string().starts_with(held) && !gone) return true;
+    }
+    return false;
+  };
+  for (int tries = 0; tries < 1000; ++tries) {
+    if (!open_now()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// Overwrites the first page of `table` in the closed database `file` with
+// `bytes`: the schema still reads, the table does not.
+void overwrite_root_page(const fs::path& file, std::string_view table, std::string_view bytes) {
+  std::int64_t page_size = 0;
+  std::int64_t root = 0;
+  {
+    auto db = base::sqlite::Connection::open(file.string(), {});
+    ASSERT_TRUE(db) << db.error().message();
+    auto size = db->prepare("PRAGMA page_size");
+    ASSERT_TRUE(size && size->step().value_or(false));
+    page_size = size->column_int64(0);
+    auto page = db->prepare("SELECT rootpage FROM sqlite_schema WHERE name = ?");
+    ASSERT_TRUE(page && page->bind_text(1, table) && page->step().value_or(false));
+    root = page->column_int64(0);
+  }
+  ASSERT_TRUE(wait_until_closed(file));
+  std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+  out.seekp((root - 1) * page_size);
+  out.write(bytes.data(), static_cast<std::streamsize>(std::min<std::int64_t>(
+                              page_size, static_cast<std::int64_t>(bytes.size()))));
+}
+
+// A data folder as a session with one matter left it, closed.
+Uuid leave_a_session_with_a_matter(const DataFolder& folder) {
+  Uuid matter;
+  {
+    auto session = start_up(folder.config());
+    EXPECT_TRUE(session) << session.error();
+    if (session) matter = create_matter(*session->state, "Project Falcon");
+  }
+  EXPECT_TRUE(wait_until_closed(folder.read_file()));
+  return matter;
+}
+
+// The read model is derived: a file SQLite cannot read as a database is kept
+// under a dated name and the launch makes a new one from the event log.
+TEST(StartUp, ADamagedReadModelIsSetAsideAndMadeAgainFromTheLog) {
+  std::string other_bytes;
+  while (other_bytes.size() < 8192) other_bytes += "Counsel's notes, not a database. ";
+  struct Case {
+    std::string name;
+    std::function<void(const fs::path&)> damage;
+    std::string reason;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"overwritten with other bytes, journals too",
+            [&](const fs::path& file) {
+              write_bytes(file, other_bytes);
+              write_bytes(file.string() + "-wal", "what was the log");
+              write_bytes(file.string() + "-shm", "what was the index");
+            },
+            "file is not a database"},
+           {"cut short after its first page",
+            [](const fs::path& file) { fs::resize_file(file, 4096); },
+            "database disk image is malformed"},
+           {"a table's first page overwritten, its schema whole",
+            [&](const fs::path& file) { overwrite_root_page(file, "matters", other_bytes); },
+            "database disk image is malformed"},
+       }) {
+    SCOPED_TRACE(c.name);
+    DataFolder folder;
+    const Uuid matter = leave_a_session_with_a_matter(folder);
+    c.damage(folder.read_file());
+    const auto damaged = database_files(folder.read_file());
+    struct stat events_before {};
+    ASSERT_EQ(::stat(folder.event_file().c_str(), &events_before), 0);
+
+    test_support::SteppingClock clock;
+    clock.freeze();  // 2025-03-01T09:15:00Z
+    StartupConfig config = folder.config();
+    config.clock = &clock;
+    LogCapture logs;
+    auto started = start_up(config);
+    ASSERT_TRUE(started) << started.error();
+
+    auto found = readmodel::find_matter(started->state->read_pool, matter);
+    ASSERT_TRUE(found && *found);
+    EXPECT_EQ((*found)->title, "Project Falcon");
+    // Kept byte for byte, the journals beside it under the same name.
+    const std::string aside = "pellarion.sqlite3.damaged-20250301T091500Z";
+    EXPECT_EQ(database_files(folder.dir() / aside), damaged);
+
+    auto warnings = logs.records_at(base::LogLevel::kWarn);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].target, "pelr_lib");
+    EXPECT_EQ(warnings[0].message,
+              "the read-model database is damaged or not a database; it was set aside and a new "
+              "one is rebuilt from the event log");
+    EXPECT_EQ(field(warnings[0], "set_aside"), aside);
+    EXPECT_EQ(field(warnings[0], "reason"), c.reason);
+
+    // The event store is the same file, in its place, and nothing of it moved.
+    struct stat events_after {};
+    ASSERT_EQ(::stat(folder.event_file().c_str(), &events_after), 0);
+    EXPECT_EQ(events_after.st_ino, events_before.st_ino);
+    EXPECT_EQ(names_beginning(folder.dir(), "pellarion-events.sqlite3."),
+              std::vector<std::string>{});
+  }
+}
+
+TEST(StartUp, AnEarlierSetAsideFileIsNeverReplaced) {
+  DataFolder folder;
+  leave_a_session_with_a_matter(folder);
+  write_bytes(folder.read_file(), "not a database, again");
+  const fs::path earlier = folder.dir() / "pellarion.sqlite3.damaged-20250301T091500Z";
+  write_bytes(earlier, "set aside at the launch before");
+  test_support::SteppingClock clock;
+  clock.freeze();
+  StartupConfig config = folder.config();
+  config.clock = &clock;
+  auto started = start_up(config);
+  ASSERT_TRUE(started) << started.error();
+  EXPECT_EQ(read_bytes(earlier), "set aside at the launch before");
+  EXPECT_EQ(read_bytes(earlier.string() + "-2"), "not a database, again");
+}
+
+// A file SQLite reads as a database, if not one of ours, is the read model
+// to prepare: nothing is set aside.
+TEST(StartUp, AnEmptyOrForeignDatabaseIsPreparedWhereItIs) {
+  struct Case {
+    std::string name;
+    std::function<void(const fs::path&)> make;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"an empty file", [](const fs::path& file) { write_bytes(file, ""); }},
+           {"a database without our tables",
+            [](const fs::path& file) { execute(file, "CREATE TABLE notes (body TEXT)"); }},
+       }) {
+    SCOPED_TRACE(c.name);
+    DataFolder folder;
+    c.make(folder.read_file());
+    struct stat before {};
+    ASSERT_EQ(::stat(folder.read_file().c_str(), &before), 0);
+    LogCapture logs;
+    auto started = start_up(folder.config());
+    ASSERT_TRUE(started) << started.error();
+    struct stat after {};
+    ASSERT_EQ(::stat(folder.read_file().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(names_beginning(folder.dir(), "pellarion.sqlite3.damaged"),
+              std::vector<std::string>{});
+    EXPECT_TRUE(logs.records_at(base::LogLevel::kWarn).empty());
+  }
+}
+
+// Makes this thread (only) meet file modes as the user nobody does, while it
+// lives: as root it would pass them all. Does nothing for another user.
+class AsNobody {
+ public:
+  AsNobody() : root_(::geteuid() == 0) {
+    if (!root_) return;
+    ::setfsgid(kNobody);
+    ::setfsuid(kNobody);
+  }
+  ~AsNobody() {
+    if (!root_) return;
+    ::setfsuid(0);
+    ::setfsgid(0);
+  }
+  AsNobody(const AsNobody&) = delete;
+  AsNobody& operator=(const AsNobody&) = delete;
+
+ private:
+  static constexpr uid_t kNobody = 65534;
+  bool root_;
+};
+
+// A file the program may read but not write is whole: the opening fails as
+// it always did, and the file stays where it is.
+TEST(StartUp, AReadModelThatMayNotBeWrittenStillFailsToOpen) {
+  DataFolder folder;
+  execute(folder.read_file(), "CREATE TABLE notes (body TEXT)");
+  const std::string bytes = read_bytes(folder.read_file());
+  // Its folder open to anyone, so that a move aside would succeed if tried.
+  fs::permissions(folder.dir().parent_path(), fs::perms::others_exec, fs::perm_options::add);
+  fs::permissions(folder.dir(), fs::perms::all);
+  fs::permissions(folder.read_file(),
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  Result<base::sqlite::Pool> pool = [&] {
+    AsNobody nobody;
+    return open_read_pool(folder.config().read_model_url);
+  }();
+  ASSERT_FALSE(pool);
+  EXPECT_EQ(pool.error().message(), "attempt to write a readonly database");
+  EXPECT_EQ(read_bytes(folder.read_file()), bytes);
+  EXPECT_EQ(names_beginning(folder.dir(), "pellarion.sqlite3.damaged"), std::vector<std::string>{});
 }
 
 TEST(StartUp, EventStoreFailureLeavesTheReadModelUntouched) {

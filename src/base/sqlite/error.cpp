@@ -26,4 +26,11 @@ Error sqlite_error(sqlite3* db, int code) {
   return Error(kind, std::move(message), SqliteCode{code});
 }
 
+bool is_damaged_database(const Error& error) {
+  const SqliteCode* code = error.payload<SqliteCode>();
+  if (code == nullptr || !error.in_area<SqliteError>()) return false;
+  const int primary = code->extended & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
 }  // namespace pelr::base::sqlite

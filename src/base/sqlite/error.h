@@ -26,4 +26,11 @@ struct SqliteCode {
 // no connection), with the connection's current message.
 Error sqlite_error(sqlite3* db, int code);
 
+// True when `error` is SQLite's finding that a file is no database or a
+// damaged one: SQLITE_NOTADB (other bytes, a file cut inside its header) or
+// SQLITE_CORRUPT with any of its extended codes (pages missing or malformed).
+// A file SQLite may not open or write, a full disk, a failing device, a busy
+// lock or a refused statement are not: their file may be whole.
+bool is_damaged_database(const Error& error);
+
 }  // namespace pelr::base::sqlite
