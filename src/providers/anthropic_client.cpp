@@ -2,6 +2,7 @@
 
 #include "base/json/reader.h"
 #include "providers/model_call.h"
+#include "providers/provider_client.h"
 #include "providers/request_bodies.h"
 #include "providers/tool_error.h"
 
@@ -39,6 +40,7 @@ Result<StopReason> AnthropicClient::stream(ModelRequest request, std::span<const
   if (auto refusal = check_resource_media(request.messages, anthropic_accepts_media)) {
     return fail(tool_error(ToolError::kUnsupportedContent, "anthropic: " + *refusal));
   }
+  if (auto checked = check_base_url("anthropic", base_url_); !checked) return fail(checked.error());
   auto http_request = json_post(base_url_ + "/messages",
                                 {{"x-api-key", api_key_}, {"anthropic-version", "2023-06-01"}},
                                 anthropic_body(request, tools, model_, max_tokens_, prompt_cache_));

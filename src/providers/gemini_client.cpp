@@ -5,6 +5,7 @@
 #include "base/json/reader.h"
 #include "base/json/writer.h"
 #include "providers/model_call.h"
+#include "providers/provider_client.h"
 #include "providers/request_bodies.h"
 #include "providers/tool_error.h"
 
@@ -47,6 +48,7 @@ Result<StopReason> GeminiClient::stream(ModelRequest request, std::span<const Of
   if (auto refusal = check_resource_media(request.messages, gemini_accepts_media)) {
     return fail(tool_error(ToolError::kUnsupportedContent, "gemini: " + *refusal));
   }
+  if (auto checked = check_base_url("gemini", base_url_); !checked) return fail(checked.error());
   auto http_request =
       json_post(gemini_stream_url(base_url_, model_), {{"x-goog-api-key", api_key_}},
                 gemini_body(request, tools, max_tokens_));

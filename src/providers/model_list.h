@@ -60,8 +60,9 @@ inline constexpr std::size_t kMaxModelListBody = 16 * 1024 * 1024;
 // with the provider's key header; no retry, first page only. A failed
 // request or a status outside 200-299 gives the default model alone, as
 // does an answer that lists nothing usable; a success answer that cannot be
-// read or is not JSON is a ToolError kOther. `provider` must be one of the
-// four ids. Blocks the calling thread.
+// read or is not JSON is a ToolError kOther, and so is a base address with
+// a user name or password (check_base_url), to which nothing is sent.
+// `provider` must be one of the four ids. Blocks the calling thread.
 Result<std::vector<ProviderModel>> fetch_model_list(std::string_view provider, std::string_view key,
                                                     const HttpConfig& http = shared_http_config());
 
@@ -98,8 +99,9 @@ class KeyVerifier {
 // kUnknownProvider for a provider that is none of the four ids. The key is
 // refused (kVerificationFailed with the reason) when the provider refuses it
 // (401, 403, or Gemini's 400 whose error reason is API_KEY_INVALID), when it
-// cannot be sent at all (a line break in it), or when a success answer is not
-// a readable model list. A provider that cannot be reached, or answers with
+// cannot be sent at all (a line break in it, a base address with a user name
+// or password: check_base_url), or when a success answer is not a readable
+// model list. A provider that cannot be reached, or answers with
 // another status, does not refuse the key.
 Result<void> verify_provider_key(std::string_view provider, std::string_view key,
                                  const HttpConfig& http = shared_http_config());

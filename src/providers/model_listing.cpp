@@ -12,8 +12,9 @@
 namespace pelr::providers {
 namespace {
 
-// The one listing request of `provider`.
-http::HttpRequest listing_request(const ProviderInfo& provider, std::string_view key) {
+// The one listing request of `provider`; refused when its base address
+// carries credentials (check_base_url).
+Result<http::HttpRequest> listing_request(const ProviderInfo& provider, std::string_view key) {
   std::vector<std::pair<std::string, std::string>> headers;
   switch (provider.id) {
     case ProviderId::kAnthropic:
@@ -28,6 +29,7 @@ http::HttpRequest listing_request(const ProviderInfo& provider, std::string_view
       break;
   }
   std::string base = resolve_base_url(provider.name, std::nullopt, provider.default_base_url);
+  if (auto checked = check_base_url(provider.name, base); !checked) return fail(checked.error());
   return http::HttpRequest{"GET", models_url(base), std::move(headers), {}};
 }
 
@@ -84,7 +86,9 @@ Result<std::vector<ProviderModel>> fetch_model_list(std::string_view provider, s
                                                     const HttpConfig& http) {
   const ProviderInfo* info = find_provider(provider);
   if (info == nullptr) return fail(unknown_provider(provider));
-  const http::HttpRequest request = listing_request(*info, key);
+  const Result<http::HttpRequest> listing = listing_request(*info, key);
+  if (!listing) return fail(listing.error());
+  const http::HttpRequest& request = *listing;
   auto response = http.client->send(request);
   if (!response || !is_success(response->status())) {
     return std::vector<ProviderModel>{new_model_info(info->default_model)};
@@ -110,8 +114,10 @@ Result<void> verify_provider_key(std::string_view provider, std::string_view key
                                  const HttpConfig& http) {
   const ProviderInfo* info = find_provider(provider);
   if (info == nullptr) return fail(unknown_provider(provider));
+  const Result<http::HttpRequest> listing = listing_request(*info, key);
+  if (!listing) return fail(verification_failed(listing.error().message()));
   // Every text below may quote the server, and a server may quote the key.
-  const http::HttpRequest request = listing_request(*info, key);
+  const http::HttpRequest& request = *listing;
   auto failed = [&](const Error& error) {
     return fail(verification_failed(http::without_credentials(error, request).message()));
   };

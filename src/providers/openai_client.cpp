@@ -2,6 +2,7 @@
 
 #include "base/json/reader.h"
 #include "providers/model_call.h"
+#include "providers/provider_client.h"
 #include "providers/request_bodies.h"
 #include "providers/tool_error.h"
 
@@ -24,6 +25,7 @@ Result<StopReason> OpenAiClient::stream(ModelRequest request, std::span<const Of
                                ". Chat Completions carries images only — rasterise the document "
                                "into page images, or use a provider that takes documents."));
   }
+  if (auto checked = check_base_url(name_, base_url_); !checked) return fail(checked.error());
   auto http_request =
       json_post(base_url_ + "/chat/completions", {{"authorization", "Bearer " + api_key_}},
                 openai_body(request, tools, model_, name_, max_tokens_));

@@ -4,19 +4,25 @@
 #include "providers/anthropic_client.h"
 #include "providers/environment.h"
 #include "providers/gemini_client.h"
+#include "providers/http/request_check.h"
 #include "providers/http_config.h"
 #include "providers/openai_client.h"
 #include "providers/provider_id.h"
+#include "providers/tool_error.h"
 
 namespace pelr::providers {
+
+std::string base_url_variable(std::string_view provider) {
+  std::string variable = "SKEIN_";
+  for (char c : provider) variable += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  variable += "_BASE_URL";
+  return variable;
+}
 
 std::string resolve_base_url(std::string_view provider,
                              std::optional<std::string_view> explicit_value,
                              std::string_view default_value) {
-  std::string variable = "SKEIN_";
-  for (char c : provider) variable += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-  variable += "_BASE_URL";
-  std::optional<std::string> from_env = read_env(variable);
+  std::optional<std::string> from_env = read_env(base_url_variable(provider));
   std::string chosen(default_value);
   for (const auto& candidate : {explicit_value, std::optional<std::string_view>(from_env)}) {
     if (!candidate) continue;
@@ -28,6 +34,14 @@ std::string resolve_base_url(std::string_view provider,
   }
   while (chosen.ends_with('/')) chosen.pop_back();
   return chosen;
+}
+
+Result<void> check_base_url(std::string_view provider, std::string_view base_url) {
+  if (!http::has_user_information(base_url)) return {};
+  return fail(tool_error(ToolError::kOther,
+                         base_url_variable(provider) +
+                             " holds an address with a user name or password, so nothing was "
+                             "sent to it; remove them from the address."));
 }
 
 Result<std::shared_ptr<const ModelClient>> build_provider_client(KeyStore& key_store,

@@ -1,5 +1,6 @@
 #include "updates/release_entry.h"
 
+#include "providers/http/request_check.h"
 #include "updates/release_manifest.h"
 #include "updates/semantic_version.h"
 
@@ -27,7 +28,7 @@ std::optional<ReleaseEntry> newer_release_entry(const json::Value& manifest,
   const std::string* url = entry.get("url").as_string();
   // Download addresses must be https and carry no credentials: any other is
   // not offered at all.
-  if (url == nullptr || !is_https_address(*url) || has_user_information(*url)) {
+  if (url == nullptr || !is_https_address(*url) || providers::http::has_user_information(*url)) {
     return std::nullopt;
   }
   return ReleaseEntry{

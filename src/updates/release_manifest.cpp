@@ -4,6 +4,7 @@
 
 #include "base/json/reader.h"
 #include "providers/http/ascii.h"
+#include "providers/http/request_check.h"
 #include "updates/update_error.h"
 
 namespace pelr::updates {
@@ -18,14 +19,16 @@ constexpr std::size_t kManifestLimit = 1 << 20;
 
 Result<json::Value> ask_endpoint(const UpdateConfig& config, const std::string& endpoint,
                                  const std::stop_token& stop) {
+  // An address with credentials is never asked, nor quoted: they would
+  // travel with the request and show in the text.
+  if (http::has_user_information(endpoint)) {
+    return fail(UpdateError::kUnreachable,
+                "could not reach the update server: its address carries a user name or password");
+  }
   if (!is_https_address(endpoint)) {
     return fail(
         UpdateError::kUnreachable,
         fmt::format("could not reach the update server: {} is not an https address", endpoint));
-  }
-  if (has_user_information(endpoint)) {
-    return fail(UpdateError::kUnreachable,
-                "could not reach the update server: its address carries a user name or password");
   }
   auto client = make_update_client(config, stop);
   auto response = client->send(http::HttpRequest{"GET", endpoint, {}, std::nullopt},
@@ -64,13 +67,6 @@ Result<json::Value> ask_endpoint(const UpdateConfig& config, const std::string& 
 
 bool is_https_address(std::string_view url) {
   return url.size() > 8 && http::ascii_iequals(url.substr(0, 8), "https://");
-}
-
-bool has_user_information(std::string_view url) {
-  const auto scheme_end = url.find("://");
-  if (scheme_end == std::string_view::npos) return false;
-  const std::string_view rest = url.substr(scheme_end + 3);
-  return rest.substr(0, rest.find_first_of("/?#")).find('@') != std::string_view::npos;
 }
 
 std::shared_ptr<http::HttpClient> make_update_client(const UpdateConfig& config,

@@ -25,12 +25,6 @@ Result<json::Value> fetch_release_manifest(const UpdateConfig& config, std::stop
 // True when `url` is an https address (the scheme matched without case).
 bool is_https_address(std::string_view url);
 
-// True when `url` names a user or a password before its host
-// ("https://user:secret@host/"). Such an address is never asked: the
-// credentials would travel with the request and show in every text that
-// quotes the address.
-bool has_user_information(std::string_view url);
-
 // A new HTTP client with the update limits (15 s to connect, 15 s of silence),
 // the config's test route, and `stop` ending its exchanges.
 std::shared_ptr<providers::http::HttpClient> make_update_client(const UpdateConfig& config,

@@ -6,6 +6,7 @@
 #include <charconv>
 
 #include "base/replace_file.h"
+#include "providers/http/request_check.h"
 #include "updates/minisign.h"
 #include "updates/release_manifest.h"
 #include "updates/semantic_version.h"
@@ -139,7 +140,7 @@ Result<void> install_signed_update(const SignedRelease& release, const UpdateCon
   if (!is_https_address(entry.url)) {
     return fail(UpdateError::kInsecureAddress, "the update's download address must use https");
   }
-  if (has_user_information(entry.url)) {
+  if (http::has_user_information(entry.url)) {
     return fail(UpdateError::kInsecureAddress,
                 "the update's download address must not carry a user name or password");
   }

@@ -278,6 +278,46 @@ TEST_F(ChatCommands, RefusedSendsStoreNothingAndCallNoModel) {
   EXPECT_EQ(fake_.stats().count, 0);
 }
 
+// A password in the provider's base address is never sent: the turn fails
+// naming the variable, and the password reaches no text, log line or event.
+TEST_F(ChatCommands, CredentialsInTheBaseAddressFailTheTurnAndSendNothing) {
+  const std::string fake = fake_.url("/v1");
+  EnvOverride base("SKEIN_ANTHROPIC_BASE_URL",
+                   "http://counsel:hunter2@" + fake.substr(fake.find("//") + 2));
+  actors::testing::LogCapture log;
+  const Uuid id = send("What does the lease say?");
+  const auto all = until_ended(id);
+
+  const std::string refusal =
+      "SKEIN_ANTHROPIC_BASE_URL holds an address with a user name or password, so nothing was "
+      "sent to it; remove them from the address.";
+  const auto failed = std::find_if(all.begin(), all.end(), [&](const auto& n) {
+    return ended_id(n) == id && std::holds_alternative<host::ChatFailed>(n);
+  });
+  ASSERT_NE(failed, all.end());
+  EXPECT_EQ(std::get<host::ChatFailed>(*failed).error, refusal);
+  const json::Value turns = thread();
+  ASSERT_EQ(array(turns).size(), 2u);
+  EXPECT_EQ(text(array(turns)[1], "status"), "failed");
+  EXPECT_EQ(text(array(turns)[1], "error"), refusal);
+  EXPECT_EQ(fake_.stats().count, 0);
+
+  EXPECT_EQ(json::write(turns).find("hunter2"), std::string::npos);
+  for (auto level : {base::LogLevel::kError, base::LogLevel::kWarn, base::LogLevel::kInfo,
+                     base::LogLevel::kDebug, base::LogLevel::kTrace}) {
+    for (const base::LogRecord& record : log.records_at(level)) {
+      std::string line = record.message;
+      for (const base::LogField& f : record.fields) line += " " + f.name + "=" + f.value;
+      EXPECT_EQ(line.find("hunter2"), std::string::npos) << line;
+    }
+  }
+  for (std::string suffix : {"", "-wal"}) {
+    std::ifstream file(data_dir() / ("pellarion-events.sqlite3" + suffix), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(file), {}};
+    EXPECT_EQ(bytes.find("hunter2"), std::string::npos) << suffix;
+  }
+}
+
 TEST_F(ChatCommands, ScopeDefaultsToTextDocumentsAndOtherwiseKeepsWhatWasSet) {
   const Uuid memo = attach("memo.pdf", "memo.pdf");
   const Uuid scan = attach("scan.pdf", "scan.pdf");  // no text layer

@@ -5,6 +5,7 @@
 #include "base/json/reader.h"
 #include "providers/fanout.h"
 #include "providers/memory_key_store.h"
+#include "providers/model_list.h"
 #include "providers/provider_id.h"
 #include "support/fake_provider.h"
 #include "support/provider_test_support.h"
@@ -40,6 +41,47 @@ TEST(ResolveBaseUrl, ExplicitThenTheVariableThenTheDefault) {
   EXPECT_EQ(resolve_base_url("openai", std::nullopt, "https://default/v1"), "https://default/v1");
   ScopedEnv fireworks("SKEIN_FIREWORKS_BASE_URL", "https://fw/inference/v1/");
   EXPECT_EQ(resolve_base_url("fireworks", std::nullopt, "x"), "https://fw/inference/v1");
+}
+
+// What the transfer would send as Basic authorisation is refused, and only
+// that: an "@" after the host is part of the path, query or fragment.
+TEST(CheckBaseUrl, RefusesUserInformationNamingTheVariableAlone) {
+  struct Case {
+    std::string address;
+    bool refused;
+  };
+  const std::vector<Case> cases{
+      {"https://proxy.example/v1", false},
+      {"http://user@127.0.0.1:9/v1", true},
+      {"http://user:hunter2@127.0.0.1:9/v1", true},
+      {"https://me%40corp.example:hunter2@proxy.example/v1", true},
+      {"http://:hunter2@127.0.0.1:9/v1", true},
+      {"http://@127.0.0.1:9/v1", true},
+      {"HTTPS://user:hunter2@proxy.example", true},
+      {"http:/user:hunter2@127.0.0.1:9/v1", true},
+      {"user:hunter2@127.0.0.1:9/v1", true},
+      {"http://user:hunter2@[::1]:8080/v1", true},
+      {"http://[::1]:8080/v1", false},
+      {"https://proxy.example/teams/@legal/v1", false},
+      {"https://proxy.example/v1?as=me@corp.example", false},
+      {"https://proxy.example/v1#me@corp.example", false},
+      {"https://proxy.example/me%40corp/v1", false},
+  };
+  for (const ProviderInfo& provider : provider_table()) {
+    const std::string variable = base_url_variable(provider.name);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(variable + "=" + c.address);
+      Result<void> checked = check_base_url(provider.name, c.address);
+      ASSERT_EQ(checked.has_value(), !c.refused);
+      if (checked) continue;
+      EXPECT_EQ(checked.error().message(),
+                variable +
+                    " holds an address with a user name or password, so nothing was sent to it; "
+                    "remove them from the address.");
+      EXPECT_EQ(checked.error().message().find("hunter2"), std::string::npos);
+    }
+  }
+  EXPECT_EQ(base_url_variable("fireworks"), "SKEIN_FIREWORKS_BASE_URL");
 }
 
 TEST(BuildProviderClient, UnknownProvidersAndMissingKeys) {
@@ -121,6 +163,37 @@ TEST_F(BuildProviderClientTest, AnOverrideToAPlainHttpHostElsewhereIsRefusedWhen
   ASSERT_FALSE(text);
   EXPECT_EQ(text.error().message(),
             "the request address must use https (plain http only to this computer)");
+}
+
+// Over real HTTP: with credentials in the override, no call, model list or
+// key check reaches the provider, and the refusal never quotes the address.
+TEST_F(BuildProviderClientTest, CredentialsInAnOverrideSendNothing) {
+  const std::string fake = fake_.url("/v1");
+  const std::string with_credentials = "http://user:hunter2@" + fake.substr(fake.find("//") + 2);
+  for (const ProviderInfo& provider : provider_table()) {
+    const std::string variable = base_url_variable(provider.name);
+    SCOPED_TRACE(variable);
+    ScopedEnv key(std::string(provider.key_env_var), "k-env");
+    ScopedEnv base(variable, with_credentials);
+    const std::string refusal =
+        variable +
+        " holds an address with a user name or password, so nothing was sent to it; remove them "
+        "from the address.";
+
+    auto client = build_provider_client(store_, provider.name, "m");
+    ASSERT_TRUE(client) << client.error().message();
+    auto text =
+        collect_reply(**client, ModelRequest{"t", {text_message(MessageRole::kUser, "hi")}}, {});
+    ASSERT_FALSE(text);
+    EXPECT_EQ(text.error().message(), refusal);
+    auto models = fetch_model_list(provider.name, "k-env");
+    ASSERT_FALSE(models);
+    EXPECT_EQ(models.error().message(), refusal);
+    auto verified = verify_provider_key(provider.name, "k-env");
+    ASSERT_FALSE(verified);
+    EXPECT_EQ(verified.error().message(), "key verification failed for provider: " + refusal);
+  }
+  EXPECT_EQ(fake_.stats().count, 0);
 }
 
 }  // namespace

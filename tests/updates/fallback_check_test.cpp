@@ -109,9 +109,16 @@ TEST_F(FallbackCheck, RefusesOtherTargetsSlowAnswersAndCredentials) {
   serve("credentials",
         manifest("0.2.0", R"({"linux-x86_64":{"url":"https://me:secret@dl.test/p"}})"));
   EXPECT_EQ(answer(config({"/credentials"})), "null");
-  EXPECT_EQ(answer(config({"https://me:secret@updates.test:" + std::to_string(port_) + "/api"})),
-            "error: could not reach the update server: its address carries a user name or "
-            "password");
+  // Refused before anything quotes the address, whatever its scheme or form.
+  for (std::string endpoint :
+       {"https://me:secret@updates.test:" + std::to_string(port_) + "/api",
+        std::string("http://me:secret@updates.test/api"),
+        "https:///me:secret@updates.test:" + std::to_string(port_) + "/api"}) {
+    EXPECT_EQ(answer(config({endpoint})),
+              "error: could not reach the update server: its address carries a user name or "
+              "password")
+        << endpoint;
+  }
 }
 
 }  // namespace

@@ -51,6 +51,23 @@ bool is_loopback_host(std::string_view host) {
          is_ipv4_loopback(host);
 }
 
+bool has_user_information(std::string_view url) {
+  std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
+  const std::string text(url);
+  // Any scheme, and an address without one read as the transfer reads it.
+  if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, text.c_str(),
+                              CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
+    return false;
+  }
+  for (CURLUPart part : {CURLUPART_USER, CURLUPART_PASSWORD, CURLUPART_OPTIONS}) {
+    char* raw = nullptr;
+    curl_url_get(parsed.get(), part, &raw, 0);
+    std::unique_ptr<char, CurlStringDeleter> value(raw);
+    if (value) return true;
+  }
+  return false;
+}
+
 Result<CheckedAddress> check_request(const HttpRequest& request) {
   for (const auto& [name, value] : request.headers) {
     if (has_forbidden_byte(name)) {
