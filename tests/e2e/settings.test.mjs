@@ -136,12 +136,23 @@ describe("settings through the real app", () => {
     await find(
       withText("div", "Couldn't save: key verification failed for provider: openai: Incorrect API key provided"),
     );
-    assert.equal(await field.getAttribute("value"), "");
+    // The refused key stays in its field, to be corrected there.
+    assert.equal(await field.getAttribute("value"), WRONG_KEY);
     assert.equal(await keyring.lookup(SERVICE, "openai"), null);
 
-    // Enter in the field sends the key, as the button did.
-    await paste(field, RIGHT_KEY + Key.ENTER);
+    // Enter in the field sends the key, as the button did; the typed key
+    // goes from the field once it is saved.
+    await field.click();
+    await driver().actions().keyDown(Key.CONTROL).sendKeys("a").keyUp(Key.CONTROL).perform();
+    await driver().actions().sendKeys(RIGHT_KEY + Key.ENTER).perform();
     await find(withText("button", "Verifying…"));
+    // (The screen moves on to the roster once the key is stored; a field
+    // already gone holds nothing either.)
+    await driver().wait(
+      () => field.getAttribute("value").then((value) => value === "", () => true),
+      WAIT_MS,
+      "the saved key left its field",
+    );
     await waitForPath("/matters");
     assert.equal(await keyring.lookup(SERVICE, "openai"), RIGHT_KEY);
     const sent = (await fake.requests()).map(
