@@ -99,6 +99,23 @@ describe("OCR through the real app", () => {
     assert.equal(again.error, "only a scan can be read — this document already has text");
   });
 
+  // The text layer measures its text on a canvas of its own at the end of the
+  // page's body; the window, which fills the screen, must not grow by it.
+  test("a read scan opens in the viewer without making the window scroll", async () => {
+    await app.driver.get(`pellarion://app/matters/${matterId}/documents/${documentId}`);
+    await find(By.css(".pn-pdf-page canvas"));
+    await find(By.css(".pn-pdf-text-layer"));
+    const page = await app.driver.executeAsyncScript(`
+      const done = arguments[0];
+      requestAnimationFrame(() => requestAnimationFrame(() => {
+        const root = document.scrollingElement;
+        root.scrollTop = 1000;
+        done({ scrollHeight: root.scrollHeight, innerHeight, scrolled: root.scrollTop });
+      }));`);
+    assert.equal(page.scrolled, 0, JSON.stringify(page));
+    assert.ok(page.scrollHeight <= page.innerHeight, JSON.stringify(page));
+  });
+
   test("a read scan is a row of a comparison table, read from its transcription", async () => {
     const { id: tableId } = await call("create_table", { matterId, name: "Closing" });
     const { id: placeId } = await call("add_column", {

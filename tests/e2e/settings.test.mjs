@@ -136,12 +136,23 @@ describe("settings through the real app", () => {
     await find(
       withText("div", "Couldn't save: key verification failed for provider: openai: Incorrect API key provided"),
     );
-    assert.equal(await field.getAttribute("value"), "");
+    // The refused key stays in its field, to be corrected there.
+    assert.equal(await field.getAttribute("value"), WRONG_KEY);
     assert.equal(await keyring.lookup(SERVICE, "openai"), null);
 
-    // Enter in the field sends the key, as the button did.
-    await paste(field, RIGHT_KEY + Key.ENTER);
+    // Enter in the field sends the key, as the button did; the typed key
+    // goes from the field once it is saved.
+    await field.click();
+    await driver().actions().keyDown(Key.CONTROL).sendKeys("a").keyUp(Key.CONTROL).perform();
+    await driver().actions().sendKeys(RIGHT_KEY + Key.ENTER).perform();
     await find(withText("button", "Verifying…"));
+    // (The screen moves on to the roster once the key is stored; a field
+    // already gone holds nothing either.)
+    await driver().wait(
+      () => field.getAttribute("value").then((value) => value === "", () => true),
+      WAIT_MS,
+      "the saved key left its field",
+    );
     await waitForPath("/matters");
     assert.equal(await keyring.lookup(SERVICE, "openai"), RIGHT_KEY);
     const sent = (await fake.requests()).map(
@@ -259,6 +270,32 @@ describe("settings through the real app", () => {
         },
       ],
     );
+  });
+
+  // The banner is about the chat job (reading stays unrouted throughout). It
+  // follows each change at once: the status it reads is otherwise asked again
+  // only every 15 s, so a banner that waited for that would miss these waits.
+  test("the unrouted banner follows the chat job's routing at once", async () => {
+    const banner = By.css("[data-readiness='unrouted']");
+    const followed = (shown, what) =>
+      driver().wait(async () => (await driver().findElements(banner)).length === (shown ? 1 : 0), 3_000, what);
+    await open("/settings/model-access");
+    await find(withText("h2", "Route each job"));
+    await followed(false, "a banner while the chat job is routed");
+    for (let round = 0; round < 2; round++) {
+      await (await within(routingRow("conversation"), inside("button", "Clear"))).click();
+      await followed(true, "no banner once the chat job's route was cleared");
+      // WebKit fires no change for an option picked again after the page
+      // reset its select, so the route is chosen afresh on a new page.
+      await open("/settings/model-access");
+      await find(withText("h2", "Route each job"));
+      await choose(By.css('[aria-label="Provider for Answering questions in chat"]'), "OpenAI");
+      await choose(By.css('[aria-label="Model for Answering questions in chat"]'), "gpt-fast");
+      await (await within(routingRow("conversation"), inside("button", "Save"))).click();
+      await followed(false, "the banner stayed once the chat job was routed");
+    }
+    const [conversation] = await call("list_model_roles", {});
+    assert.deepEqual([conversation.provider, conversation.model, conversation.source], ["openai", "gpt-fast", "pinned"]);
   });
 
   test("Status shows the record's counts and the version; Activity lists what the test did", async () => {

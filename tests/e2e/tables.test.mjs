@@ -195,6 +195,76 @@ describe("comparison tables through the real window", () => {
     assert.deepEqual(texts, ["Lease E.pdf", "Term", "6 years", "—No citation", "Flagged"]);
   });
 
+  // The grid shows only where its own region gives the value column 12rem
+  // beside the fixed columns: at 768 and 1024 px (the sidebar open at 1024)
+  // the values show in cards, at 1280 in the grid. Either way each value and
+  // its status are whole and in view, and nothing covers the value.
+  test("the citation check shows each value whole at 768, 1024 and 1280 px", async () => {
+    const win = app.driver.manage().window();
+    const before = await win.getRect();
+    const layoutNow = () =>
+      app.driver.executeScript(`
+        const grid = document.querySelector("[role=table][aria-label='Review grid']");
+        const cards = document.querySelectorAll("[data-testid=review-card]");
+        return grid ? "grid" : cards.length > 0 ? "cards" : "none";`);
+    // For each row or card in view: the value's box, whether its text is cut,
+    // and whether the status and the citation lie clear of it inside the region.
+    const MEASURE = `
+      const region = document.querySelector("main").getBoundingClientRect();
+      const grid = document.querySelector("[role=table][aria-label='Review grid']");
+      const items = grid
+        ? [...grid.querySelectorAll("[data-testid=review-row]")].map((row) => {
+            const [, , value, citation, status] = row.querySelectorAll("[role=cell]");
+            return { value, citation, status };
+          })
+        : [...document.querySelectorAll("[data-testid=review-card]")].map((card) => ({
+            value: card.children[1],
+            citation: card.children[2],
+            status: card.querySelector(".badge"),
+          }));
+      const inView = (box) => box.top >= region.top && box.bottom <= region.bottom;
+      return items
+        .map(({ value, citation, status }) => ({ value, citation, status, box: value.getBoundingClientRect() }))
+        .filter(({ box }) => inView(box))
+        .map(({ value, citation, status, box }) => {
+          const c = citation.getBoundingClientRect(), s = status.getBoundingClientRect();
+          const clear = (other) =>
+            other.left >= box.right - 0.5 || other.top >= box.bottom - 0.5 || other.bottom <= box.top + 0.5;
+          return {
+            text: value.textContent,
+            width: box.width,
+            cut: value.scrollWidth > value.clientWidth,
+            statusShown: s.left >= region.left && s.right <= region.right + 0.5,
+            clearOfCitation: clear(c),
+            clearOfStatus: clear(s),
+          };
+        });`;
+    try {
+      await open("reviews");
+      await find(withText("p", "14 extracted fields · 14 flagged"));
+      for (const [width, layout] of [
+        [768, "cards"],
+        [1024, "cards"],
+        [1280, "grid"],
+      ]) {
+        await win.setRect({ width, height: 800 });
+        assert.equal(await app.driver.executeScript("return innerWidth"), width);
+        await app.driver.wait(async () => (await layoutNow()) === layout, WAIT_MS, `${layout} at ${width} px`);
+        const shown = await app.driver.executeScript(MEASURE);
+        assert.ok(shown.length >= 3, `${shown.length} values in view at ${width} px`);
+        for (const item of shown) {
+          const where = `${JSON.stringify(item)} at ${width} px`;
+          if (layout === "grid") assert.ok(item.width >= 192, `a value column of ${item.width} px: ${where}`);
+          assert.equal(item.cut, false, where);
+          assert.ok(item.statusShown, where);
+          assert.ok(item.clearOfCitation && item.clearOfStatus, where);
+        }
+      }
+    } finally {
+      await win.setRect({ width: before.width, height: before.height });
+    }
+  });
+
   test("the grid exported as Excel and CSV reads back as shown", async () => {
     const out = await mkdtemp(join(tmpdir(), "pellarion-tables-export-"));
     try {

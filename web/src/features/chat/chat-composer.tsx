@@ -1,5 +1,5 @@
 import { Send } from "lucide-react";
-import { useState, type KeyboardEvent } from "react";
+import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { Kbd } from "../../components/ui/kbd";
 
@@ -14,6 +14,18 @@ export function ChatComposer({
 }) {
   const { t } = useTranslation("chat");
   const [text, setText] = useState("");
+  const box = useRef<HTMLTextAreaElement>(null);
+  const wasDisabled = useRef(disabled);
+
+  // Disabled while a message is out, the box drops the focus to the page;
+  // when the reply has ended it takes the focus back, unless the user has
+  // put it somewhere else meanwhile.
+  useEffect(() => {
+    const reopened = wasDisabled.current && !disabled;
+    wasDisabled.current = disabled;
+    const at = document.activeElement;
+    if (reopened && (at === null || at === document.body)) box.current?.focus();
+  }, [disabled]);
 
   const send = async () => {
     if (disabled || text.trim() === "") return;
@@ -35,6 +47,7 @@ export function ChatComposer({
     <div className="flex flex-col gap-1">
       <div className="flex items-end gap-2">
         <textarea
+          ref={box}
           rows={2}
           className="textarea textarea-bordered flex-1 resize-none"
           placeholder={t("composer.placeholder")}

@@ -31,15 +31,22 @@ export function ChatScopePicker({ matterId }: { matterId: string }) {
         {listed.map((document) => {
           const reason = unselectableReason(document);
           const selectable = reason === undefined;
+          // While the scope saves, the boxes refuse a toggle but keep the
+          // focus (a disabled box would drop it to the page): marked
+          // disabled, the toggle undone.
           return (
             <li key={document.id}>
               <label className="flex items-start gap-2">
                 <input
                   type="checkbox"
-                  className="checkbox checkbox-sm mt-0.5"
+                  className="checkbox checkbox-sm mt-0.5 aria-disabled:cursor-not-allowed aria-disabled:opacity-20"
                   checked={selectable && ids.includes(document.id)}
-                  disabled={!selectable || setScope.isPending}
-                  onChange={(event) => setScope.mutate(toggledScope(ids, document.id, event.target.checked))}
+                  disabled={!selectable}
+                  aria-disabled={selectable && setScope.isPending ? true : undefined}
+                  onChange={(event) => {
+                    if (setScope.isPending) return;
+                    setScope.mutate(toggledScope(ids, document.id, event.target.checked));
+                  }}
                 />
                 <span className="flex min-w-0 flex-col">
                   <span className={`truncate text-sm ${selectable ? "" : "text-ink-3"}`}>{document.title}</span>

@@ -228,6 +228,47 @@ describe("chat screen", () => {
       { matterId: "m1", documentIds: ["d1", "gone", "d4", "d5"] },
     ]);
   });
+
+  // A disabled box would lose the focus to the page; this one keeps it and
+  // refuses the toggle instead.
+  test("while the scope saves, the boxes refuse a toggle but stay focusable", async () => {
+    let saved!: () => void;
+    const bridge = chatNative(new FakeBridge(), {
+      thread: [],
+      documents: [textDocument("d1", "Lease"), textDocument("d2", "Memo")],
+    });
+    let ids: string[] = [];
+    bridge
+      .answer("get_chat_scope", () => ({ matterId: "m1", documentIds: ids }))
+      .answer("set_chat_scope", ({ documentIds }: Record<string, unknown>) => {
+        return new Promise<null>((resolve) => {
+          saved = () => {
+            ids = documentIds as string[];
+            resolve(null);
+          };
+        });
+      });
+    open(bridge);
+    const trigger = await screen.findByRole("button", { name: "Choose which documents the AI can see" });
+    await userEvent.click(trigger);
+    const panel = screen.getByRole("group", { name: "Documents in this chat's scope" });
+    const box = (name: string) => within(panel).getByRole("checkbox", { name: new RegExp(`^${name}`) });
+    box("Lease").focus();
+    await userEvent.keyboard(" ");
+    await waitFor(() => expect(box("Lease").getAttribute("aria-disabled")).toBe("true"));
+    expect(box("Lease")).toHaveProperty("disabled", false);
+    expect(document.activeElement).toBe(box("Lease"));
+    await userEvent.keyboard(" ");
+    expect(box("Lease")).toHaveProperty("checked", false);
+    expect(bridge.callsOf("set_chat_scope")).toEqual([{ matterId: "m1", documentIds: ["d1"] }]);
+
+    act(() => saved());
+    await waitFor(() => expect(trigger.textContent).toBe("1 of 2 documents in scope"));
+    expect(box("Lease").getAttribute("aria-disabled")).toBeNull();
+    expect(document.activeElement).toBe(box("Lease"));
+    await userEvent.keyboard(" ");
+    expect(bridge.callsOf("set_chat_scope").at(-1)).toEqual({ matterId: "m1", documentIds: [] });
+  });
 });
 
 describe("playbook picker", () => {
@@ -260,6 +301,20 @@ describe("playbook picker", () => {
     await screen.findByRole("status", { name: "Waiting for a reply" });
     expect(bubbles()).toEqual([["user", "List the main risks."]]);
     expect(screen.getByRole("button", { name: "Run a playbook" })).toHaveProperty("disabled", true);
+  });
+
+  // Picking one leaves the focus on the page (the panel closes with it).
+  test("when the reply to a playbook ends, the composer has the focus", async () => {
+    const bridge = chatNative(new FakeBridge(), { thread: [], playbooks: [playbook("w2", "Risks", "List them.")] });
+    bridge.answer("send_chat_message", "a1");
+    open(bridge);
+    await userEvent.click(await screen.findByRole("button", { name: "Run a playbook" }));
+    await userEvent.click(await screen.findByRole("button", { name: "Risks" }));
+    await screen.findByRole("status", { name: "Waiting for a reply" });
+    expect(document.activeElement).toBe(document.body);
+    act(() => bridge.emit("chat-completed", { matterId: "m1", message: messageOf("a1", "assistant", "Three.") }));
+    await waitFor(() => expect(composer()).toHaveProperty("disabled", false));
+    expect(document.activeElement).toBe(composer());
   });
 
   test.each([

@@ -1,6 +1,6 @@
 import { screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { afterAll, beforeAll, describe, expect, test, vi } from "vitest";
+import { afterAll, afterEach, beforeAll, describe, expect, test, vi, type MockInstance } from "vitest";
 import type { ReviewRow } from "../../lib/ipc";
 import { FakeBridge } from "../../test/fake-bridge";
 import { emptyNative, renderApp } from "../../test/render-app";
@@ -25,10 +25,12 @@ function native(rows: ReviewRow[] | string) {
 }
 
 describe("the citation check", () => {
+  let width: MockInstance<() => number>;
   beforeAll(() => {
     vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(600);
-    vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockReturnValue(1000);
+    width = vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockReturnValue(1000);
   });
+  afterEach(() => width.mockReturnValue(1000));
   afterAll(() => vi.restoreAllMocks());
 
   test.each([
@@ -62,5 +64,25 @@ describe("the citation check", () => {
     await userEvent.click(within(rows[0]).getByRole("button", { name: "Source: [2]" }));
     expect(router.state.location.pathname).toBe("/matters/m1/documents/d7");
     expect(router.state.location.search).toEqual({ quote: "five hundred" });
+  });
+
+  // The grid's fixed columns take 46.5rem and its border 2 px; the value
+  // column needs 12rem more, whatever the window's width.
+  test.each([
+    [937, "cards"],
+    [938, "grid"],
+  ])("a region %i px wide shows the rows as %s", async (px, layout) => {
+    width.mockReturnValue(px);
+    renderApp("/matters/m1/reviews", native([rowOf("a", "verified"), rowOf("b", "not-found")]));
+    if (layout === "grid") {
+      expect(await screen.findAllByTestId("review-row")).toHaveLength(2);
+      expect(screen.queryByTestId("review-card")).toBeNull();
+      return;
+    }
+    const cards = await screen.findAllByTestId("review-card");
+    expect(cards).toHaveLength(2);
+    within(cards[0]).getByText("value a");
+    expect(within(cards[0]).queryByText("Lease a")).toBeNull();
+    expect(screen.queryByRole("table")).toBeNull();
   });
 });

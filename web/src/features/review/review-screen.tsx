@@ -1,9 +1,10 @@
+import { useRef } from "react";
 import { useTranslation } from "react-i18next";
 import { Badge } from "../../components/ui/badge";
 import { FixedRow, useFixedRows } from "../../components/ui/fixed-rows";
 import type { ReviewRow } from "../../lib/ipc";
 import { errorText } from "../../lib/error-text";
-import { useWideLayout } from "../../lib/use-wide-layout";
+import { useWidthAtLeast } from "../../lib/use-width-at-least";
 import { useReviewRows } from "../matters/api";
 import { useMatterId } from "../matters/matter-layout";
 import { ReviewCitation } from "./review-citation";
@@ -11,6 +12,11 @@ import { flaggedCount, verdicts } from "./verdicts";
 
 const rowHeight = 40;
 const template = { gridTemplateColumns: "12rem 14rem minmax(0, 1fr) 14rem 6.5rem" };
+// The grid is chosen only where its own region leaves the value, the column
+// the check is about, at least 12rem beside the fixed columns (and the
+// grid's border); anywhere narrower the values show in cards.
+const gridMinRem = 12 + 14 + 12 + 14 + 6.5;
+const gridBorderPx = 2;
 
 // The Review tab ("Citation check"): every value the matter's tables
 // extracted, next to its quote and the verdict of the quote check, in the
@@ -19,7 +25,8 @@ export default function ReviewScreen() {
   const { t } = useTranslation("review");
   const matterId = useMatterId();
   const rows = useReviewRows(matterId);
-  const wide = useWideLayout();
+  const region = useRef<HTMLDivElement>(null);
+  const wide = useWidthAtLeast(region, gridMinRem, gridBorderPx);
   const list = rows.data ?? [];
 
   let body;
@@ -46,7 +53,9 @@ export default function ReviewScreen() {
           {t("page.summary", { count: list.length, flaggedCount: flaggedCount(list) })}
         </p>
       </header>
-      {body}
+      <div ref={region} className="flex min-h-0 flex-1 flex-col">
+        {body}
+      </div>
     </section>
   );
 }

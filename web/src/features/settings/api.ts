@@ -46,11 +46,14 @@ export function useModelRoles() {
   return useQuery({ queryKey: queryKeys.modelRoles(), queryFn: settingsApi.listModelRoles });
 }
 
+// The system status says whether the chat job is routed (the readiness
+// banner reads it), so a routing change refreshes it at once rather than at
+// its next poll.
 export function useSetRoleSelection() {
   return useChange(
     ({ role, selection }: { role: ModelRole; selection: ProviderSelection | null }) =>
       settingsApi.setRoleSelection(role, selection),
-    [queryKeys.modelRoles()],
+    [queryKeys.modelRoles(), queryKeys.system()],
   );
 }
 

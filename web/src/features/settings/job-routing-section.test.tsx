@@ -22,7 +22,8 @@ const models: ModelInfo[] = [
   { id: "embed", displayName: "Embedder", embedding: true },
 ];
 
-// A native side with an OpenAI key, whose stored routes follow set_role_selection.
+// A native side with an OpenAI key, whose stored routes follow set_role_selection;
+// its status tells how the chat job is routed.
 function routed(bridge: FakeBridge, failFor: ModelRole[] = []) {
   const stored = new Map<ModelRole, ProviderSelection>();
   return bridge
@@ -46,6 +47,20 @@ function routed(bridge: FakeBridge, failFor: ModelRole[] = []) {
       if (args.selection) stored.set(args.role, args.selection);
       else stored.delete(args.role);
       return null;
+    })
+    .answer("get_system_status", () => {
+      const chat = stored.get("conversation");
+      return {
+        storage: { readable: true, matters: 0, documents: 0, drafts: 0, tables: 0, workflows: 0, events: 0 },
+        ai: {
+          tier: "desktopByok",
+          ...chat,
+          keyPresent: chat !== undefined,
+          ready: chat !== undefined,
+          simulated: false,
+        },
+        version: "0.1.0",
+      };
     });
 }
 
@@ -115,6 +130,22 @@ describe("job routing", () => {
     await waitFor(() =>
       expect(bridge.callsOf("set_role_selection").at(-1)).toEqual({ role: "reading", selection: null }),
     );
+  });
+
+  // Well before the status's next poll.
+  test("the unrouted banner goes as the chat job is routed, and comes back as its route is cleared", async () => {
+    renderApp("/settings/model-access", routed(emptyNative(new FakeBridge())));
+    const banner = () => screen.queryByText("No job is routed yet");
+    await screen.findByText("No job is routed yet");
+    const row = await rowOf("conversation");
+    await userEvent.selectOptions(within(row).getByLabelText("Provider for Answering questions in chat"), "openai");
+    const picker = within(row).getByLabelText("Model for Answering questions in chat") as HTMLSelectElement;
+    await waitFor(() => expect(picker.disabled).toBe(false));
+    await userEvent.selectOptions(picker, "Big model");
+    await userEvent.click(within(row).getByRole("button", { name: "Save" }));
+    await waitFor(() => expect(banner()).toBeNull(), { timeout: 2000 });
+    await userEvent.click(await within(await rowOf("conversation")).findByRole("button", { name: "Clear" }));
+    await waitFor(() => expect(banner()).not.toBeNull(), { timeout: 2000 });
   });
 
   test("a picker turned into a text field stays one when the provider changes", async () => {

@@ -86,7 +86,7 @@ describe("model access", () => {
     expect(within(unavailable).queryByRole("button", { name: "Remove" })).toBeNull();
   });
 
-  test("a key is sent as typed, and leaves the page whether it is taken or refused", async () => {
+  test("a key is sent as typed; a refused one stays for correcting, a saved one leaves the page", async () => {
     let stored = false;
     const bridge = emptyNative(new FakeBridge())
       .answer("list_provider_key_states", () => keys(stored ? { openai: { status: "set", source: "keychain" } } : {}))
@@ -107,9 +107,11 @@ describe("model access", () => {
     await within(openai).findByText(
       "Couldn't save: key verification failed for provider: openai: Incorrect API key provided",
     );
-    expect(field.value).toBe("");
+    expect(field.value).toBe("sk-bad");
 
-    // Enter in the field sends the key as the button does.
+    // Enter in the field sends the key as the button does; the refusal goes
+    // as the next attempt starts.
+    await userEvent.clear(field);
     await userEvent.type(field, " sk-good {Enter}");
     await within(await row("openai")).findByText("In use — saved on this computer");
     await screen.findByText("Key saved");

@@ -50,10 +50,10 @@ function badgeOf(status: KeyStatus): { text: string; variant: BadgeVariant } {
   }
 }
 
-// One provider's key. The typed key lives only in this row and only until it
-// is sent: the field is emptied as the key goes, whatever the answer, and the
-// change that carried it is dropped once it settles, so no key stays in the
-// page.
+// One provider's key. The typed key lives only in this row's field: a key
+// the provider refused stays there under the refusal, to be corrected; a
+// saved key is emptied from it. The change that carried a key is dropped
+// once it settles, so no copy of it stays anywhere else in the page.
 function KeyRow({ state }: { state: ProviderKeyState }) {
   const { t } = useTranslation("settings");
   const [typed, setTyped] = useState("");
@@ -70,13 +70,14 @@ function KeyRow({ state }: { state: ProviderKeyState }) {
   const onSave = (event: FormEvent) => {
     event.preventDefault();
     if (unavailable || typed === "" || save.isPending) return;
-    const key = typed;
-    setTyped("");
     setFailure(undefined);
     save.mutate(
-      { provider: state.provider, key },
+      { provider: state.provider, key: typed },
       {
-        onSuccess: () => toast.success(t("modelAccess.providerKey.saved")),
+        onSuccess: () => {
+          setTyped("");
+          toast.success(t("modelAccess.providerKey.saved"));
+        },
         onError: (error) => setFailure(errorText(error, "")),
         onSettled: () => save.reset(),
       },

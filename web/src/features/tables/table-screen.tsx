@@ -1,5 +1,5 @@
 import { useParams } from "@tanstack/react-router";
-import { useMemo, useState } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Button } from "../../components/ui/button";
 import { errorText } from "../../lib/error-text";
@@ -32,6 +32,16 @@ export default function TableScreen() {
   );
   const rows = useMemo(() => (grid.data ? displayRows(grid.data, titles) : []), [grid.data, titles]);
 
+  // Arriving with the focus nowhere (the dialog that created the table, or
+  // the list whose card opened it, is gone), the table's heading takes it, so
+  // the keys go on from the table rather than from the top of the page.
+  const heading = useRef<HTMLHeadingElement>(null);
+  const shown = grid.isSuccess;
+  useEffect(() => {
+    const at = document.activeElement;
+    if (shown && (at === null || at === document.body)) heading.current?.focus();
+  }, [shown]);
+
   if (grid.isPending) {
     return <p className="p-6 text-center text-ink-2">{t("detail.loading")}</p>;
   }
@@ -48,7 +58,9 @@ export default function TableScreen() {
   return (
     <section className="flex h-full min-h-0 flex-col gap-4 p-6 short:gap-2 short:px-4 short:py-3">
       <header className="flex flex-wrap items-start justify-between gap-3">
-        <h2 className="font-doc text-xl">{table.name}</h2>
+        <h2 ref={heading} tabIndex={-1} className="font-doc text-xl outline-none">
+          {table.name}
+        </h2>
         <div className="flex flex-wrap items-start gap-2">
           <SaveAsPlaybook tableId={tableId} tableName={table.name} disabled={table.columns.length === 0} />
           <ExportButtons matterId={matterId} tableId={tableId} tableName={table.name} />

@@ -64,7 +64,7 @@ describe("the New comparison dialog", () => {
     expect(bridge.callsOf("create_table")).toEqual([]);
   });
 
-  test("creates the table, adds its questions in order, runs it and opens it", async () => {
+  test("creates the table, adds its questions in order, runs it and opens it with the focus on it", async () => {
     const grid: TabularGrid = { table: tableOf("t9", "Cases", 2), rowDocumentIds: [], cells: [] };
     const bridge = native()
       .answer("list_tables", [])
@@ -92,6 +92,9 @@ describe("the New comparison dialog", () => {
     ).toEqual(["list_tables", "create_table", "add_column", "add_column", "run_table"]);
     expect(bridge.callsOf("create_table")).toEqual([{ matterId: "m1", name: "Cases" }]);
     expect(bridge.callsOf("add_column").map((args) => args.name)).toEqual(["Court", "Date"]);
+    // The dialog and the list that opened it are gone; the focus is not left on the page.
+    const heading = await screen.findByRole("heading", { name: "Cases" });
+    await waitFor(() => expect(document.activeElement).toBe(heading));
   });
 
   test("a creation that fails partway keeps the dialog and does not read the list again", async () => {
