@@ -282,14 +282,19 @@ describe("settings through the real app", () => {
     await open("/settings/model-access");
     await find(withText("h2", "Route each job"));
     await followed(false, "a banner while the chat job is routed");
+    const provider = By.css('[aria-label="Provider for Answering questions in chat"]');
+    // The same provider is chosen again by hand after Clear has reset the
+    // select, on the same page: that choice must reach the model picker.
     for (let round = 0; round < 2; round++) {
-      await (await within(routingRow("conversation"), inside("button", "Clear"))).click();
+      await (await within(routingRow("conversation"), inside("button", "Clear"))).sendKeys(Key.ENTER);
       await followed(true, "no banner once the chat job's route was cleared");
-      // WebKit fires no change for an option picked again after the page
-      // reset its select, so the route is chosen afresh on a new page.
-      await open("/settings/model-access");
-      await find(withText("h2", "Route each job"));
-      await choose(By.css('[aria-label="Provider for Answering questions in chat"]'), "OpenAI");
+      await driver().wait(
+        async () => driver().executeScript("return document.activeElement === arguments[0]", await find(provider)),
+        3_000,
+        "the keyboard left on the page once Clear was gone",
+      );
+      // Typed as a keyboard user chooses, into the select that kept the focus.
+      await driver().actions().sendKeys("OpenAI").perform();
       await choose(By.css('[aria-label="Model for Answering questions in chat"]'), "gpt-fast");
       await (await within(routingRow("conversation"), inside("button", "Save"))).click();
       await followed(false, "the banner stayed once the chat job was routed");

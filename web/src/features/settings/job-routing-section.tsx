@@ -1,8 +1,9 @@
 import { useRouterState } from "@tanstack/react-router";
-import { useCallback, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Badge } from "../../components/ui/badge";
 import { Button } from "../../components/ui/button";
+import { useFreshSelect } from "../../lib/use-fresh-select";
 import type { ModelRole, RoleAssignment } from "../../lib/ipc";
 import { useModelRoles, useProviderKeyStates, useSetRoleSelection } from "./api";
 import { ModelPicker } from "./model-picker";
@@ -101,6 +102,15 @@ function RoutingRow({
   const draft = draftOf(drafts, assignment);
   const job = t(`modelRoles.jobs.${role}`);
   const pinned = assignment.source === "pinned";
+  const providerSelect = useRef<HTMLSelectElement>(null);
+  const providerFresh = useFreshSelect(draft.provider);
+  const wasPinned = useRef(pinned);
+  // Clear leaves with the route it cleared: the keyboard goes on to choosing
+  // the job's provider again rather than to the page.
+  useEffect(() => {
+    if (wasPinned.current && !pinned && document.activeElement === document.body) providerSelect.current?.focus();
+    wasPinned.current = pinned;
+  }, [pinned]);
   return (
     <li
       className="grid grid-cols-1 gap-2 py-3 @[42rem]:grid-cols-[14rem_1fr_1fr_auto]"
@@ -115,11 +125,16 @@ function RoutingRow({
         )}
       </div>
       <select
+        key={providerFresh.key}
+        ref={providerSelect}
         className="select select-sm w-full"
         aria-label={t("modelRoles.providerFor", { job })}
         value={draft.provider}
         disabled={busy}
-        onChange={(event) => onDraft(role, { provider: event.target.value, model: "" })}
+        onChange={(event) => {
+          providerFresh.picked(event.target.value);
+          onDraft(role, { provider: event.target.value, model: "" });
+        }}
       >
         <option value="">{t("modelRoles.chooseProvider")}</option>
         {available.map((provider) => (

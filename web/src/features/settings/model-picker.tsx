@@ -1,6 +1,7 @@
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { ModelRole } from "../../lib/ipc";
+import { useFreshSelect } from "../../lib/use-fresh-select";
 import { useProviderModels } from "./api";
 import { usableModels } from "./routing-drafts";
 
@@ -29,6 +30,7 @@ export function ModelPicker({
   const { t } = useTranslation("settings");
   const [custom, setCustom] = useState(false);
   const models = useProviderModels(provider);
+  const fresh = useFreshSelect(value);
   const usable = models.data ? usableModels(models.data, job) : [];
   const unlisted = models.isSuccess && value !== "" && !usable.some((model) => model.id === value);
 
@@ -48,11 +50,13 @@ export function ModelPicker({
   const loaded = models.isSuccess;
   return (
     <select
+      key={fresh.key}
       className="select select-sm w-full"
       aria-label={label}
       value={value}
       disabled={disabled || !loaded}
       onChange={(event) => {
+        fresh.picked(event.target.value);
         if (event.target.value === customOption) {
           setCustom(true);
           onChange("");
