@@ -26,12 +26,8 @@ Result<DataFolderLock> not_a_file() {
 }  // namespace
 
 Result<DataFolderLock> lock_data_folder(const std::filesystem::path& data_dir) {
-  struct stat info {};
-  if (::stat(data_dir.c_str(), &info) != 0) {
-    if (errno != ENOENT) return fail(DataFolderError::kCannotCreate, std::strerror(errno));
-    Result<void> created = create_data_dir(data_dir);
-    if (!created) return std::unexpected(std::move(created.error()));
-  }
+  Result<void> created = create_data_dir(data_dir);
+  if (!created) return std::unexpected(std::move(created.error()));
   // Not following a link and not waiting on a FIFO: whatever stands at the
   // name, the open returns at once and only a regular file is locked.
   const std::filesystem::path file = data_dir / kDataFolderLockFileName;
@@ -40,6 +36,7 @@ Result<DataFolderLock> lock_data_folder(const std::filesystem::path& data_dir) {
   if (!lock) {
     return errno == ELOOP || errno == EISDIR ? not_a_file() : cannot_lock(std::strerror(errno));
   }
+  struct stat info {};
   if (::fstat(lock.get(), &info) != 0) return cannot_lock(std::strerror(errno));
   if (!S_ISREG(info.st_mode)) return not_a_file();
   int locked = 0;

@@ -46,10 +46,11 @@ class DataFolderLock {
   base::UniqueFd file_;
 };
 
-// Takes the lock on `data_dir`. A folder that does not exist yet is made
-// first, as create_data_dir makes it (mode 0700, with its missing parents);
-// an existing folder, and everything in it but a missing lock file (made
-// empty, mode 0600), is left as it is. Fails with
+// Takes the lock on `data_dir`, after create_data_dir (data_folder.h): a
+// first launch makes the folder (mode 0700, with its missing parents), and an
+// existing one is closed to others as at every launch. In the folder only a
+// missing lock file is made (empty, mode 0600); nothing else is touched.
+// Fails with
 //   kHeldElsewhere  another process holds the folder;
 //   kCannotLock     the lock file cannot be opened, is not a regular file
 //                   (a link, a folder, a FIFO), or the file system refuses

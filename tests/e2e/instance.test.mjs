@@ -7,6 +7,8 @@
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
 import { existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
+import { mkdtemp, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
 import { join, relative } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
@@ -35,7 +37,10 @@ function contents(dir) {
 // driver; gives its exit status (or signal), its standard error, and a way to
 // end it.
 function secondLaunch(home, env = {}) {
-  const child = spawn(PRODUCT, [], { env: appEnvironment(home, env), stdio: ["ignore", "ignore", "pipe"] });
+  const child = spawn(PRODUCT, [], {
+    env: appEnvironment(home, env),
+    stdio: ["ignore", "ignore", "pipe"],
+  });
   let stderr = "";
   child.stderr.on("data", (chunk) => (stderr += chunk));
   const ended = new Promise((done) =>
@@ -52,11 +57,12 @@ async function endOf(launched, ms) {
   return result;
 }
 
-// The top-level windows the X server knows with the title "Pellarion" that
-// process `pid` owns.
-function windowsOf(pid) {
+// The windows the X server knows with the title `title` that process `pid`
+// owns.
+function windowsOf(pid, title = "Pellarion") {
   const tree = execFileSync("xwininfo", ["-root", "-tree"], { encoding: "utf8" });
-  return [...tree.matchAll(/^\s*(0x[0-9a-f]+) "Pellarion":/gm)]
+  return [...tree.matchAll(/^\s*(0x[0-9a-f]+) "([^"]*)":/gm)]
+    .filter((match) => match[2] === title)
     .map((match) => match[1])
     .filter((id) => {
       try {
@@ -67,6 +73,16 @@ function windowsOf(pid) {
         return false;
       }
     });
+}
+
+// Waits (at most 20 s) until `launched` shows one window titled `title`.
+async function dialogOf(launched, title) {
+  const deadline = Date.now() + 20_000;
+  while (windowsOf(launched.child.pid, title).length === 0 && Date.now() < deadline) {
+    assert.equal(launched.child.exitCode, null, `it ended: ${launched.stderr()}`);
+    await sleep(100);
+  }
+  assert.equal(windowsOf(launched.child.pid, title).length, 1, `no window "${title}"`);
 }
 
 async function call(app, cmd, args) {
@@ -89,7 +105,10 @@ describe("one running program per data folder", () => {
     mkdirSync(join(dataDir, "scratch", "xlsx-Ab12Cd"), { recursive: true });
     writeFileSync(join(dataDir, "scratch", "xlsx-Ab12Cd", "sheet1.xml"), "<rows/>");
     mkdirSync(join(dataDir, "hidden-copies"), { recursive: true });
-    writeFileSync(join(dataDir, "hidden-copies", "0b9e.record"), "1 2 -\n/tmp/.pellarion-0a1b2c3d.tmp");
+    writeFileSync(
+      join(dataDir, "hidden-copies", "0b9e.record"),
+      "1 2 -\n/tmp/.pellarion-0a1b2c3d.tmp",
+    );
   });
   after(() => app?.close());
 
@@ -124,12 +143,7 @@ describe("one running program per data folder", () => {
 
       // With one: the sentence in a dialog as well, open until answered.
       const shown = secondLaunch(app.home);
-      const deadline = Date.now() + 20_000;
-      while (windowsOf(shown.child.pid).length === 0 && Date.now() < deadline) {
-        assert.equal(shown.child.exitCode, null, `it ended: ${shown.stderr()}`);
-        await sleep(100);
-      }
-      assert.equal(windowsOf(shown.child.pid).length, 1, "no dialog");
+      await dialogOf(shown, "Pellarion");
       assert.equal(shown.stderr(), `${SENTENCE}\n`);
       shown.child.kill("SIGTERM");
       await shown.ended;
@@ -156,11 +170,29 @@ describe("one running program per data folder", () => {
   test("programs on separate data folders run side by side", async () => {
     const other = await launch(PRODUCT);
     try {
-      await call(other, "add_connector", { name: "elsewhere", url: "https://dms.example.test/mcp" });
+      await call(other, "add_connector", {
+        name: "elsewhere",
+        url: "https://dms.example.test/mcp",
+      });
       assert.deepEqual(await connectorNames(other), ["elsewhere"]);
       assert.deepEqual(await connectorNames(app), ["before", "after"]);
     } finally {
       await other.close();
     }
   });
+});
+
+test("a data folder that cannot be locked is not opened: the failure dialog, and nothing made", async () => {
+  const home = await mkdtemp(join(tmpdir(), "pellarion-e2e-"));
+  try {
+    const dataDir = join(home, "data", "app.pellarion.desktop");
+    mkdirSync(join(dataDir, "pellarion.lock"), { recursive: true });
+    const launched = secondLaunch(home);
+    await dialogOf(launched, "Pellarion failed to start");
+    launched.child.kill("SIGTERM");
+    await launched.ended;
+    assert.deepEqual(readdirSync(dataDir), ["pellarion.lock"]);
+  } finally {
+    await rm(home, { recursive: true, force: true });
+  }
 });

@@ -49,10 +49,6 @@ TEST(DataFolderLock, HeldUntilReleasedAndAMissingFolderIsMade) {
     EXPECT_EQ(second.error().message(), "Pellarion is already open on this data folder.");
   }
   EXPECT_TRUE(lock_data_folder(data));
-  // An existing folder keeps its mode: the set-up closes it, under the lock.
-  fs::permissions(data, fs::perms(0750));
-  EXPECT_TRUE(lock_data_folder(data));
-  EXPECT_EQ(mode_of(data), 0750u);
 }
 
 // However the holder ends (here: kill -9), the kernel lets go of its lock.
