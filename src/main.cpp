@@ -8,6 +8,7 @@
 
 #include "base/log.h"
 #include "host/logging.h"
+#include "ipc/data_folder_claim.h"
 #include "ipc/setup_hook.h"
 #include "shell/app_shell.h"
 #include "shell/large_replies.h"
@@ -27,8 +28,10 @@ void flush_log_queue() {
 
 int main(int argc, char** argv) {
   pelr::shell::keep_large_blocks_apart();
+  const std::string identifier(pelr::shell::kIdentifier);
   const int status = pelr::shell::run_app(
-      argc, argv, pelr::ipc::application_setup_hook(std::string(pelr::shell::kIdentifier)), [] {
+      argc, argv, pelr::ipc::claim_data_folder(identifier),
+      pelr::ipc::application_setup_hook(identifier), [] {
         pelr::base::log_info(pelr::base::kLogTargetPelr, "restarting at the page's request");
         flush_log_queue();
       });

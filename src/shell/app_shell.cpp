@@ -1,6 +1,7 @@
 #include "shell/app_shell.h"
 
 #include <fmt/format.h>
+#include <glib-unix.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
@@ -11,18 +12,21 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/log.h"
 #include "shell/asset_server.h"
 #include "shell/byte_replies.h"
 #include "shell/gl_renderer.h"
+#include "shell/hand_over.h"
 #include "shell/ipc_bridge.h"
 #include "shell/manifest.h"
 #include "shell/origin.h"
 #include "shell/page_scripts.h"
 #include "shell/random_key.h"
 #include "shell/startup_failure.h"
+#include "shell/window_door.h"
 #include "updates/semantic_version.h"
 
 namespace pelr::shell {
@@ -230,9 +234,26 @@ std::string own_program_path() {
   return path ? path.get() : "/proc/self/exe";
 }
 
+// A later launch on the held folder knocks; its window comes forward.
+gboolean on_knock(gint, GIOCondition, gpointer door_and_window) {
+  auto [door, window] = *static_cast<std::pair<WindowDoor*, GtkWidget*>*>(door_and_window);
+  door->answer_knocks([window] { gtk_window_present(GTK_WINDOW(window)); });
+  return G_SOURCE_CONTINUE;
+}
+
 }  // namespace
 
-int run_app(int argc, char** argv, SetupHook setup, std::function<void()> before_restart) {
+int run_app(int argc, char** argv, DataFolderClaim claim, SetupHook setup,
+            std::function<void()> before_restart) {
+  using Standing = DataFolderClaim::Standing;
+  // Before anything is made, on the folder or on the screen.
+  if (claim.standing == Standing::kHeldElsewhere) {
+    return hand_over_to_running_window(claim.folder, claim.message);
+  }
+  // Open from the start, so that a launch that comes while this one is still
+  // making its window waits in the door's queue rather than finds no door.
+  WindowDoor door =
+      claim.standing == Standing::kHeld ? WindowDoor::open(claim.folder) : WindowDoor();
   const std::string program = own_program_path();
   const std::vector<std::string> arguments(argv, argv + argc);
   bool automation = false;
@@ -244,6 +265,10 @@ int run_app(int argc, char** argv, SetupHook setup, std::function<void()> before
   }
   g_set_prgname(std::string(kIdentifier).c_str());
   g_set_application_name(std::string(kProductName).c_str());
+  if (claim.standing == Standing::kRefused) {
+    show_startup_failure_dialog(claim.message);
+    return 1;
+  }
 
   const std::string key = random_key();  // anew at every launch
   // Lives as long as the process: the context answers from it until the end.
@@ -340,8 +365,14 @@ int run_app(int argc, char** argv, SetupHook setup, std::function<void()> before
   // meanwhile; the bridge holds its application commands until the set-up
   // has returned, but for those the early invoker takes.
   if (status != 0) return status;
+  std::pair<WindowDoor*, GtkWidget*> door_and_window{&door, window};
+  const guint knocks = door ? g_unix_fd_add(door.fd(), G_IO_IN, on_knock, &door_and_window) : 0;
   webkit_web_view_load_uri(view, std::string(kEntryUrl).c_str());
   gtk_main();
+  // The window is gone: a launch from now on finds the door shut at once
+  // instead of waiting on a window that will not come.
+  if (knocks != 0) g_source_remove(knocks);
+  door = WindowDoor();
   if (status != 0) return status;
 
   if (restart) {

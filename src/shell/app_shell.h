@@ -1,6 +1,7 @@
 #pragma once
 
 #include <expected>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,12 +27,37 @@ using AnswerEarly = std::function<void(std::shared_ptr<EarlyInvoker>)>;
 using SetupHook = std::function<std::expected<std::shared_ptr<Invoker>, std::string>(
     std::shared_ptr<Emitter>, AnswerEarly)>;
 
+// This launch's standing on the application's data folder, which the process
+// entry settles before run_app: one running program per data folder.
+struct DataFolderClaim {
+  enum class Standing {
+    kNone,           // nothing held (no folder resolved, or a program that keeps
+                     // no data): the launch runs as ever, and a set-up that
+                     // needs the folder reports what is wrong with it
+    kHeld,           // this process holds `folder`: its window answers later
+                     // launches on it (window_door.h)
+    kHeldElsewhere,  // a running program holds `folder`: hand over to it
+                     // (hand_over.h), making nothing
+    kRefused,        // `folder` cannot be held: `message` is shown as a failed
+                     // start-up, and nothing runs
+  };
+  Standing standing = Standing::kNone;
+  std::filesystem::path folder;
+  // kHeldElsewhere: the sentence said when the running window does not come
+  // forward; kRefused: the failure's text.
+  std::string message;
+};
+
 // Runs the application: creates the window of the manifest, starts `setup`
 // and at the same time serves the front end from the embedded table on the
-// shell's scheme, until the window is closed. Returns the process's exit
-// status:
-//   0   the window was closed;
-//   1   `setup` failed (after the failure dialog has been closed);
+// shell's scheme, until the window is closed. A `claim` held elsewhere runs
+// none of this: the launch hands over at once (hand_over.h). Returns the
+// process's exit status:
+//   0   the window was closed, or the running window on the claimed folder
+//       came forward;
+//   1   `setup` failed or `claim` was refused (after the failure dialog has
+//       been closed), or the folder is held elsewhere and its window did not
+//       come forward;
 //   101 the window could not be created (no display), with a line on stderr.
 // When the page asked for a restart, `before_restart` runs (on the main
 // thread, once the window is gone; the place to flush what the process still
@@ -41,8 +67,10 @@ using SetupHook = std::function<std::expected<std::shared_ptr<Invoker>, std::str
 //
 // Arguments it reads: "--automation" lets WebKitWebDriver drive the window
 // (tests only). The environment passes through unchanged: the webview keeps
-// its storage under $XDG_DATA_HOME/<identifier>/webview.
+// its storage under $XDG_DATA_HOME/<identifier>/webview, inside the data
+// folder, made only by a launch that goes on to run.
 // Main thread only; call once per process.
-int run_app(int argc, char** argv, SetupHook setup, std::function<void()> before_restart = {});
+int run_app(int argc, char** argv, DataFolderClaim claim, SetupHook setup,
+            std::function<void()> before_restart = {});
 
 }  // namespace pelr::shell

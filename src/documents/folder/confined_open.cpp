@@ -28,13 +28,13 @@ int final_flags(int flags) {
   return flags;
 }
 
-std::expected<UniqueFd, int> open_with_kernel(int dir, const std::string& name, int flags) {
+std::expected<base::UniqueFd, int> open_with_kernel(int dir, const std::string& name, int flags) {
   open_how how{};
   how.flags = static_cast<unsigned long long>(final_flags(flags));
   how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
   for (int attempt = 0;; ++attempt) {
     long fd = ::syscall(SYS_openat2, dir, name.c_str(), &how, sizeof how);
-    if (fd >= 0) return UniqueFd(static_cast<int>(fd));
+    if (fd >= 0) return base::UniqueFd(static_cast<int>(fd));
     const int error = errno;
     if (error == EINTR) continue;
     if (error == EAGAIN && attempt < kRenameRetries) continue;
@@ -72,8 +72,8 @@ std::expected<std::string, int> read_link(int dir, const std::string& name) {
 // O_NOFOLLOW), so ".." steps back to the descriptor we came from rather than
 // to whatever the tree says is the parent now, and the stack's depth is the
 // only thing that decides whether a ".." climbs out.
-std::expected<UniqueFd, int> open_with_walk(int dir, std::string_view name, int flags) {
-  std::vector<UniqueFd> below;  // directories entered beneath `dir`, deepest last
+std::expected<base::UniqueFd, int> open_with_walk(int dir, std::string_view name, int flags) {
+  std::vector<base::UniqueFd> below;  // directories entered beneath `dir`, deepest last
   auto current = [&] { return below.empty() ? dir : below.back().get(); };
   std::deque<std::string> pending;
   push_components(pending, name);
@@ -115,18 +115,18 @@ std::expected<UniqueFd, int> open_with_walk(int dir, std::string_view name, int 
     int last_flags = final_flags(flags) | O_NOFOLLOW | (must_be_directory ? O_DIRECTORY : 0);
     int fd = ::openat(current(), part.c_str(), last_flags);
     if (fd < 0) return std::unexpected(errno);
-    return UniqueFd(fd);
+    return base::UniqueFd(fd);
   }
   // The name ended on the folder itself or a directory reached by "." or "..".
   int fd = ::openat(current(), ".", final_flags(flags));
   if (fd < 0) return std::unexpected(errno);
-  return UniqueFd(fd);
+  return base::UniqueFd(fd);
 }
 
 }  // namespace
 
-std::expected<UniqueFd, int> open_beneath(int dir, std::string_view name, int flags,
-                                          BeneathResolver resolver) {
+std::expected<base::UniqueFd, int> open_beneath(int dir, std::string_view name, int flags,
+                                                BeneathResolver resolver) {
   if (name.empty()) return std::unexpected(ENOENT);
   if (name.find('\0') != std::string_view::npos) return std::unexpected(EINVAL);
   if (name.front() == '/') return std::unexpected(EXDEV);

@@ -32,14 +32,14 @@
 #include <expected>
 #include <string_view>
 
-#include "documents/folder/unique_fd.h"
+#include "base/unique_fd.h"
 
 namespace pelr::documents {
 
 enum class BeneathResolver { kAuto, kKernel, kWalk };
 
 // The descriptor, or the errno of the failure.
-std::expected<UniqueFd, int> open_beneath(int dir, std::string_view name, int flags,
-                                          BeneathResolver resolver = BeneathResolver::kAuto);
+std::expected<base::UniqueFd, int> open_beneath(int dir, std::string_view name, int flags,
+                                                BeneathResolver resolver = BeneathResolver::kAuto);
 
 }  // namespace pelr::documents

@@ -67,7 +67,7 @@ Result<TrustedFolder> open_trusted_folder(std::string_view path) {
   const std::string owned(path);
   // O_DIRECTORY refuses anything else before it is opened, so a FIFO or a
   // device named as the folder is never opened.
-  UniqueFd handle(::open(owned.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
+  base::UniqueFd handle(::open(owned.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
   if (!handle) return open_failed(system_reason(errno));
   struct stat st {};
   if (::fstat(handle.get(), &st) != 0) return open_failed(system_reason(errno));

@@ -30,9 +30,9 @@
 
 #include "base/clock.h"
 #include "base/result.h"
+#include "base/unique_fd.h"
 #include "documents/folder/confined_open.h"
 #include "documents/folder/file_entry.h"
-#include "documents/folder/unique_fd.h"
 
 namespace pelr::documents {
 
@@ -47,11 +47,11 @@ class TrustedFolder {
 
  private:
   friend Result<TrustedFolder> open_trusted_folder(std::string_view path);
-  TrustedFolder(std::string root, UniqueFd handle)
+  TrustedFolder(std::string root, base::UniqueFd handle)
       : root_(std::move(root)), handle_(std::move(handle)) {}
 
   std::string root_;
-  UniqueFd handle_;
+  base::UniqueFd handle_;
 };
 
 // Opens `path` as a directory (a link to a directory counts as the
@@ -94,11 +94,11 @@ class TrustedFile {
  private:
   friend Result<TrustedFile> open_trusted_file(const TrustedFolder&, std::string_view,
                                                BeneathResolver);
-  TrustedFile(std::string name, UniqueFd fd, std::uint64_t size)
+  TrustedFile(std::string name, base::UniqueFd fd, std::uint64_t size)
       : name_(std::move(name)), fd_(std::move(fd)), size_bytes_(size) {}
 
   std::string name_;
-  UniqueFd fd_;
+  base::UniqueFd fd_;
   std::uint64_t size_bytes_;
 };
 

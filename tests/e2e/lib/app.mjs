@@ -1,10 +1,11 @@
 // Starts the real executable under WebKitWebDriver with a temporary data
 // folder, and talks to its page through the bridge. Each test gets its own
 // driver, app and folders; `close()` ends them and removes the folders, or
-// keeps the folders for a later launch on the same data (a restart).
+// keeps the folders for a later launch on the same data (a restart) and then
+// waits until the app has ended: one program at a time holds a data folder.
 
 import { spawn } from "node:child_process";
-import { readFileSync } from "node:fs";
+import { readFileSync, readdirSync } from "node:fs";
 import { mkdtemp, rm } from "node:fs/promises";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
@@ -59,10 +60,50 @@ async function waitForDriver(url, driver) {
   throw new Error("WebKitWebDriver did not start listening");
 }
 
-// Waits (at most 5 s) until the driver, and with its process group the app, is gone.
-async function waitForExit(child) {
-  if (child.exitCode !== null || child.signalCode !== null) return;
-  await withTimeout(new Promise((done) => child.once("exit", done)), 5_000, "ending the app");
+// What /proc says of process `pid`, or null when there is none.
+function processStat(pid) {
+  let text;
+  try {
+    text = readFileSync(`/proc/${pid}/stat`, "utf8");
+  } catch {
+    return null;
+  }
+  // The name may hold spaces and parentheses; the fields after it do not.
+  const fields = text.slice(text.lastIndexOf(")") + 2).split(" ");
+  return {
+    pid: Number(pid),
+    state: fields[0],
+    ppid: Number(fields[1]),
+    group: Number(fields[2]),
+    started: fields[19],
+  };
+}
+
+// The processes of process group `group`: the driver, the app it started and
+// the engine's helper processes.
+function processGroup(group) {
+  return readdirSync("/proc")
+    .filter((entry) => /^\d+$/.test(entry))
+    .map(processStat)
+    .filter((stat) => stat !== null && stat.group === group);
+}
+
+// Whether `member` has ended: it is gone, or a zombie, whose files the kernel
+// has already closed (and with them the lock its data folder holds).
+function hasEnded(member) {
+  const now = processStat(member.pid);
+  return now === null || now.started !== member.started || now.state === "Z" || now.state === "X";
+}
+
+// Waits (at most 5 s) until every one of `members` has ended: a launch on the
+// same data folder right after must not find it still held by a program on
+// its way out.
+async function waitForEnd(members) {
+  const deadline = Date.now() + 5_000;
+  while (!members.every(hasEnded)) {
+    if (Date.now() > deadline) throw new Error("ending the app timed out after 5000 ms");
+    await sleep(20);
+  }
 }
 
 function withTimeout(promise, ms, what) {
@@ -117,12 +158,19 @@ export async function launch(
     home,
     dataHome: env.XDG_DATA_HOME,
     driver: null,
+    // The app's process: the one the driver started.
+    programPid() {
+      return processGroup(driverProcess.pid).find((member) => member.ppid === driverProcess.pid)
+        ?.pid;
+    },
     async close({ keepData = false } = {}) {
       try {
         if (this.driver) await withTimeout(this.driver.quit(), 5_000, "ending the session");
       } catch {
         // the app may already be gone
       } finally {
+        // Taken before the kill: the driver's end does not wait for the app's.
+        const members = processGroup(driverProcess.pid);
         try {
           process.kill(-driverProcess.pid, "SIGKILL");
         } catch {
@@ -130,7 +178,7 @@ export async function launch(
         }
         driverProcess.stdout.destroy();
         driverProcess.stderr.destroy();
-        if (keepData) await waitForExit(driverProcess);
+        if (keepData) await waitForEnd(members);
         else await rm(home, { recursive: true, force: true });
       }
     },

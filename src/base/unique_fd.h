@@ -7,7 +7,7 @@
 
 #include <utility>
 
-namespace pelr::documents {
+namespace pelr::base {
 
 class UniqueFd {
  public:
@@ -34,4 +34,4 @@ class UniqueFd {
   int fd_ = -1;
 };
 
-}  // namespace pelr::documents
+}  // namespace pelr::base
