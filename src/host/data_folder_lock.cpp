@@ -4,7 +4,9 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -51,6 +53,20 @@ Result<DataFolderLock> lock_data_folder(const std::filesystem::path& data_dir) {
     return cannot_lock(std::strerror(errno));
   }
   return DataFolderLock(std::move(lock));
+}
+
+Result<DataFolderLock> await_data_folder(const std::filesystem::path& data_dir, base::Clock& clock,
+                                         base::Clock::Duration patience) {
+  constexpr auto kRetryEvery = std::chrono::milliseconds(20);
+  const base::Clock::SteadyTime deadline = clock.steady_now() + patience;
+  for (;;) {
+    Result<DataFolderLock> lock = lock_data_folder(data_dir);
+    if (lock || !lock.error().is(DataFolderLockError::kHeldElsewhere) ||
+        clock.steady_now() >= deadline) {
+      return lock;
+    }
+    clock.sleep_until(std::min(deadline, clock.steady_now() + kRetryEvery));
+  }
 }
 
 }  // namespace pelr::host

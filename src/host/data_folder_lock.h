@@ -17,11 +17,12 @@
 // The lock file itself is never removed: removing it would let a launch lock
 // a new file of the same name while the holder keeps the old one.
 //
-// Any thread; never waits for the lock, blocks only on the file system.
+// Any thread; only await_data_folder waits for the lock.
 
 #include <filesystem>
 #include <string_view>
 
+#include "base/clock.h"
 #include "base/result.h"
 #include "base/unique_fd.h"
 
@@ -57,5 +58,13 @@ class DataFolderLock {
 //                   the lock;
 //   DataFolderError::kCannotCreate (data_folder.h)  the folder cannot be made.
 Result<DataFolderLock> lock_data_folder(const std::filesystem::path& data_dir);
+
+// lock_data_folder, tried again every few milliseconds while another process
+// holds the folder, for at most `patience` on `clock`: for a launch that has
+// found the holder without a window, as a program is between its window's
+// close and its end. Fails as lock_data_folder does, kHeldElsewhere once the
+// patience is spent. Blocks the calling thread for at most `patience`.
+Result<DataFolderLock> await_data_folder(const std::filesystem::path& data_dir, base::Clock& clock,
+                                         base::Clock::Duration patience);
 
 }  // namespace pelr::host

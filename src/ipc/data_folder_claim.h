@@ -8,7 +8,9 @@
 //   locked here            kHeld; the lock is kept until the process ends or
 //                          replaces itself
 //   held by another        kHeldElsewhere, with the sentence "Pellarion is
-//                          already open on this data folder."
+//                          already open on this data folder.", and a wait for
+//                          the holder to let go that then claims the folder
+//                          the same way
 //   lock refused           kRefused, with "failed to lock the data folder: ..."
 //   folder unresolved or   kNone: the set-up then fails on the folder as it
 //   cannot be made         always has ("failed to resolve database path: ...")

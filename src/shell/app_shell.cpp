@@ -248,7 +248,16 @@ int run_app(int argc, char** argv, DataFolderClaim claim, SetupHook setup,
   using Standing = DataFolderClaim::Standing;
   // Before anything is made, on the folder or on the screen.
   if (claim.standing == Standing::kHeldElsewhere) {
-    return hand_over_to_running_window(claim.folder, claim.message);
+    // Copies: waiting for the holder to let go replaces the claim.
+    const std::filesystem::path folder = claim.folder;
+    const std::string sentence = claim.message;
+    const std::optional<int> handed_over =
+        hand_over_to_running_window(folder, sentence, [&claim](std::chrono::milliseconds patience) {
+          if (!claim.await_release) return false;
+          claim = claim.await_release(patience);
+          return claim.standing != Standing::kHeldElsewhere;
+        });
+    if (handed_over) return *handed_over;
   }
   // Open from the start, so that a launch that comes while this one is still
   // making its window waits in the door's queue rather than finds no door.

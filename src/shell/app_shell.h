@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <expected>
 #include <filesystem>
 #include <functional>
@@ -46,6 +47,9 @@ struct DataFolderClaim {
   // kHeldElsewhere: the sentence said when the running window does not come
   // forward; kRefused: the failure's text.
   std::string message;
+  // kHeldElsewhere: waits at most the given time for the holder to let go and
+  // gives the standing then (kHeld once this process has taken the folder).
+  std::function<DataFolderClaim(std::chrono::milliseconds)> await_release;
 };
 
 // Runs the application: creates the window of the manifest, starts `setup`

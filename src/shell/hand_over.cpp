@@ -19,8 +19,11 @@ constexpr std::chrono::seconds kPatience{3};
 
 }  // namespace
 
-int hand_over_to_running_window(const std::filesystem::path& folder, std::string_view sentence) {
+std::optional<int> hand_over_to_running_window(
+    const std::filesystem::path& folder, std::string_view sentence,
+    const std::function<bool(std::chrono::milliseconds)>& take_over) {
   if (ask_to_bring_forward(folder, kPatience)) return 0;
+  if (take_over(kReleasePatience)) return std::nullopt;
   const std::string text(sentence);
   std::fprintf(stderr, "%s\n", text.c_str());
   g_set_prgname(std::string(kIdentifier).c_str());  // the desktop shows it as Pellarion's

@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <optional>
+#include <thread>
 
 #include "base/scratch_dir.h"
 #include "host/data_folder.h"
@@ -49,6 +50,31 @@ TEST(DataFolderLock, HeldUntilReleasedAndAMissingFolderIsMade) {
     EXPECT_EQ(second.error().message(), "Pellarion is already open on this data folder.");
   }
   EXPECT_TRUE(lock_data_folder(data));
+}
+
+// A launch that finds the holder on its way out takes the folder as soon as
+// it is let go, and gives up once its patience is spent.
+TEST(DataFolderLock, AwaitedUntilLetGoOrPatienceSpent) {
+  testing::ScratchDir dir;
+  base::ManualClock clock;
+  std::optional<Result<DataFolderLock>> holder(lock_data_folder(dir.path()));
+  ASSERT_TRUE(*holder);
+
+  std::optional<Result<DataFolderLock>> awaited;
+  std::thread waiting(
+      [&] { awaited.emplace(await_data_folder(dir.path(), clock, std::chrono::seconds(2))); });
+  clock.await_waiters(1);
+  holder.reset();
+  clock.advance(std::chrono::milliseconds(20));
+  waiting.join();
+  ASSERT_TRUE(*awaited) << "the folder let go was not taken";
+
+  std::thread giving_up(
+      [&] { holder.emplace(await_data_folder(dir.path(), clock, std::chrono::seconds(2))); });
+  clock.await_waiters(1);
+  clock.advance(std::chrono::seconds(2));
+  giving_up.join();
+  EXPECT_TRUE(held_elsewhere(*holder));
 }
 
 // However the holder ends (here: kill -9), the kernel lets go of its lock.
