@@ -4,6 +4,7 @@
 
 #include "host/byte_array_json.h"
 #include "ipc/guarded_body.h"
+#include "ipc/test_hold.h"
 
 namespace pelr::ipc {
 
@@ -39,6 +40,7 @@ bool Dispatcher::invoke(std::string_view name, std::string args_json, shell::Res
   pool_.spawn([name = command_names()[*index], index = *index, table = table_, state = state_,
                args_json = std::move(args_json), respond = std::move(respond),
                bytes = std::move(bytes)] {
+    hold_call_for_tests(name);
     const CommandSlot& slot = table->body(index);
     CommandResult result = run_body(name, slot, args_json, state.get());
     if (!result) {

@@ -18,7 +18,8 @@
 // logged or retried. Calls run concurrently, in any number, and each answer
 // goes to its own call in completion order. A command whose value is a
 // file's bytes answers through `bytes` when the call gives it one, else with
-// their JSON array of numbers.
+// their JSON array of numbers. A build for tests can hold one call before
+// its body runs (test_hold.h).
 
 #include <memory>
 #include <string>

@@ -7,7 +7,8 @@
 
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { copyFile, mkdtemp, rm } from "node:fs/promises";
+import { existsSync } from "node:fs";
+import { copyFile, mkdtemp, rm, unlink } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { after, before, describe, test } from "node:test";
@@ -60,6 +61,7 @@ describe("chat through the real window", () => {
   let app;
   let fake;
   let folder;
+  let holds;
   let matterId;
   let memoId;
 
@@ -73,7 +75,15 @@ describe("chat through the real window", () => {
     fake = await startFakeProvider();
     folder = await mkdtemp(join(tmpdir(), "pellarion-chat-"));
     await copyFile(join(FIXTURES, "memo.pdf"), join(folder, "Memo.pdf"));
-    app = await launch(PRODUCT, { env: modelRouting("anthropic", `${fake.url}/v1`, "claude-test") });
+    holds = await mkdtemp(join(tmpdir(), "pellarion-chat-hold-"));
+    app = await launch(PRODUCT, {
+      env: {
+        ...modelRouting("anthropic", `${fake.url}/v1`, "claude-test"),
+        // The first read of the thread waits in the program until this file,
+        // which it makes, is removed.
+        PELLARION_TEST_HOLD_COMMAND: `get_chat_thread:${join(holds, "thread-read")}`,
+      },
+    });
     matterId = await call("create_matter", {
       new: { title: "Harbour lease", client: "Harbour Ltd", governingLaw: "GB-EW", jurisdictions: ["GB-EW"] },
     });
@@ -86,22 +96,19 @@ describe("chat through the real window", () => {
     await app?.close();
     fake?.stop();
     if (folder) await rm(folder, { recursive: true, force: true });
+    if (holds) await rm(holds, { recursive: true, force: true });
   });
 
   test("the tab shows loading, then the empty thread, and a thread it cannot read", async () => {
     await app.driver.get(`pellarion://app/matters/${matterId}`);
     await find(withText("h1", "Harbour lease"));
-    // Hold the thread's read in the page until released, to see the wait.
-    await app.driver.executeScript(`
-      const shell = window.__PELLARION__;
-      const invoke = shell.invoke.bind(shell);
-      let release;
-      const held = new Promise((done) => (release = done));
-      window.__releaseThread = release;
-      shell.invoke = (cmd, args) => (cmd === "get_chat_thread" ? held.then(() => invoke(cmd, args)) : invoke(cmd, args));`);
+    // The program holds the tab's read of the thread, so the tab shows its
+    // wait for as long as the read is pending, however slow the machine.
+    const held = join(holds, "thread-read");
     await click(By.xpath("//a[normalize-space()='Chat']"));
+    await app.driver.wait(() => existsSync(held), WAIT_MS, "the thread's read was not held");
     await find(withText("p", "Loading thread…"));
-    await app.driver.executeScript("window.__releaseThread()");
+    await unlink(held);
     await find(withText("p", "No messages yet. Ask a question to start the thread."));
     await find(withText("button", "1 of 1 documents in scope"));
 
