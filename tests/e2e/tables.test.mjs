@@ -317,8 +317,11 @@ describe("comparison tables through the real window", () => {
     // Run again, each document answering the rent and the term only.
     const grid = await call("get_grid", { tableId });
     const [rent, term] = grid.table.columns.map((c) => c.id);
+    // The answers take a while, as in the first run, so the run's state can be seen.
     for (const title of TITLES) {
-      await fake.script("POST /v1/messages", [anthropicReply(documentIds[title], `${rent}\t1 a month\n${term}\t2 years`)]);
+      await fake.script("POST /v1/messages", [
+        anthropicReply(documentIds[title], `${rent}\t1 a month\n${term}\t2 years`, 1500),
+      ]);
     }
     await open(`tables/${tableId}`);
     await click(withText("button", "Run"));
