@@ -96,14 +96,18 @@ Workspace& workspace(std::uint64_t events) {
   return *w;
 }
 
-// The launch's rebuild and the checkpoint the projection actor runs after it.
+// The launch's rebuild and the two checkpoint passes the projection actor
+// runs after it.
 pelr::Result<std::uint64_t> rebuild_and_checkpoint(Workspace& w) {
   pelr::Result<std::uint64_t> rebuilt = pelr::readmodel::rebuild_projections(*w.store, *w.pool);
   if (!rebuilt) return rebuilt;
   auto own = pelr::readmodel::open_checkpoint_connection(*w.pool);
   if (!own) return std::unexpected(own.error());
-  if (auto copied = pelr::readmodel::checkpoint_after_rebuild(*own); !copied) {
+  if (auto copied = pelr::readmodel::copy_rebuild_into_file(*own); !copied) {
     return std::unexpected(copied.error());
+  }
+  if (auto emptied = pelr::readmodel::empty_log_after_rebuild(*own); !emptied) {
+    return std::unexpected(emptied.error());
   }
   return rebuilt;
 }

@@ -13,7 +13,8 @@
 // Both take a database URL ("sqlite://" + path + "?mode=rwc") and fail with
 // the failing layer's message: a URL that names no SQLite file, a file that
 // cannot be opened or created, or a create or drop statement that fails
-// (the pool is released then). Any thread.
+// (the pool is released then). Each SQLite file opened is noted for the
+// emptying of its log at the end of the process (database_logs.h). Any thread.
 
 #include <memory>
 #include <string_view>
