@@ -3,7 +3,7 @@
 //
 // The log is seeded once per size with the mix of a busy workspace
 // (mixed_log.h). Reported: events applied per second (the rebuild with the
-// checkpoint after it), and the peak growth of
+// checkpoints after it), and the peak growth of
 // the resident size during the first rebuild of the workspace (as at a
 // launch, before anything has warmed the allocator).
 //
@@ -14,9 +14,10 @@
 // the rebuild leaves there (every table, with its indexes), in one transaction
 // on a database with the read model's settings (WAL, synchronous=NORMAL, and
 // for the run the rebuild's secure_delete=FAST and 16 MiB of page cache; one
-// checkpoint at the end). The rebuild is timed with the checkpoint the
-// projection actor runs after it, so both copy the same pages into the database
-// file. The rebuild's rate read as a share of the copy's is what the replay
+// checkpoint at the end, which empties the log). The rebuild is timed with the
+// two checkpoint passes the projection actor runs after it (the copy, then the
+// emptying of the log), so both copy the same pages into the database file and
+// leave an empty log. The rebuild's rate read as a share of the copy's is what the replay
 // costs beyond moving the bytes and reading the JSON. (Until 18 Dec 2026 the
 // copy read the rows without parsing them, a baseline that did less than any
 // replay can; BM_PlainCopyOfLog still reports that copy's time beside, as
@@ -96,14 +97,18 @@ Workspace& workspace(std::uint64_t events) {
   return *w;
 }
 
-// The launch's rebuild and the checkpoint the projection actor runs after it.
+// The launch's rebuild and the two checkpoint passes the projection actor
+// runs after it.
 pelr::Result<std::uint64_t> rebuild_and_checkpoint(Workspace& w) {
   pelr::Result<std::uint64_t> rebuilt = pelr::readmodel::rebuild_projections(*w.store, *w.pool);
   if (!rebuilt) return rebuilt;
   auto own = pelr::readmodel::open_checkpoint_connection(*w.pool);
   if (!own) return std::unexpected(own.error());
-  if (auto copied = pelr::readmodel::checkpoint_after_rebuild(*own); !copied) {
+  if (auto copied = pelr::readmodel::copy_rebuild_into_file(*own); !copied) {
     return std::unexpected(copied.error());
+  }
+  if (auto emptied = pelr::readmodel::empty_log_after_rebuild(*own); !emptied) {
+    return std::unexpected(emptied.error());
   }
   return rebuilt;
 }
@@ -322,7 +327,7 @@ std::uint64_t copy_rows(const Workspace& w, const ReadTables& tables,
     sqlite3_finalize(write);
   }
   sqlite3_exec(to, "COMMIT", nullptr, nullptr, nullptr);
-  sqlite3_wal_checkpoint_v2(to, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  sqlite3_wal_checkpoint_v2(to, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
   sqlite3_close(to);
   return written;
 }

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "store/append.h"
 #include "store/list.h"
-#include "store/sql_transaction.h"
 #include "store_bench_support.h"
 
 namespace {
@@ -58,31 +58,32 @@ BENCHMARK_CAPTURE(BM_ReadStream, postgres, Database::kPostgres)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// Head rows written straight into the table in one transaction: one durable
-// append per stream would make the set-up take minutes.
+// The streams written by the store's own appends, one event each, a few
+// hundred streams to a transaction: one durable append per stream would make
+// the set-up take minutes, and PostgreSQL holds a lock per stream of a
+// transaction until its commit.
 void fill_heads(const SqlEventStore& store, int streams) {
-  auto connection = store.connection();
-  if (!connection) std::abort();
-  auto transaction = SqlTransaction::begin(**connection, store.dialect());
-  auto insert =
-      (*connection)->prepare(store.statement("INSERT INTO \"{}_streams\" VALUES (?, 0, ?)"));
-  if (!transaction || !insert) std::abort();
-  std::string now = store.now().to_rfc3339_offset();
+  constexpr std::size_t kStreamsPerTransaction = 500;
+  std::vector<StreamAppend<BenchEventCodec>> appends;
+  const auto append = [&] {
+    if (!append_to_streams<BenchEventCodec>(store, std::move(appends))) std::abort();
+    appends.clear();
+  };
   for (int i = 0; i < streams; ++i) {
     // Interleaved with streams of another prefix, as matters and chats are.
     for (const char* prefix : {"matter-", "chat-"}) {
-      if (!(*insert)->bind_text(1, prefix + std::to_string(i)) || !(*insert)->bind_text(2, now) ||
-          !(*insert)->step()) {
-        std::abort();
-      }
-      (*insert)->reset();
+      appends.push_back(
+          {prefix + std::to_string(i), ExpectedVersion::no_stream(), {bench::bench_event()}});
+      if (appends.size() == kStreamsPerTransaction) append();
     }
   }
-  if (!transaction->commit()) std::abort();
+  if (!appends.empty()) append();
   // The planner's statistics, as the server's own autovacuum would gather them.
-  if (store.dialect() == SqlDialect::kPostgres &&
-      !(*connection)->execute(store.statement("ANALYZE \"{}_streams\""))) {
-    std::abort();
+  if (store.dialect() == SqlDialect::kPostgres) {
+    auto connection = store.connection();
+    if (!connection || !(*connection)->execute(store.statement("ANALYZE \"{}_streams\""))) {
+      std::abort();
+    }
   }
 }
 

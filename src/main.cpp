@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/log.h"
+#include "host/database_logs.h"
 #include "host/logging.h"
 #include "ipc/data_folder_claim.h"
 #include "ipc/setup_hook.h"
@@ -18,9 +19,11 @@ namespace {
 
 // The actors, the command tasks and the event bridge run on detached threads
 // until the process ends: static destructors must not run under them. Only
-// the lines still queued for the log file are waited for, briefly, whether
-// the process ends or replaces itself with a fresh start.
-void flush_log_queue() {
+// the databases' write-ahead logs are emptied and the lines still queued for
+// the log file waited for, each briefly, whether the process ends or
+// replaces itself with a fresh start.
+void finish_files() {
+  pelr::host::empty_database_logs(std::chrono::milliseconds(400));
   pelr::host::flush_logging(std::chrono::seconds(1));
 }
 
@@ -33,9 +36,9 @@ int main(int argc, char** argv) {
       argc, argv, pelr::ipc::claim_data_folder(identifier),
       pelr::ipc::application_setup_hook(identifier), [] {
         pelr::base::log_info(pelr::base::kLogTargetPelr, "restarting at the page's request");
-        flush_log_queue();
+        finish_files();
       });
-  flush_log_queue();
+  finish_files();
   std::fflush(nullptr);
   std::_Exit(status);
 }

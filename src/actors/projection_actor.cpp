@@ -23,18 +23,38 @@ void log_copy_failure(const Error& error) {
                  {{"reason", error.message()}});
 }
 
-// The copy runs on a thread of its own at the idle priority: it is upkeep,
-// and at a launch the window is drawing its first screen at that moment and
-// must not wait for a processor behind it. Where the idle priority is refused
-// the copy runs at the usual one. Its connection is its own, opened before
-// the reply, so it may run on after whoever asked for the rebuild has gone.
+void log_emptying_failure(const Error& error) {
+  base::log_warn(kProjectionLogTarget,
+                 "could not empty the read model's write-ahead log after the rebuild; quitting "
+                 "empties it",
+                 {{"reason", error.message()}});
+}
+
+// The copy runs at the idle priority: it is upkeep, and at a launch the
+// window is drawing its first screen at that moment and must not wait for a
+// processor behind it. Where the idle priority is refused the copy runs at
+// the usual one. The emptying pass after it runs at the usual priority: each
+// of its tries holds off every writer while it runs, and a thread at the idle
+// priority could be kept off the processor with them waiting. A thread cannot raise
+// its own priority again, so the copy has a thread of its own. The
+// connection is the copy's own, opened before the reply, so it may run on
+// after whoever asked for the rebuild has gone, and its tries are paced by the
+// process's own clock, which outlives it too.
 std::jthread copy_into_file_when_idle(base::sqlite::Connection db) {
   return std::jthread([db = std::move(db)]() mutable {
     pthread_setname_np(pthread_self(), "checkpoint");
-    const sched_param none{};
-    static_cast<void>(pthread_setschedparam(pthread_self(), SCHED_IDLE, &none));
-    if (Result<void> copied = readmodel::checkpoint_after_rebuild(db); !copied) {
-      log_copy_failure(copied.error());
+    bool copied = false;
+    std::thread([&db, &copied] {
+      pthread_setname_np(pthread_self(), "checkpoint-idle");
+      const sched_param none{};
+      static_cast<void>(pthread_setschedparam(pthread_self(), SCHED_IDLE, &none));
+      Result<bool> copy = readmodel::copy_rebuild_into_file(db);
+      if (!copy) log_copy_failure(copy.error());
+      copied = copy.has_value();
+    }).join();
+    if (!copied) return;
+    if (Result<bool> emptied = readmodel::empty_log_after_rebuild(db); !emptied) {
+      log_emptying_failure(emptied.error());
     }
   });
 }

@@ -13,13 +13,16 @@
 //   given, hears of each group of read tables as the rebuild commits it, on
 //   the actor's thread (rebuild.h). After replying, the handler starts the
 //   copy of the rebuild's write-ahead log into the database file
-//   (checkpoint_after_rebuild) on a thread of its own at the idle priority,
-//   with a connection of its own opened before the reply, so the launch goes
-//   on meanwhile and the window's first screen never waits for it; the next
-//   copy, and the end of the actor, wait for that one. A failure of the copy
-//   is logged at WARN (target "actors::projection", field `reason`) and
-//   changes nothing else: the rows are committed, and SQLite's next
-//   checkpoint copies them.
+//   (copy_rebuild_into_file) on a thread of its own at the idle priority,
+//   then the emptying of the log (empty_log_after_rebuild) at the usual
+//   priority, with a connection of its own opened before the reply, so the
+//   launch goes on meanwhile and the window's first screen never waits for
+//   them; the next copy, and the end of the actor, wait for that one. A
+//   failure of either pass is logged at WARN (target "actors::projection",
+//   field `reason`) and changes nothing else: the rows are committed, SQLite's
+//   next checkpoint copies them, and quitting empties the log. A log that
+//   readers or writers kept in use for as long as the emptying pass tries is
+//   no failure.
 //
 // While the rebuild runs, nothing else writes the read tables: the command
 // actor exists but start-up asks it nothing until the rebuild has answered.
@@ -51,8 +54,9 @@ using ProjectionActor = ActorRef<ProjectionMessage>;
 struct ProjectionActorState {
   std::shared_ptr<const store::SqlEventStore> store;
   base::sqlite::Pool pool;  // the read-model database
-  // The copy into the database file after the last rebuild, on a connection
-  // of its own. The next copy, and the end of the state, wait for it.
+  // The copy into the database file after the last rebuild and the emptying
+  // of the log, on a connection of its own. The next copy, and the end of the
+  // state, wait for them.
   std::jthread copy;
 };
 

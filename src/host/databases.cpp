@@ -2,11 +2,15 @@
 
 #include <utility>
 
+<<<<<<< HEAD
 #include "base/log.h"
 #include "base/sqlite/error.h"
 #include "base/sqlite/file_check.h"
 #include "host/damaged_database.h"
 #include "host/startup.h"
+=======
+#include "host/database_logs.h"
+>>>>>>> wt-wal
 #include "readmodel/database.h"
 #include "readmodel/schema.h"
 #include "store/database_url.h"
@@ -16,13 +20,25 @@ namespace pelr::host {
 
 Result<std::shared_ptr<store::SqlEventStore>> open_app_event_store(std::string_view url,
                                                                    base::Clock& clock) {
-  return store::open_event_store(url, kEventStoreName, store::kBroadcastCapacity, clock);
+  auto opened = store::open_event_store(url, kEventStoreName, store::kBroadcastCapacity, clock);
+  // A PostgreSQL store keeps no log in the data folder.
+  if (auto location = store::parse_sqlite_url(url); opened && location) {
+    note_database_file(std::move(location->path));
+  }
+  return opened;
 }
 
+<<<<<<< HEAD
 namespace {
 
 Result<base::sqlite::Pool> open_prepared_read_pool(std::string path, base::Clock& clock) {
   auto pool = readmodel::open_read_model_pool(std::move(path), clock);
+=======
+Result<base::sqlite::Pool> open_read_pool(std::string_view url, base::Clock& clock) {
+  auto location = store::parse_sqlite_url(url);
+  if (!location) return std::unexpected(std::move(location.error()));
+  auto pool = readmodel::open_read_model_pool(location->path, clock);
+>>>>>>> wt-wal
   if (!pool) return pool;
   if (auto prepared = readmodel::prepare_read_tables(*pool); !prepared) {
     return std::unexpected(std::move(prepared.error()));
@@ -32,6 +48,7 @@ Result<base::sqlite::Pool> open_prepared_read_pool(std::string path, base::Clock
   if (auto watched = pool->watch("documents", "matter_id"); !watched) {
     return std::unexpected(std::move(watched.error()));
   }
+  note_database_file(std::move(location->path));
   return pool;
 }
 

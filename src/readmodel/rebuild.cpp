@@ -188,7 +188,11 @@ template <class Replay>
 Result<void> rebuild_group(base::sqlite::Connection& db, TableGroup group,
                            const GroupCommitted& committed, Replay&& replay) {
   if (Result<void> prepared = prepare_read_table_group(db, group); !prepared) return prepared;
-  Result<base::sqlite::Transaction> transaction = base::sqlite::Transaction::begin(db);
+  // The write lock is taken at once: a transaction that reads before it writes
+  // cannot wait for the lock later (SQLite refuses it at once, as waiting could
+  // deadlock), and the emptying of the log after an earlier rebuild may hold it.
+  Result<base::sqlite::Transaction> transaction =
+      base::sqlite::Transaction::begin(db, base::sqlite::TransactionMode::kImmediate);
   if (!transaction) return fail(transaction.error());
   if (Result<void> deleted = delete_read_table_rows(db, group); !deleted) return deleted;
   if (Result<void> replayed = replay(); !replayed) return replayed;
@@ -308,7 +312,7 @@ Result<std::uint64_t> rebuild_projections(const store::SqlEventStore& store,
   }
   // Every group's commit would otherwise copy the log into the database file
   // as it passes the automatic checkpoint's size: one checkpoint after the run
-  // (checkpoint_after_rebuild) copies each page once.
+  // (copy_rebuild_into_file) copies each page once.
   db.set_auto_checkpoint(false);
   Result<std::uint64_t> applied = rebuild_groups(store, db, committed);
   db.set_auto_checkpoint(true);
@@ -332,11 +336,21 @@ Result<base::sqlite::Connection> open_checkpoint_connection(const base::sqlite::
   base::sqlite::ConnectionOptions options;
   options.create = false;
   options.synchronous = base::sqlite::Synchronous::kNormal;
+  options.busy_timeout = std::chrono::milliseconds(0);
   return base::sqlite::Connection::open(file, options);
 }
 
-Result<void> checkpoint_after_rebuild(base::sqlite::Connection& db) {
-  return db.execute("PRAGMA wal_checkpoint(PASSIVE)");
+Result<bool> copy_rebuild_into_file(base::sqlite::Connection& db) {
+  return db.checkpoint(base::sqlite::CheckpointMode::kPassive);
+}
+
+Result<bool> empty_log_after_rebuild(base::sqlite::Connection& db, base::Clock& clock) {
+  const base::Clock::SteadyTime deadline = clock.steady_now() + kEmptyingPatience;
+  for (;;) {
+    Result<bool> emptied = db.checkpoint(base::sqlite::CheckpointMode::kTruncate);
+    if (!emptied || *emptied || clock.steady_now() + kEmptyingPause > deadline) return emptied;
+    clock.sleep_for(kEmptyingPause);
+  }
 }
 
 }  // namespace pelr::readmodel

@@ -33,8 +33,8 @@
 // one query), taking turns, a few parcels ahead of the one writing their
 // rows, so memory holds a handful of parcels' events whatever the log's size.
 // The automatic checkpoint is held off during the run, so the run leaves the
-// whole refill in the write-ahead log for checkpoint_after_rebuild to copy
-// into the database file once. For the run, the connection's secure deletion
+// whole refill in the write-ahead log for copy_rebuild_into_file to copy into
+// the database file once. For the run, the connection's secure deletion
 // is FAST (freed pages are not zeroed: the refill writes the same rows over
 // them) and its page cache 16 MiB; its own settings are put back after it.
 // Nothing is logged.
@@ -48,9 +48,11 @@
 // writes the read tables or appends events; a group's rows may be read once
 // it is committed.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
+#include "base/clock.h"
 #include "base/result.h"
 #include "base/sqlite/pool.h"
 #include "readmodel/schema.h"
@@ -64,18 +66,40 @@ Result<std::uint64_t> rebuild_projections(const store::SqlEventStore& store,
                                           const base::sqlite::Pool& pool,
                                           const GroupCommitted& committed = {});
 
-// A connection of its own to the pool's database file, for
-// checkpoint_after_rebuild on a thread that may outlive what the pool refers
-// to (its clock): once opened it needs nothing of the pool. The SQL layer's
+// A connection of its own to the pool's database file, for the two passes
+// below on a thread that may outlive what the pool refers to (its clock):
+// once opened it needs nothing of the pool. It never waits for another
+// connection's lock (the emptying pass relies on that). The SQL layer's
 // error, unchanged.
 Result<base::sqlite::Connection> open_checkpoint_connection(const base::sqlite::Pool& pool);
 
-// Copies what a rebuild left in the read model's write-ahead log into the
-// database file (a passive checkpoint: it waits for no reader or writer, and
-// leaves what they hold for the next checkpoint), so that the log stays short
-// and no later commit pays for the copy. About as long as the rebuild's
-// writing: the projection actor runs it after it has answered the rebuild, so
-// the launch does not wait for it. The SQL layer's error, unchanged.
-Result<void> checkpoint_after_rebuild(base::sqlite::Connection& db);
+// The first pass after a rebuild: copies what it left in the read model's
+// write-ahead log into the database file (a passive checkpoint: it waits for
+// no reader or writer, and leaves what they hold for the second pass), so that
+// no later commit pays for the copy. About as long as the rebuild's writing:
+// the projection actor runs it after it has answered the rebuild, so the
+// launch does not wait for it. True when the whole log was copied. The SQL
+// layer's error, unchanged.
+Result<bool> copy_rebuild_into_file(base::sqlite::Connection& db);
+
+// How long the emptying pass pauses between two tries, and how long it goes
+// on trying.
+inline constexpr std::chrono::milliseconds kEmptyingPause{50};
+inline constexpr std::chrono::seconds kEmptyingPatience{5};
+
+// The second pass: empties the log file, which the rebuild has grown by the
+// whole read model (a truncating checkpoint). Left at that size, the log
+// outlives a process that ends without closing the database, and the next
+// launch reads it back and writes its own rebuild after it. A try holds off
+// every other writer while it runs, so it never waits while it holds them:
+// on `db` from open_checkpoint_connection, a reader of the log or a writer at
+// work makes it give up at once, and it tries again after kEmptyingPause, for
+// kEmptyingPatience at most (on `clock`). What a try copies is only what was
+// written since the first pass. True when the log was emptied; false when it
+// stayed in use throughout (it is then emptied at quit, and cut back to
+// kJournalSizeLimitBytes once it starts over). The SQL layer's error,
+// unchanged.
+Result<bool> empty_log_after_rebuild(base::sqlite::Connection& db,
+                                     base::Clock& clock = base::real_clock());
 
 }  // namespace pelr::readmodel

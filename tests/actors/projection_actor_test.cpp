@@ -4,11 +4,13 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "command_test_support.h"
 #include "domain/stream_ids.h"
+#include "log_capture.h"
 #include "readmodel/matter_queries.h"
 
 namespace pelr::actors::testing {
@@ -97,16 +99,24 @@ std::vector<std::string> matter_titles_in_file(const std::string& path) {
   return titles;
 }
 
-TEST_F(ProjectionRebuild, TheRebuiltRowsAreCopiedIntoTheDatabaseFileAfterTheReply) {
+std::uintmax_t log_size(const std::string& database) {
+  return std::filesystem::file_size(database + "-wal");
+}
+
+TEST_F(ProjectionRebuild, TheRebuiltRowsAreCopiedIntoTheDatabaseFileAndTheLogEmptied) {
   create_matter();
   ASSERT_TRUE(readmodel::rebuild_projections(*store_, *pool_));
   // The rebuild alone leaves its rows in the write-ahead log.
   EXPECT_TRUE(matter_titles_in_file(read_model_file()).empty());
+  EXPECT_GT(log_size(read_model_file()), 0u);
 
+  LogCapture log;
   ProjectionActorState state{store_, *pool_};
   handle_rebuild_request(state, Rebuild{std::nullopt});
   state.copy.join();  // the copy runs on a thread of its own after the handler
   EXPECT_EQ(matter_titles_in_file(read_model_file()), std::vector<std::string>{"Acme"});
+  EXPECT_EQ(log_size(read_model_file()), 0u);
+  EXPECT_TRUE(log.records_at(base::LogLevel::kWarn).empty());
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,34 @@ TEST_F(SqliteConnection, UsesWriteAheadLoggingWithTheChosenDurability) {
     ASSERT_TRUE(mode && mode->step().value_or(false));
     EXPECT_EQ(mode->column_text(0), "wal");
     EXPECT_EQ(query_int(connection, "PRAGMA synchronous"), c.pragma);
+  }
+}
+
+// A checkpoint's answer: true once the whole log is copied (and, truncating,
+// the log file emptied); false, not an error, when a reader keeps part of it.
+TEST_F(SqliteConnection, ACheckpointSaysWhetherItCopiedTheWholeLog) {
+  const std::string log = dir_.file("test.sqlite3-wal");
+  for (CheckpointMode mode : {CheckpointMode::kPassive, CheckpointMode::kTruncate}) {
+    const ConnectionOptions waits_briefly{.busy_timeout = std::chrono::milliseconds(50)};
+    Connection writer = open(waits_briefly);
+    ASSERT_TRUE(writer.execute("CREATE TABLE IF NOT EXISTS t (x); INSERT INTO t VALUES (1)"));
+    Connection reader = open(waits_briefly);
+    ASSERT_TRUE(reader.execute("BEGIN"));
+    Result<Statement> read = reader.prepare("SELECT x FROM t");
+    ASSERT_TRUE(read && read->step().value_or(false));
+    ASSERT_TRUE(writer.execute("INSERT INTO t VALUES (2)"));  // after the reader's snapshot
+
+    Result<bool> held = writer.checkpoint(mode);
+    ASSERT_TRUE(held) << held.error().message();
+    EXPECT_FALSE(*held);
+    EXPECT_GT(std::filesystem::file_size(log), 0u);
+
+    read->reset();
+    ASSERT_TRUE(reader.execute("COMMIT"));
+    Result<bool> whole = writer.checkpoint(mode);
+    ASSERT_TRUE(whole) << whole.error().message();
+    EXPECT_TRUE(*whole);
+    if (mode == CheckpointMode::kTruncate) EXPECT_EQ(std::filesystem::file_size(log), 0u);
   }
 }
 

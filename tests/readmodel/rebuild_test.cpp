@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <thread>
 
 #include "domain/chat/scope_event.h"
 #include "domain/settings/settings_event.h"
@@ -404,6 +407,50 @@ TEST_F(Rebuild, AGroupThatCannotBeEmptiedKeepsItsRowsAndStopsTheRun) {
   }
   for (std::string_view table : {"workflows", "tabular_cells", "draft_sections"}) {
     EXPECT_EQ(after.at(std::string(table)), before.at(std::string(table))) << table;
+  }
+}
+
+// A reader of the log keeps the emptying pass from emptying it: the pass tries
+// again after each pause, empties the log once the reader is done, and gives
+// up, the log left whole, once its patience is spent.
+TEST_F(Rebuild, TheLogIsEmptiedOnceItsReaderIsDoneWithinThePassesPatience) {
+  seed_every_kind();
+  ASSERT_TRUE(rebuild());
+  auto own = open_checkpoint_connection(*pool_);
+  ASSERT_TRUE(own) << own.error().message();
+  const std::string log = dir_.file("pellarion.sqlite3-wal");
+  for (bool reader_ends : {true, false}) {
+    SCOPED_TRACE(reader_ends ? "the reader ends" : "the reader stays");
+    exec("CREATE TABLE IF NOT EXISTS scratch (x); INSERT INTO scratch VALUES (1)");
+    exec("BEGIN");
+    auto read = raw().prepare("SELECT x FROM scratch");
+    ASSERT_TRUE(read && read->step().value_or(false));
+    std::atomic<bool> done = false;
+    Result<bool> emptied = false;
+    std::thread pass([&] {
+      emptied = empty_log_after_rebuild(*own, clock_);
+      done = true;
+    });
+    clock_.await_waiters(1);  // its first try found the log in use
+    if (reader_ends) {
+      read->reset();
+      exec("COMMIT");
+    }
+    while (!done) {
+      if (clock_.waiters() > 0) {
+        clock_.advance(kEmptyingPause);
+      } else {
+        std::this_thread::yield();
+      }
+    }
+    pass.join();
+    ASSERT_TRUE(emptied) << emptied.error().message();
+    EXPECT_EQ(*emptied, reader_ends);
+    EXPECT_EQ(std::filesystem::file_size(log) == 0, reader_ends);
+    if (!reader_ends) {
+      read->reset();
+      exec("COMMIT");
+    }
   }
 }
 

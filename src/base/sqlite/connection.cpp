@@ -143,9 +143,11 @@ Result<void> set_up(Connection& connection, sqlite3* db, const ConnectionOptions
     return fail(SqliteError::kCannotOpen, "the database cannot use write-ahead logging",
                 SqliteCode{0});
   }
-  return connection.execute(options.synchronous == Synchronous::kFull
-                                ? "PRAGMA synchronous=FULL"
-                                : "PRAGMA synchronous=NORMAL");
+  Result<void> durability =
+      connection.execute(options.synchronous == Synchronous::kFull ? "PRAGMA synchronous=FULL"
+                                                                   : "PRAGMA synchronous=NORMAL");
+  if (!durability) return durability;
+  return connection.execute("PRAGMA journal_size_limit=" + std::to_string(kJournalSizeLimitBytes));
 }
 
 }  // namespace
@@ -258,6 +260,22 @@ Result<Statement> Connection::prepare_with_flags(std::string_view sql, unsigned 
                 SqliteCode{0});
   }
   return statement;
+}
+
+Result<bool> Connection::checkpoint(CheckpointMode mode) {
+  const int sqlite_mode =
+      mode == CheckpointMode::kTruncate ? SQLITE_CHECKPOINT_TRUNCATE : SQLITE_CHECKPOINT_PASSIVE;
+  int log_frames = 0;
+  int copied_frames = 0;
+  const int code =
+      sqlite3_wal_checkpoint_v2(db_, nullptr, sqlite_mode, &log_frames, &copied_frames);
+  if (code == SQLITE_BUSY) return false;
+  if (code != SQLITE_OK) return fail(sqlite_error(db_, code));
+  return copied_frames == log_frames;
+}
+
+void Connection::interrupt() {
+  sqlite3_interrupt(db_);
 }
 
 void Connection::set_auto_checkpoint(bool on) {

@@ -20,6 +20,22 @@ namespace pelr::base::sqlite {
 // (never on a crash of the program), which suits data that is rebuilt anyway.
 enum class Synchronous { kFull, kNormal };
 
+// The size a write-ahead log is cut back to once it has been copied into the
+// database file and starts over (SQLite's journal_size_limit, set on every
+// connection): a log that once held a long run of writes (a rebuild, a large
+// import) does not keep that size on disk for the rest of the file's life.
+// Just above the log that one cycle of automatic checkpoints fills (1,000
+// pages of 4 KiB), so the usual cycle is never cut.
+inline constexpr std::int64_t kJournalSizeLimitBytes = std::int64_t{4} << 20;
+
+// How a checkpoint copies the write-ahead log into the database file.
+//   kPassive   copies what it can without waiting for anyone: frames that a
+//              reader still needs, or written meanwhile, stay in the log
+//   kTruncate  waits (the busy timeout) for the writer and for every reader
+//              of the log, copies all of it and empties the log file; other
+//              writers wait for it meanwhile
+enum class CheckpointMode { kPassive, kTruncate };
+
 struct ConnectionOptions {
   // Create the database file when it is missing, readable and writable by its
   // owner only (its journal files inherit that mode).
@@ -68,6 +84,18 @@ class Connection {
   // is set; with the change log's hook it would delete row by row, rewriting
   // every page of the table and its indexes, so the hook is off meanwhile.
   Result<void> delete_all_rows(std::string_view table);
+
+  // Copies the write-ahead log into the database file. True when the whole
+  // log was copied (and, for kTruncate, the log file emptied); false when
+  // another connection held what the checkpoint needed past the busy timeout,
+  // or ran a checkpoint itself: what was copied stays copied. Fails with the
+  // SQL layer's error ("interrupted" after interrupt()).
+  Result<bool> checkpoint(CheckpointMode mode);
+
+  // Makes what this connection runs now, or starts next, stop at its next
+  // step with SQLite's "interrupted" error. The one member another thread may
+  // call while this connection is in use; never after it is destroyed.
+  void interrupt();
 
   // Whether a commit that leaves the write-ahead log at SQLite's automatic
   // size (1,000 pages) checkpoints it; on when opened. Use this, never the

@@ -3,14 +3,17 @@
 // driver, app and folders; `close()` ends them and removes the folders, or
 // keeps the folders for a later launch on the same data (a restart) and then
 // waits until the app has ended: one program at a time holds a data folder.
+// `closeWindow()` ends it as a user does instead.
 
-import { spawn } from "node:child_process";
+import { execFile, spawn } from "node:child_process";
 import { readFileSync, readdirSync } from "node:fs";
 import { mkdtemp, rm } from "node:fs/promises";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { dirname, join, resolve } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
+import { fileURLToPath } from "node:url";
+import { promisify } from "node:util";
 
 import { Capabilities } from "selenium-webdriver";
 import { Executor, HttpClient } from "selenium-webdriver/http/index.js";
@@ -34,6 +37,9 @@ export const SANITIZED = (() => {
 })();
 
 const SESSION_TIMEOUT_MS = 20_000;
+
+const ROOT = join(dirname(fileURLToPath(import.meta.url)), "..", "..", "..");
+const X_WINDOW = join(ROOT, "tools", "x-window", "x_window.py");
 
 function freePort() {
   return new Promise((done, fail) => {
@@ -236,4 +242,20 @@ export function invoke(app, cmd, args) {
     cmd,
     args ?? {},
   );
+}
+
+// Closes the app's window as a user does, with the window's close button (the
+// window manager's request to close it), waits (at most 5 s) until the
+// process has ended of itself, and then ends the driver, keeping the data
+// folders for a later launch. Gives the id of the app's process.
+export async function closeWindow(app) {
+  const { stdout } = await promisify(execFile)(X_WINDOW, ["close", "Pellarion"]);
+  const pid = Number(stdout);
+  const program = processStat(pid);
+  for (const limit = Date.now() + 5_000; program !== null && !hasEnded(program); await sleep(20)) {
+    if (Date.now() > limit) throw new Error(`the app (${pid}) did not end after its window closed`);
+  }
+  app.driver = null;
+  await app.close({ keepData: true });
+  return pid;
 }
