@@ -2,15 +2,12 @@
 
 #include <utility>
 
-<<<<<<< HEAD
 #include "base/log.h"
 #include "base/sqlite/error.h"
 #include "base/sqlite/file_check.h"
 #include "host/damaged_database.h"
-#include "host/startup.h"
-=======
 #include "host/database_logs.h"
->>>>>>> wt-wal
+#include "host/startup.h"
 #include "readmodel/database.h"
 #include "readmodel/schema.h"
 #include "store/database_url.h"
@@ -28,17 +25,10 @@ Result<std::shared_ptr<store::SqlEventStore>> open_app_event_store(std::string_v
   return opened;
 }
 
-<<<<<<< HEAD
 namespace {
 
 Result<base::sqlite::Pool> open_prepared_read_pool(std::string path, base::Clock& clock) {
   auto pool = readmodel::open_read_model_pool(std::move(path), clock);
-=======
-Result<base::sqlite::Pool> open_read_pool(std::string_view url, base::Clock& clock) {
-  auto location = store::parse_sqlite_url(url);
-  if (!location) return std::unexpected(std::move(location.error()));
-  auto pool = readmodel::open_read_model_pool(location->path, clock);
->>>>>>> wt-wal
   if (!pool) return pool;
   if (auto prepared = readmodel::prepare_read_tables(*pool); !prepared) {
     return std::unexpected(std::move(prepared.error()));
@@ -48,7 +38,6 @@ Result<base::sqlite::Pool> open_read_pool(std::string_view url, base::Clock& clo
   if (auto watched = pool->watch("documents", "matter_id"); !watched) {
     return std::unexpected(std::move(watched.error()));
   }
-  note_database_file(std::move(location->path));
   return pool;
 }
 
@@ -65,6 +54,7 @@ Result<base::sqlite::Pool> open_read_pool(std::string_view url, base::Clock& clo
       return fail(checked.error());
     return open_prepared_read_pool(location->path, clock);
   }();
+  if (pool) note_database_file(location->path);
   if (pool || !base::sqlite::is_damaged_database(pool.error())) return pool;
   // A failed pool is gone with its connections, so the files may move.
   auto aside = set_aside_database(location->path, UtcTime::from_system(clock.system_now()));
@@ -77,7 +67,9 @@ Result<base::sqlite::Pool> open_read_pool(std::string_view url, base::Clock& clo
                  "the read-model database is damaged or not a database; it was set aside and a "
                  "new one is rebuilt from the event log",
                  {{"set_aside", aside->filename().string()}, {"reason", pool.error().message()}});
-  return open_prepared_read_pool(std::move(location->path), clock);
+  pool = open_prepared_read_pool(location->path, clock);
+  if (pool) note_database_file(std::move(location->path));
+  return pool;
 }
 
 }  // namespace pelr::host

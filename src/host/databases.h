@@ -13,8 +13,8 @@
 // Both take a database URL ("sqlite://" + path + "?mode=rwc") and fail with
 // the failing layer's message: a URL that names no SQLite file, a file that
 // cannot be opened or created, or a create or drop statement that fails
-<<<<<<< HEAD
-// (the pool is released then). Any thread.
+// (the pool is released then). Each SQLite file opened is noted for the
+// emptying of its log at the end of the process (database_logs.h). Any thread.
 //
 // The read model alone is derived, so a read-model file that SQLite finds is
 // no database or a damaged one (base::sqlite::is_damaged_database: looking at
@@ -28,10 +28,6 @@
 // be set aside, the ERROR line "the damaged read-model database could not be
 // set aside" (`reason`) is logged and SQLite's failure returned. The event
 // database is never moved, whatever its state.
-=======
-// (the pool is released then). Each SQLite file opened is noted for the
-// emptying of its log at the end of the process (database_logs.h). Any thread.
->>>>>>> wt-wal
 
 #include <memory>
 #include <string_view>
