@@ -6,7 +6,14 @@
 
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
-import { existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
+import {
+  existsSync,
+  mkdirSync,
+  readdirSync,
+  readFileSync,
+  statSync,
+  writeFileSync,
+} from "node:fs";
 import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join, relative } from "node:path";
@@ -26,12 +33,23 @@ function contents(dir) {
       const path = join(at, entry.name);
       if (relative(dir, path) === "webview") continue;
       if (entry.isDirectory()) walk(path);
-      found.push(`${relative(dir, path)} ${entry.isDirectory() ? "dir" : statSync(path).size}`);
+      found.push(
+        `${relative(dir, path)} ${entry.isDirectory() ? "dir" : statSync(path).size}`,
+      );
     }
   };
   walk(dir);
   return found.sort();
 }
+
+// Every program the tests started without the driver: a test that fails
+// while one waits (a dialog open) must not leave it running.
+const launched = [];
+after(() => {
+  for (const child of launched)
+    if (child.exitCode === null && child.signalCode === null)
+      child.kill("SIGKILL");
+});
 
 // Starts the product on the data of `home` as a user would, without the
 // driver; gives its exit status (or signal), its standard error, and a way to
@@ -41,6 +59,7 @@ function secondLaunch(home, env = {}) {
     env: appEnvironment(home, env),
     stdio: ["ignore", "ignore", "pipe"],
   });
+  launched.push(child);
   let stderr = "";
   child.stderr.on("data", (chunk) => (stderr += chunk));
   const ended = new Promise((done) =>
@@ -51,7 +70,10 @@ function secondLaunch(home, env = {}) {
 
 // The launch's end, or a failure after `ms` (it hangs).
 async function endOf(launched, ms) {
-  const result = await Promise.race([launched.ended, sleep(ms).then(() => null)]);
+  const result = await Promise.race([
+    launched.ended,
+    sleep(ms).then(() => null),
+  ]);
   if (result === null) launched.child.kill("SIGKILL");
   assert.ok(result, `the second launch did not end within ${ms} ms`);
   return result;
@@ -60,15 +82,27 @@ async function endOf(launched, ms) {
 // The windows the X server knows with the title `title` that process `pid`
 // owns.
 function windowsOf(pid, title = "Pellarion") {
-  const tree = execFileSync("xwininfo", ["-root", "-tree"], { encoding: "utf8" });
+  let tree = "";
+  // A window that goes while the tree is walked (another test's app ending)
+  // fails the walk: walk it again.
+  for (let tries = 0; tree === ""; tries++) {
+    try {
+      tree = execFileSync("xwininfo", ["-root", "-tree"], {
+        encoding: "utf8",
+        stdio: ["ignore", "pipe", "ignore"],
+      });
+    } catch (error) {
+      if (tries === 20) throw error;
+    }
+  }
   return [...tree.matchAll(/^\s*(0x[0-9a-f]+) "([^"]*)":/gm)]
     .filter((match) => match[2] === title)
     .map((match) => match[1])
     .filter((id) => {
       try {
-        return execFileSync("xprop", ["-id", id, "_NET_WM_PID"], { encoding: "utf8" }).includes(
-          `= ${pid}`,
-        );
+        return execFileSync("xprop", ["-id", id, "_NET_WM_PID"], {
+          encoding: "utf8",
+        }).includes(`= ${pid}`);
       } catch {
         return false;
       }
@@ -78,11 +112,22 @@ function windowsOf(pid, title = "Pellarion") {
 // Waits (at most 20 s) until `launched` shows one window titled `title`.
 async function dialogOf(launched, title) {
   const deadline = Date.now() + 20_000;
-  while (windowsOf(launched.child.pid, title).length === 0 && Date.now() < deadline) {
-    assert.equal(launched.child.exitCode, null, `it ended: ${launched.stderr()}`);
+  while (
+    windowsOf(launched.child.pid, title).length === 0 &&
+    Date.now() < deadline
+  ) {
+    assert.equal(
+      launched.child.exitCode,
+      null,
+      `it ended: ${launched.stderr()}`,
+    );
     await sleep(100);
   }
-  assert.equal(windowsOf(launched.child.pid, title).length, 1, `no window "${title}"`);
+  assert.equal(
+    windowsOf(launched.child.pid, title).length,
+    1,
+    `no window "${title}"`,
+  );
 }
 
 async function call(app, cmd, args) {
@@ -91,7 +136,8 @@ async function call(app, cmd, args) {
   return answer.value;
 }
 
-const connectorNames = async (app) => (await call(app, "list_connectors")).map((c) => c.name);
+const connectorNames = async (app) =>
+  (await call(app, "list_connectors")).map((c) => c.name);
 
 describe("one running program per data folder", () => {
   let app;
@@ -99,11 +145,17 @@ describe("one running program per data folder", () => {
   before(async () => {
     app = await launch(PRODUCT);
     dataDir = join(app.dataHome, "app.pellarion.desktop");
-    await call(app, "add_connector", { name: "before", url: "https://dms.example.test/mcp" });
+    await call(app, "add_connector", {
+      name: "before",
+      url: "https://dms.example.test/mcp",
+    });
     // What a launch would clear: an export's scratch files and the record of
     // a hidden copy.
     mkdirSync(join(dataDir, "scratch", "xlsx-Ab12Cd"), { recursive: true });
-    writeFileSync(join(dataDir, "scratch", "xlsx-Ab12Cd", "sheet1.xml"), "<rows/>");
+    writeFileSync(
+      join(dataDir, "scratch", "xlsx-Ab12Cd", "sheet1.xml"),
+      "<rows/>",
+    );
     mkdirSync(join(dataDir, "hidden-copies"), { recursive: true });
     writeFileSync(
       join(dataDir, "hidden-copies", "0b9e.record"),
@@ -126,7 +178,10 @@ describe("one running program per data folder", () => {
     assert.deepEqual(contents(dataDir), before);
     assert.equal(launchesRebuilt(), 1);
 
-    await call(app, "add_connector", { name: "after", url: "https://dms.example.test/mcp" });
+    await call(app, "add_connector", {
+      name: "after",
+      url: "https://dms.example.test/mcp",
+    });
     assert.deepEqual(await connectorNames(app), ["before", "after"]);
   });
 
@@ -137,7 +192,10 @@ describe("one running program per data folder", () => {
     try {
       const before = contents(dataDir);
       // Without a display: the sentence on standard error, and the end.
-      const { code, stderr } = await endOf(secondLaunch(app.home, { DISPLAY: undefined }), 20_000);
+      const { code, stderr } = await endOf(
+        secondLaunch(app.home, { DISPLAY: undefined }),
+        20_000,
+      );
       assert.equal(code, 1);
       assert.equal(stderr, `${SENTENCE}\n`);
 
