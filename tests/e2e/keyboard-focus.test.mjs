@@ -2,7 +2,8 @@
 // control is disabled while its work runs, or the screen that held the focus
 // goes away, the focus lands on a control that carries on, never on the
 // page's body. A scope box keeps it while the scope saves; the composer takes
-// it back when the reply ends; "Create and run" hands it to the new table.
+// it back when the reply ends; "Create and run" hands it to the new table, and
+// the new draft dialog to the new draft.
 
 import assert from "node:assert/strict";
 import { copyFile, mkdtemp, rm } from "node:fs/promises";
@@ -115,5 +116,21 @@ describe("keyboard focus through the real window", () => {
       "the new table did not take the focus",
     );
     await hasFocus(heading, "on the new table");
+  });
+
+  test("Enter in the new draft dialog moves the focus to the new draft", async () => {
+    await open("/drafts");
+    await click(withText("button", "New draft"));
+    const title = await find(By.css("input[placeholder='e.g. Share Purchase Agreement']"));
+    await title.click();
+    await keys("Board minutes", Key.ENTER);
+    const heading = await find(withText("h2", "Board minutes"));
+    await gone(By.css("[role=dialog]"));
+    await app.driver.wait(
+      () => app.driver.executeScript("return document.activeElement === arguments[0]", heading),
+      WAIT_MS,
+      "the new draft did not take the focus",
+    );
+    await hasFocus(heading, "on the new draft");
   });
 });

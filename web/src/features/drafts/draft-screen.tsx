@@ -2,6 +2,7 @@ import { useParams } from "@tanstack/react-router";
 import { useTranslation } from "react-i18next";
 import { Button } from "../../components/ui/button";
 import { errorText } from "../../lib/error-text";
+import { useLandingFocus } from "../../lib/use-landing-focus";
 import { useMatterId } from "../matters/matter-layout";
 import { useDraftView, useEditSectionText, useRunDraft } from "./api";
 import { DraftBriefPanel } from "./draft-brief-panel";
@@ -22,6 +23,8 @@ export default function DraftScreen() {
   const run = useRunDraft(draftId);
   const editText = useEditSectionText(draftId);
   useDraftSectionEvents(draftId);
+  // After the new-draft dialog, or a draft card, the draft's title takes the focus.
+  const heading = useLandingFocus<HTMLHeadingElement>(view.isSuccess);
 
   if (view.isPending) return <p className="p-6 text-center text-ink-2">{t("detail.loading")}</p>;
   if (view.isError) {
@@ -36,7 +39,9 @@ export default function DraftScreen() {
   return (
     <article className="flex flex-col gap-5 p-6">
       <header className="flex flex-wrap items-center justify-between gap-3">
-        <h2 className="font-doc text-2xl">{draft.title}</h2>
+        <h2 ref={heading} tabIndex={-1} className="font-doc text-2xl outline-none">
+          {draft.title}
+        </h2>
         <Button loading={run.isPending} onClick={() => run.mutate(undefined)}>
           {run.isPending ? t("detail.running") : t("detail.runButton")}
         </Button>

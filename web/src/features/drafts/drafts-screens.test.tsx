@@ -80,6 +80,9 @@ describe("drafts list", () => {
     expect(bridge.callsOf("set_draft_brief")).toEqual([]);
     expect(bridge.callsOf("add_section")).toEqual([{ draftId: "d9", title: "Parties", brief: "Who signs" }]);
     expect(bridge.callsOf("run_draft")).toEqual([]);
+    // The dialog and the list that opened it are gone; the focus is not left on the page.
+    const heading = await screen.findByRole("heading", { name: "SPA" });
+    await waitFor(() => expect(document.activeElement).toBe(heading));
   });
 
   test("delete asks first; a failed delete keeps the question", async () => {

@@ -1,8 +1,9 @@
 import { useParams } from "@tanstack/react-router";
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Button } from "../../components/ui/button";
 import { errorText } from "../../lib/error-text";
+import { useLandingFocus } from "../../lib/use-landing-focus";
 import { useMatterDocuments } from "../documents/api";
 import { useMatterId } from "../matters/matter-layout";
 import { useGrid, useRunTable } from "./api";
@@ -32,15 +33,8 @@ export default function TableScreen() {
   );
   const rows = useMemo(() => (grid.data ? displayRows(grid.data, titles) : []), [grid.data, titles]);
 
-  // Arriving with the focus nowhere (the dialog that created the table, or
-  // the list whose card opened it, is gone), the table's heading takes it, so
-  // the keys go on from the table rather than from the top of the page.
-  const heading = useRef<HTMLHeadingElement>(null);
-  const shown = grid.isSuccess;
-  useEffect(() => {
-    const at = document.activeElement;
-    if (shown && (at === null || at === document.body)) heading.current?.focus();
-  }, [shown]);
+  // After Create and run, or a table card, the table's heading takes the focus.
+  const heading = useLandingFocus<HTMLHeadingElement>(grid.isSuccess);
 
   if (grid.isPending) {
     return <p className="p-6 text-center text-ink-2">{t("detail.loading")}</p>;
