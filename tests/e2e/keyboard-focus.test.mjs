@@ -42,6 +42,15 @@ describe("keyboard focus through the real window", () => {
     assert.notEqual(at, "BODY", `the focus fell to the page: ${what}`);
     assert.equal(await app.driver.executeScript("return document.activeElement === arguments[0]", element), true, what);
   };
+  // `element` takes the focus once the screen that held it is gone.
+  const landsOn = async (element, what) => {
+    await app.driver.wait(
+      () => app.driver.executeScript("return document.activeElement === arguments[0]", element),
+      WAIT_MS,
+      `the focus did not land ${what}`,
+    );
+    await hasFocus(element, what);
+  };
 
   before(async () => {
     fake = await startFakeProvider();
@@ -110,12 +119,7 @@ describe("keyboard focus through the real window", () => {
     await find(By.xpath("//*[@role='dialog']//button[normalize-space()='Running…']"));
     const heading = await find(withText("h2", "Parties"));
     await gone(By.css("[role=dialog]"));
-    await app.driver.wait(
-      () => app.driver.executeScript("return document.activeElement === arguments[0]", heading),
-      WAIT_MS,
-      "the new table did not take the focus",
-    );
-    await hasFocus(heading, "on the new table");
+    await landsOn(heading, "on the new table");
   });
 
   test("Enter in the new draft dialog moves the focus to the new draft", async () => {
@@ -126,11 +130,6 @@ describe("keyboard focus through the real window", () => {
     await keys("Board minutes", Key.ENTER);
     const heading = await find(withText("h2", "Board minutes"));
     await gone(By.css("[role=dialog]"));
-    await app.driver.wait(
-      () => app.driver.executeScript("return document.activeElement === arguments[0]", heading),
-      WAIT_MS,
-      "the new draft did not take the focus",
-    );
-    await hasFocus(heading, "on the new draft");
+    await landsOn(heading, "on the new draft");
   });
 });
