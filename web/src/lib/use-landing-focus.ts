@@ -1,5 +1,13 @@
 import { useEffect, useRef } from "react";
 
+// Gives the focus to `element` when nothing holds it (it has fallen to the
+// page's body: the control that held it went, or was disabled), never taking
+// it from where the user put it.
+export function focusIfNowhere(element: HTMLElement | null) {
+  const at = document.activeElement;
+  if (at === null || at === document.body) element?.focus();
+}
+
 // A screen that opens with the focus nowhere (the dialog that made what it
 // shows, or the list whose card opened it, is gone) gives the focus to the
 // element this ref is put on once `shown`, so the keys go on from the screen
@@ -7,8 +15,7 @@ import { useEffect, useRef } from "react";
 export function useLandingFocus<T extends HTMLElement>(shown: boolean) {
   const target = useRef<T>(null);
   useEffect(() => {
-    const at = document.activeElement;
-    if (shown && (at === null || at === document.body)) target.current?.focus();
+    if (shown) focusIfNowhere(target.current);
   }, [shown]);
   return target;
 }

@@ -2,6 +2,7 @@ import { Send } from "lucide-react";
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { Kbd } from "../../components/ui/kbd";
+import { focusIfNowhere } from "../../lib/use-landing-focus";
 
 // The message box: Enter sends, Shift+Enter starts a new line. A failed send
 // keeps the text (its error is already shown as a toast).
@@ -23,8 +24,7 @@ export function ChatComposer({
   useEffect(() => {
     const reopened = wasDisabled.current && !disabled;
     wasDisabled.current = disabled;
-    const at = document.activeElement;
-    if (reopened && (at === null || at === document.body)) box.current?.focus();
+    if (reopened) focusIfNowhere(box.current);
   }, [disabled]);
 
   const send = async () => {

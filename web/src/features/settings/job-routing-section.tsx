@@ -4,6 +4,7 @@ import { useTranslation } from "react-i18next";
 import { Badge } from "../../components/ui/badge";
 import { Button } from "../../components/ui/button";
 import { useFreshSelect } from "../../lib/use-fresh-select";
+import { focusIfNowhere } from "../../lib/use-landing-focus";
 import type { ModelRole, RoleAssignment } from "../../lib/ipc";
 import { useModelRoles, useProviderKeyStates, useSetRoleSelection } from "./api";
 import { ModelPicker } from "./model-picker";
@@ -108,7 +109,7 @@ function RoutingRow({
   // Clear leaves with the route it cleared: the keyboard goes on to choosing
   // the job's provider again rather than to the page.
   useEffect(() => {
-    if (wasPinned.current && !pinned && document.activeElement === document.body) providerSelect.current?.focus();
+    if (wasPinned.current && !pinned) focusIfNowhere(providerSelect.current);
     wasPinned.current = pinned;
   }, [pinned]);
   return (
