@@ -8,6 +8,7 @@
 
 #include "base/concurrency/stop_signal.h"
 #include "base/sqlite/connection.h"
+#include "base/sqlite/log_emptying.h"
 
 namespace pelr::host {
 
@@ -32,7 +33,7 @@ void empty_log(const std::string& path, base::Clock& clock, base::Clock::SteadyT
   base::sqlite::ConnectionOptions options;
   options.create = false;
   // A try never waits for a lock, so it never holds off a writer while it
-  // waits for a reader; the loop below waits instead.
+  // waits for a reader; its pauses wait instead.
   options.busy_timeout = std::chrono::milliseconds(0);
   Result<base::sqlite::Connection> db = base::sqlite::Connection::open(path, options);
   if (!db) return;
@@ -43,11 +44,7 @@ void empty_log(const std::string& path, base::Clock& clock, base::Clock::SteadyT
   std::jthread deadline_watch([&] {
     if (!done.wait_until(clock, deadline)) db->interrupt();
   });
-  while (clock.steady_now() < deadline) {
-    Result<bool> emptied = db->checkpoint(base::sqlite::CheckpointMode::kTruncate);
-    if (!emptied || *emptied) break;
-    clock.sleep_until(std::min(clock.steady_now() + kRetryPause, deadline));
-  }
+  static_cast<void>(base::sqlite::empty_log_by(*db, clock, deadline, kRetryPause));
   done.fire();
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/concurrency/mailbox.h"
+#include "base/sqlite/log_emptying.h"
 #include "base/sqlite/transaction.h"
 #include "base/uuid.h"
 #include "domain/chat/chat_event.h"
@@ -345,12 +346,8 @@ Result<bool> copy_rebuild_into_file(base::sqlite::Connection& db) {
 }
 
 Result<bool> empty_log_after_rebuild(base::sqlite::Connection& db, base::Clock& clock) {
-  const base::Clock::SteadyTime deadline = clock.steady_now() + kEmptyingPatience;
-  for (;;) {
-    Result<bool> emptied = db.checkpoint(base::sqlite::CheckpointMode::kTruncate);
-    if (!emptied || *emptied || clock.steady_now() + kEmptyingPause > deadline) return emptied;
-    clock.sleep_for(kEmptyingPause);
-  }
+  return base::sqlite::empty_log_by(db, clock, clock.steady_now() + kEmptyingPatience,
+                                    kEmptyingPause);
 }
 
 }  // namespace pelr::readmodel
