@@ -65,6 +65,12 @@ void handle_rebuild_request(ProjectionActorState& state, ProjectionMessage messa
   Rebuild& rebuild = std::get<Rebuild>(message);
   Result<std::uint64_t> applied =
       readmodel::rebuild_projections(*state.store, state.pool, rebuild.committed);
+  // A failed rebuild ends the launch, or has its file set aside: nothing of
+  // it is worth copying, and a connection of its own would hold the file.
+  if (!applied) {
+    if (rebuild.reply) reply(*rebuild.reply, std::move(applied));
+    return;
+  }
   Result<base::sqlite::Connection> own = readmodel::open_checkpoint_connection(state.pool);
   if (rebuild.reply) reply(*rebuild.reply, std::move(applied));
   if (!own) {

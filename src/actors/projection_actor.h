@@ -11,9 +11,10 @@
 //   normally. Without a reply sender the outcome is dropped, a failure
 //   included. An asker that has gone is no failure either. `committed`, when
 //   given, hears of each group of read tables as the rebuild commits it, on
-//   the actor's thread (rebuild.h). After replying, the handler starts the
-//   copy of the rebuild's write-ahead log into the database file
-//   (copy_rebuild_into_file) on a thread of its own at the idle priority,
+//   the actor's thread (rebuild.h). After replying to a rebuild that
+//   succeeded, the handler starts the copy of the rebuild's write-ahead log
+//   into the database file (copy_rebuild_into_file) on a thread of its own
+//   at the idle priority,
 //   then the emptying of the log (empty_log_after_rebuild) at the usual
 //   priority, with a connection of its own opened before the reply, so the
 //   launch goes on meanwhile and the window's first screen never waits for

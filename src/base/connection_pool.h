@@ -17,6 +17,10 @@
 //   back, and closed if that fails, so no caller ever receives a connection in
 //   the middle of someone else's transaction.
 //
+// - close() ends the pool for good: it waits until every borrowed connection
+//   has come back, closes them all, and from then on acquire() fails with the
+//   error close() was given, waiting callers included.
+//
 // C is a movable connection with `Result<void> execute(std::string_view)` and
 // `bool in_transaction() const`; closing is its destructor.
 //
@@ -31,6 +35,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -83,14 +88,15 @@ class ConnectionPool {
     const PoolLimits& limits = pool.setup.limits;
     Clock::SteadyTime deadline = pool.clock.steady_now() + limits.acquire_timeout;
     auto my_turn = [&] {
-      return pool.waiting.front() == ticket &&
-             (!pool.idle.empty() || pool.open < limits.max_connections);
+      return pool.closed || (pool.waiting.front() == ticket &&
+                             (!pool.idle.empty() || pool.open < limits.max_connections));
     };
     for (;;) {
-      if (!pool.clock.wait_until(pool.changed, lock, deadline, my_turn)) {
+      const bool turn = pool.clock.wait_until(pool.changed, lock, deadline, my_turn);
+      if (!turn || pool.closed) {
         std::erase(pool.waiting, ticket);
         pool.changed.notify_all();
-        return std::unexpected(pool.setup.timed_out());
+        return std::unexpected(pool.closed ? *pool.closed : pool.setup.timed_out());
       }
       Clock::SteadyTime now = pool.clock.steady_now();
       pool.sweep(now, closing);
@@ -119,6 +125,24 @@ class ConnectionPool {
         return std::unexpected(std::move(opened.error()));
       }
       return Pooled<C>(state_, std::move(*opened), now);
+    }
+  }
+
+  // Closes the pool (above); `refusal` is the error of every acquire() from
+  // now on. Blocks until the connections borrowed now have come back, so it
+  // must not be called by a thread that holds one. Once it returns, no
+  // connection of the pool is open. Closing again changes nothing.
+  void close(Error refusal) const {
+    State& pool = *state_;
+    std::vector<C> closing;
+    {
+      std::unique_lock lock(pool.mutex);
+      if (!pool.closed) pool.closed = std::move(refusal);
+      pool.changed.notify_all();
+      pool.changed.wait(lock, [&] { return pool.open == pool.idle.size(); });
+      for (typename State::Idle& idle : pool.idle) closing.push_back(std::move(idle.connection));
+      pool.idle.clear();
+      pool.open = 0;
     }
   }
 
@@ -169,6 +193,8 @@ class ConnectionPool {
     // Tickets of the callers waiting in acquire(), in arrival order.
     std::deque<std::uint64_t> waiting;
     std::uint64_t next_ticket = 0;
+    // Set by close(): what acquire() fails with from then on.
+    std::optional<Error> closed;
   };
 
   // The test before hand-out.
@@ -197,7 +223,8 @@ class Pooled {
     std::vector<C> closing;
     std::lock_guard lock(pool.mutex);
     Clock::SteadyTime now = pool.clock.steady_now();
-    if (!connection_.in_transaction() && now - opened_at_ < pool.setup.limits.max_lifetime) {
+    if (!pool.closed && !connection_.in_transaction() &&
+        now - opened_at_ < pool.setup.limits.max_lifetime) {
       pool.idle.push_back({std::move(connection_), opened_at_, now});
     } else {
       closing.push_back(std::move(connection_));

@@ -5,6 +5,7 @@
 #include "base/log.h"
 #include "base/sqlite/error.h"
 #include "base/sqlite/file_check.h"
+#include "host/damage_record.h"
 #include "host/damaged_database.h"
 #include "host/database_logs.h"
 #include "host/startup.h"
@@ -41,35 +42,82 @@ Result<base::sqlite::Pool> open_prepared_read_pool(std::string path, base::Clock
   return pool;
 }
 
-}  // namespace
-
-Result<base::sqlite::Pool> open_read_pool(std::string_view url, base::Clock& clock) {
-  auto location = store::parse_sqlite_url(url);
-  if (!location) return std::unexpected(std::move(location.error()));
-  // Looked at alone first: a damaged file is then set aside with its
-  // journals as they were, before a connection folds or removes them.
-  auto pool = [&]() -> Result<base::sqlite::Pool> {
-    auto checked = base::sqlite::check_database_file(location->path);
-    if (!checked && base::sqlite::is_damaged_database(checked.error()))
-      return fail(checked.error());
-    return open_prepared_read_pool(location->path, clock);
-  }();
-  if (pool) note_database_file(location->path);
-  if (pool || !base::sqlite::is_damaged_database(pool.error())) return pool;
-  // A failed pool is gone with its connections, so the files may move.
-  auto aside = set_aside_database(location->path, UtcTime::from_system(clock.system_now()));
+// Moves the damaged file at `path` aside with its journals, says so, and opens
+// and prepares a new one in its place. Only while no connection has it open.
+Result<base::sqlite::Pool> set_aside_and_open_anew(const std::string& path, std::string_view reason,
+                                                   base::Clock& clock, const Error& failure) {
+  auto aside = set_aside_database(path, UtcTime::from_system(clock.system_now()));
   if (!aside) {
     base::log_error(kStartupLogTarget, "the damaged read-model database could not be set aside",
                     {{"reason", aside.error().message()}});
-    return pool;
+    return fail(failure);
   }
   base::log_warn(kStartupLogTarget,
                  "the read-model database is damaged or not a database; it was set aside and a "
                  "new one is rebuilt from the event log",
-                 {{"set_aside", aside->filename().string()}, {"reason", pool.error().message()}});
-  pool = open_prepared_read_pool(location->path, clock);
-  if (pool) note_database_file(std::move(location->path));
+                 {{"set_aside", aside->filename().string()}, {"reason", reason}});
+  auto pool = open_prepared_read_pool(path, clock);
+  if (pool) note_database_file(path);
   return pool;
+}
+
+Result<std::string> read_model_path(std::string_view url) {
+  auto location = store::parse_sqlite_url(url);
+  if (!location) return fail(std::move(location.error()));
+  return std::move(location->path);
+}
+
+}  // namespace
+
+Result<base::sqlite::Pool> open_read_pool(std::string_view url, base::Clock& clock) {
+  auto path = read_model_path(url);
+  if (!path) return fail(std::move(path.error()));
+  // Damage met while the last session ran, wherever it lies.
+  if (std::optional<std::string> recorded = recorded_damage(*path)) {
+    auto pool = set_aside_and_open_anew(*path, *recorded, clock,
+                                        Error(base::sqlite::SqliteError::kFailed, *recorded));
+    if (pool) remove_damage_record(*path);
+    return pool;
+  }
+  // Looked at alone first: a damaged file is then set aside with its
+  // journals as they were, before a connection folds or removes them.
+  auto pool = [&]() -> Result<base::sqlite::Pool> {
+    auto checked = base::sqlite::check_database_file(*path);
+    if (!checked && base::sqlite::is_damaged_database(checked.error()))
+      return fail(checked.error());
+    return open_prepared_read_pool(*path, clock);
+  }();
+  if (pool) note_database_file(*path);
+  if (pool || !base::sqlite::is_damaged_database(pool.error())) return pool;
+  // A failed pool is gone with its connections, so the files may move.
+  return set_aside_and_open_anew(*path, pool.error().message(), clock, pool.error());
+}
+
+Result<base::sqlite::Pool> repair_read_pool(const base::sqlite::Pool& damaged, std::string_view url,
+                                            base::Clock& clock) {
+  auto path = read_model_path(url);
+  if (!path) return fail(std::move(path.error()));
+  // The last connection to close folds its log into the file and removes the
+  // log by name: it must be done before a new file takes the name.
+  damaged.close();
+  const std::string reason = damaged.damage().reason();
+  return set_aside_and_open_anew(*path, reason, clock,
+                                 Error(base::sqlite::SqliteError::kFailed, reason));
+}
+
+void record_read_model_damage(const base::sqlite::Pool& pool, std::string_view url) {
+  auto path = read_model_path(url);
+  if (!path) return;
+  pool.damage().on_found([path = std::move(*path)](const std::string& reason) {
+    base::log_warn(kStartupLogTarget,
+                   "the read-model database is damaged; it is set aside and rebuilt from the "
+                   "event log at the next launch",
+                   {{"reason", reason}});
+    if (auto recorded = record_damage(path, reason); !recorded) {
+      base::log_error(kStartupLogTarget, "the read model's damage could not be noted",
+                      {{"reason", recorded.error().message()}});
+    }
+  });
 }
 
 }  // namespace pelr::host

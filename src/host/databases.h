@@ -26,8 +26,31 @@
 // `reason` = SQLite's text) is logged, and a new file is opened and prepared
 // in its place; the launch's rebuild then refills it. When the file cannot
 // be set aside, the ERROR line "the damaged read-model database could not be
-// set aside" (`reason`) is logged and SQLite's failure returned. The event
-// database is never moved, whatever its state.
+// set aside" (`reason`) is logged and SQLite's failure returned. The same is
+// done first, before the file is looked at, when the last session noted
+// damage in this very file (damage_record.h; `reason` = the note's text); the
+// note is removed once the file is aside. The event database is never moved,
+// whatever its state.
+//
+// Most damage shows only later, when a statement reaches the damaged page
+// (base/sqlite/damage_note.h: the pool's note hears of it):
+//   repair_read_pool            the launch's way, when the pool's note has
+//                               heard of damage before the launch is over:
+//                               the pool is closed (it waits for the
+//                               connections borrowed from it; no actor may
+//                               hold it any longer), the file set aside with
+//                               the WARN line above (`reason` = the note's
+//                               first text), and a new one opened and
+//                               prepared, as above
+//   record_read_model_damage    after the launch: the first damage the pool
+//                               meets is logged at WARN, "the read-model
+//                               database is damaged; it is set aside and
+//                               rebuilt from the event log at the next
+//                               launch" (`reason`), and noted for the next
+//                               launch; a note that cannot be written is
+//                               logged at ERROR, "the read model's damage
+//                               could not be noted" (`reason`). The command
+//                               that met it fails with its own text.
 
 #include <memory>
 #include <string_view>
@@ -46,5 +69,10 @@ Result<std::shared_ptr<store::SqlEventStore>> open_app_event_store(
 
 Result<base::sqlite::Pool> open_read_pool(std::string_view url,
                                           base::Clock& clock = base::real_clock());
+
+Result<base::sqlite::Pool> repair_read_pool(const base::sqlite::Pool& damaged, std::string_view url,
+                                            base::Clock& clock = base::real_clock());
+
+void record_read_model_damage(const base::sqlite::Pool& pool, std::string_view url);
 
 }  // namespace pelr::host

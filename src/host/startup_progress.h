@@ -20,12 +20,22 @@
 // callbacks are destroyed), and nothing waits afterwards. Nothing here ever
 // reaches the AppState, which does not exist until the set-up has ended.
 //
+// The launch may make the read model anew once, when it finds the file
+// damaged (host/databases.h): it says so (repairing()) before it closes the
+// damaged file, and from then on the handles and the groups committed are
+// forgotten until the new file is open and its rebuild commits them again.
+// A read that failed on the damaged file asks after_repair() for the new
+// handles. Once the launch knows it makes nothing anew (settled()), or has
+// done so, no further repair comes.
+//
 // Thread-safe. The set-up's reports come from its own threads (the rebuild
 // reports on the projection actor's); a read that is ready runs on the thread
 // that made it so, or on the caller's if it already is, outside any lock, so
 // it must only hand its work on (to the task pool) and return.
 
 #include <bitset>
+#include <condition_variable>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -33,6 +43,7 @@
 #include <span>
 #include <vector>
 
+#include "base/concurrency/stop_signal.h"
 #include "base/error.h"
 #include "base/sqlite/pool.h"
 #include "providers/key_store.h"
@@ -57,17 +68,27 @@ struct EarlyHandles {
   // to wait for; call it from the task the read runs on, never from a
   // readiness callback. Set by the progress the handles are reported to.
   std::function<bool(std::span<const readmodel::TableGroup>)> wait_for;
+  // Which read-model file these handles read: 0 for the one opened at
+  // launch, 1 for the one a repair made anew. Set by the progress too.
+  unsigned generation = 0;
 };
 
 class StartupProgress : public std::enable_shared_from_this<StartupProgress> {
  public:
   using Ready = std::function<void(const EarlyHandles&)>;
 
-  // The set-up's reports, in this order; each at most once. The handles'
-  // wait_for is the progress's own (always false when it is not owned by a
-  // shared_ptr).
+  // The set-up's reports, in this order; each at most once, but for a
+  // repair: repairing(), then opened() and committed() again for the new
+  // file. The handles' wait_for is the progress's own (always false when it
+  // is not owned by a shared_ptr).
   void opened(EarlyHandles handles);
   void committed(readmodel::TableGroup group);
+  // The read model is about to be set aside and made anew: the handles and
+  // the groups committed are forgotten; reads asked for from now on, and
+  // those still waiting, run once the new file's groups are committed.
+  void repairing();
+  // No repair is coming (any longer) at this launch.
+  void settled();
   // The set-up failed: what waits is dropped, and later asks are dropped too.
   void abandon();
 
@@ -75,6 +96,26 @@ class StartupProgress : public std::enable_shared_from_this<StartupProgress> {
   // committed: at once when they already are, else when the last of them
   // comes. Never runs it once the set-up has been abandoned.
   void when_ready(std::span<const readmodel::TableGroup> reads, Ready ready);
+
+  // The body of an early read runs between these two (on its dispatcher's
+  // task; started before the task is handed on). Damage a body meets counts
+  // for the launch's repair only if the launch waits for it: before it
+  // decides, the launch waits until the bodies started have finished
+  // (wait_for_reads). A body that then waits in after_repair has finished.
+  void read_started();
+  void read_finished();
+  // Blocks until no early read's body is running. Only once every group of
+  // the current file is committed, since a body may wait for any of them.
+  void wait_for_reads();
+
+  // For a read that failed on `failed` while the file they read had met
+  // damage: blocks until the launch knows whether it makes the read model
+  // anew, then, when it has done so since those handles were given, until
+  // the new file's `reads` are committed, and gives its handles. None when
+  // no repair comes after those handles, or the set-up is abandoned. Call
+  // it from the task the read runs on, never from a readiness callback.
+  std::optional<EarlyHandles> after_repair(std::span<const readmodel::TableGroup> reads,
+                                           const EarlyHandles& failed);
 
  private:
   using Groups = std::bitset<readmodel::kTableGroups.size()>;
@@ -86,10 +127,16 @@ class StartupProgress : public std::enable_shared_from_this<StartupProgress> {
   // The reads that have become ready, taken out of waiting_. Lock held.
   std::vector<Ready> take_ready();
 
+  // Fired once the launch knows whether it repairs: by repairing(),
+  // settled() or abandon(), whichever comes first.
+  base::StopSignal decided_;
   std::mutex mutex_;  // guards everything below
   std::optional<EarlyHandles> handles_;
   Groups committed_;
+  unsigned generation_ = 0;  // of the handles given from now on
   bool abandoned_ = false;
+  std::size_t reads_running_ = 0;
+  std::condition_variable reads_finished_;  // reads_running_ fell to 0
   std::vector<Waiting> waiting_;
 };
 

@@ -16,7 +16,10 @@
 //     starts at once.
 // When the set-up fails before a taken call's groups are ready, the call is
 // dropped unanswered with the progress (its Responder is destroyed): the
-// launch ends with the failure report. Answers never touch the AppState.
+// launch ends with the failure report. A body that fails on a read model
+// that has met damage is run once more on the file the launch makes anew,
+// when it does (StartupProgress::after_repair), and answered from that run.
+// Answers never touch the AppState.
 
 #include <memory>
 #include <string>

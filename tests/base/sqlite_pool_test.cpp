@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -276,6 +277,85 @@ TEST_F(SqlitePool, TheWriteAheadLogIsStillCheckpointed) {
   // About 3,000 pages were written; a checkpoint every 1,000 keeps the log
   // at about 1,000 pages of 4 KiB.
   EXPECT_LT(std::filesystem::file_size(dir_.file("pool.sqlite3-wal")), 6u << 20);
+}
+
+TEST_F(SqlitePool, CloseWaitsForWhatIsBorrowedThenRefusesEveryAcquire) {
+  Pool pool = open({.max_connections = 1});
+  std::optional<PooledConnection> held = acquire(pool);
+  std::optional<Result<PooledConnection>> waited;
+  std::thread waiter([&] { waited.emplace(pool.acquire()); });
+  clock_.await_waiters(1);
+  std::atomic<bool> closed = false;
+  std::thread closer([&] {
+    pool.close();
+    closed = true;
+  });
+  waiter.join();  // the waiter is refused at once
+  ASSERT_TRUE(waited.has_value());
+  ASSERT_FALSE(*waited);
+  EXPECT_EQ(waited->error().message(), "the database's connections were closed");
+  std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(closed);  // the borrowed connection is still in use
+  held.reset();
+  closer.join();
+  EXPECT_EQ(pool.size(), 0u);
+  const std::string file = std::filesystem::canonical(dir_.file("pool.sqlite3")).string();
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code gone;
+    EXPECT_FALSE(std::filesystem::read_symlink(fd.path(), gone).string().starts_with(file));
+  }
+  Result<PooledConnection> after = pool.acquire();
+  ASSERT_FALSE(after);
+  EXPECT_TRUE(after.error().is(SqliteError::kFailed));
+  pool.close();  // again: nothing changes
+}
+
+// SQLite finds a damaged page only when a statement reaches it: whichever
+// connection does, the pool hears of it, once, with SQLite's text.
+TEST_F(SqlitePool, DamageMetByAnyConnectionIsNotedOnce) {
+  {
+    Pool made = open();
+    std::int64_t page = 0;
+    {
+      PooledConnection connection = acquire(made);
+      ASSERT_TRUE(connection->execute(
+          "CREATE TABLE t (x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+          "WHERE i < 200) INSERT INTO t SELECT randomblob(200) FROM n"));
+      Result<Statement> leaf = connection->prepare(
+          "SELECT pageno FROM dbstat WHERE name = 't' AND pagetype = 'leaf' ORDER BY path");
+      ASSERT_TRUE(leaf && leaf->step().value_or(false));
+      page = leaf->column_int64(0);
+    }
+    made.close();
+    std::fstream out(dir_.file("pool.sqlite3"), std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp((page - 1) * 4096);
+    out.write(std::string(4096, '\x5a').data(), 4096);
+  }
+  Pool pool = open();
+  std::vector<std::string> heard;
+  pool.damage().on_found([&](const std::string& reason) { heard.push_back(reason); });
+  {
+    // Failures that are no damage are not noted.
+    PooledConnection connection = acquire(pool);
+    EXPECT_FALSE(connection->execute("SELECT nothing FROM nowhere"));
+    EXPECT_FALSE(connection->prepare("SELEC 1"));
+  }
+  EXPECT_FALSE(pool.damage().found());
+  EXPECT_EQ(pool.damage().reason(), "");
+  for (int reads = 0; reads < 2; ++reads) {
+    PooledConnection connection = acquire(pool);
+    Result<Statement> scan = connection->prepare("SELECT sum(length(x)) FROM t");
+    ASSERT_TRUE(scan);
+    Result<bool> row = scan->step();
+    ASSERT_FALSE(row);
+    EXPECT_EQ(row.error().message(), "database disk image is malformed");
+  }
+  EXPECT_TRUE(pool.damage().found());
+  EXPECT_EQ(pool.damage().reason(), "database disk image is malformed");
+  EXPECT_EQ(heard, std::vector<std::string>{"database disk image is malformed"});
+  // Told at once when asked after the damage was met.
+  pool.damage().on_found([&](const std::string& reason) { heard.push_back("late: " + reason); });
+  EXPECT_EQ(heard.size(), 2u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "base/scratch_dir.h"
@@ -109,6 +110,79 @@ TEST_F(StartupProgressTest, AReadWaitsForMoreGroupsThroughItsHandles) {
     could = handles.wait_for(std::array{TableGroup::kMatters});
   });
   EXPECT_FALSE(could);
+}
+
+// A launch that finds its read model damaged makes it anew: what was
+// committed is forgotten, reads wait for the new file's groups, and a read
+// that failed on the damaged file is handed the new file's handles.
+TEST_F(StartupProgressTest, ARepairHandsTheNewFileToTheReadsThatWait) {
+  auto progress = std::make_shared<StartupProgress>();
+  progress->opened(handles());
+  progress->committed(TableGroup::kMatters);
+  progress->committed(TableGroup::kDocuments);
+  EarlyHandles damaged = [&] {
+    std::optional<EarlyHandles> given;
+    progress->when_ready(kRosterGroups, [&](const EarlyHandles& h) { given = h; });
+    return *given;
+  }();
+  EXPECT_EQ(damaged.generation, 0u);
+
+  std::promise<std::optional<EarlyHandles>> retried;
+  std::jthread failed_read(
+      [&] { retried.set_value(progress->after_repair(kRosterGroups, damaged)); });
+  std::future<std::optional<EarlyHandles>> done = retried.get_future();
+  EXPECT_EQ(done.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+
+  progress->repairing();
+  int waiting_ran = 0;
+  progress->when_ready(kRosterGroups, [&](const EarlyHandles& h) {
+    EXPECT_EQ(h.generation, 1u);
+    ++waiting_ran;
+  });
+  progress->opened(handles());
+  progress->committed(TableGroup::kMatters);
+  EXPECT_EQ(done.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+  EXPECT_EQ(waiting_ran, 0);
+  progress->committed(TableGroup::kDocuments);
+  std::optional<EarlyHandles> anew = done.get();
+  ASSERT_TRUE(anew);
+  EXPECT_EQ(anew->generation, 1u);
+  EXPECT_EQ(waiting_ran, 1);
+
+  // A read that fails on the new file gets nothing more.
+  progress->settled();
+  EXPECT_FALSE(progress->after_repair(kRosterGroups, *anew));
+}
+
+TEST_F(StartupProgressTest, AFailedReadGetsNothingWhenNoRepairComes) {
+  for (bool abandoned : {false, true}) {
+    SCOPED_TRACE(abandoned ? "the set-up fails" : "the launch settles without a repair");
+    auto progress = std::make_shared<StartupProgress>();
+    progress->opened(handles());
+    std::optional<EarlyHandles> given;
+    progress->when_ready({}, [&](const EarlyHandles& h) { given = h; });
+    std::future<std::optional<EarlyHandles>> done = std::async(
+        std::launch::async, [&] { return progress->after_repair(kRosterGroups, *given); });
+    EXPECT_EQ(done.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    if (abandoned) {
+      progress->abandon();
+    } else {
+      progress->settled();
+    }
+    EXPECT_FALSE(done.get());
+  }
+}
+
+// The launch decides on a repair only once the reads under way have run.
+TEST_F(StartupProgressTest, TheLaunchWaitsForTheReadsUnderWay) {
+  progress_.read_started();
+  progress_.read_started();
+  std::future<void> waited = std::async(std::launch::async, [&] { progress_.wait_for_reads(); });
+  progress_.read_finished();
+  EXPECT_EQ(waited.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+  progress_.read_finished();
+  waited.get();
+  progress_.wait_for_reads();  // none under way: at once
 }
 
 }  // namespace

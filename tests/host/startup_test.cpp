@@ -25,6 +25,7 @@
 #include "host/governing_law.h"
 #include "host/logging.h"
 #include "host/setup.h"
+#include "launch_folder.h"
 #include "readmodel/matter_queries.h"
 #include "store/append.h"
 #include "support/started_app.h"
@@ -36,46 +37,16 @@ namespace fs = std::filesystem;
 namespace settings = domain::settings;
 using actors::testing::field;
 using actors::testing::LogCapture;
-using domain::matters::Jurisdiction;
+using launch_folder::create_matter;
+using launch_folder::database_files;
+using launch_folder::DataFolder;
+using launch_folder::execute;
+using launch_folder::names_beginning;
+using launch_folder::read_bytes;
+using launch_folder::wait_until_closed;
+using launch_folder::write_bytes;
 
 constexpr std::string_view kRebuilt = "read model rebuilt from the event log at launch";
-
-// A data folder in a scratch directory and the start-up configuration for it.
-class DataFolder {
- public:
-  StartupConfig config() const {
-    const std::string read_url = sqlite_url(dir() / kReadModelFileName);
-    return StartupConfig{.event_store_url = derive_event_store_url(read_url),
-                         .read_model_url = read_url,
-                         .data_dir = dir(),
-                         .key_service = "app.pellarion.test"};
-  }
-  fs::path dir() const { return scratch_.path() / "app"; }
-  fs::path event_file() const { return dir() / "pellarion-events.sqlite3"; }
-  fs::path read_file() const { return dir() / "pellarion.sqlite3"; }
-
-  DataFolder() { EXPECT_TRUE(create_data_dir(dir())); }
-
- private:
-  testing::ScratchDir scratch_;
-};
-
-Uuid create_matter(const AppState& state, std::string title) {
-  auto id = actors::ask_command(
-      state.commands, actors::CreateMatter{
-                          .title = std::move(title),
-                          .client = "Acme",
-                          .governing_law = Jurisdiction::kEnglandAndWales,
-                          .jurisdictions = {Jurisdiction::kEnglandAndWales, Jurisdiction::kIndia}});
-  EXPECT_TRUE(id) << id.error().message();
-  return id ? *id : Uuid();
-}
-
-void execute(const fs::path& file, std::string_view sql) {
-  auto db = base::sqlite::Connection::open(file.string(), {});
-  ASSERT_TRUE(db) << db.error().message();
-  ASSERT_TRUE(db->execute(sql));
-}
 
 TEST(StartUp, FirstLaunchOnAnEmptyFolder) {
   DataFolder folder;
@@ -203,56 +174,6 @@ TEST(StartUp, ReadPoolFailureComesAfterTheEventStore) {
   ASSERT_FALSE(started);
   EXPECT_EQ(started.error(), "failed to open read pool: there is already an index named matters");
   EXPECT_TRUE(fs::exists(folder.event_file()));
-}
-
-std::string read_bytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_bytes(const fs::path& file, std::string_view bytes) {
-  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-// The database file and whichever of its journals exist, by suffix, with
-// their bytes.
-std::map<std::string, std::string> database_files(const fs::path& file) {
-  std::map<std::string, std::string> files;
-  for (std::string suffix : {"", "-wal", "-shm"}) {
-    const fs::path path = file.string() + suffix;
-    if (fs::exists(path)) files[suffix] = read_bytes(path);
-  }
-  return files;
-}
-
-// The names in the data folder that begin with `prefix`.
-std::vector<std::string> names_beginning(const fs::path& dir, std::string_view prefix) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    std::string name = entry.path().filename().string();
-    if (name.starts_with(prefix)) names.push_back(std::move(name));
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-// Waits (at most 10 s) until no descriptor of this process refers to `file`
-// or its journals: the session that had it open is over, and nothing of it
-// writes the file again.
-bool wait_until_closed(const fs::path& file) {
-  const std::string held = fs::weakly_canonical(file).string();
-  auto open_now = [&] {
-    for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
-      std::error_code gone;
-      if (fs::read_symlink(fd.path(), gone).string().starts_with(held) && !gone) return true;
-    }
-    return false;
-  };
-  for (int tries = 0; tries < 1000; ++tries) {
-    if (!open_now()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
 }
 
 // Overwrites the first page of `table` in the closed database `file` with
@@ -472,7 +393,7 @@ class LaunchSetUp : public ::testing::Test {
     return "";
   }
 
-  testing::ScratchDir scratch_;
+  pelr::testing::ScratchDir scratch_;
 };
 
 TEST_F(LaunchSetUp, MakesTheDataFolderLogsAndDatabases) {

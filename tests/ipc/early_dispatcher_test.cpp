@@ -10,9 +10,11 @@
 
 #include <array>
 #include <chrono>
+#include <fstream>
 #include <future>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/json/reader.h"
 #include "base/scratch_dir.h"
@@ -23,6 +25,7 @@
 #include "ipc/dispatcher.h"
 #include "readmodel/row_counts.h"
 #include "store/append.h"
+#include "support/open_files.h"
 #include "support/started_app.h"
 
 namespace pelr::ipc {
@@ -263,6 +266,72 @@ TEST_F(EarlyReads, AFailureAfterAnEarlyAnswerStillFailsTheSetUp) {
   ASSERT_TRUE(early.try_invoke("list_matters", "{}", respond));
   pool_.wait_idle();
   EXPECT_TRUE(watch.expired());
+}
+
+// Damage that no rebuild reaches (the flagged counts' memo, which outlives
+// rebuilds) met by the roster's early read: the launch sets the file aside
+// and makes it anew before it ends, and the roster is answered from the new
+// file, with every matter, as the set-up's own answer.
+TEST_F(EarlyReads, ARosterThatMeetsDamageIsAnsweredFromTheFileMadeAnew) {
+  constexpr std::size_t kMatters = 150;
+  {
+    auto started = test_support::start_app(dir(), clock_);
+    ASSERT_TRUE(started) << started.error();
+    const host::AppState& state = *started->state;
+    for (std::size_t i = 0; i < kMatters; ++i) {
+      Uuid id = matter(state, "Matter " + std::to_string(i));
+      ASSERT_TRUE(actors::ask_command(state.commands, actors::CreateTable{id, "Terms"}));
+    }
+    // Listing the roster keeps every matter's count in the memo.
+    Dispatcher dispatcher(application_commands(), started->state, pool_);
+    Answer listed;
+    ASSERT_TRUE(dispatcher.invoke("list_matters", "{}", listed.responder()));
+    ASSERT_TRUE(listed.arrived());
+    pool_.wait_idle();
+  }
+  const std::filesystem::path file = dir() / host::kReadModelFileName;
+  // The session's last copy into the file must not write over the damage.
+  ASSERT_TRUE(test_support::wait_until_closed(file));
+  std::vector<std::int64_t> memo_leaves;
+  {
+    auto db = base::sqlite::Connection::open(file.string(), {.create = false});
+    ASSERT_TRUE(db) << db.error().message();
+    auto pages = db->prepare(
+        "SELECT pageno FROM dbstat WHERE name = 'flagged_citation_counts' AND pagetype = 'leaf' "
+        "ORDER BY path");
+    ASSERT_TRUE(pages);
+    while (pages->step().value_or(false)) memo_leaves.push_back(pages->column_int64(0));
+  }
+  ASSERT_GE(memo_leaves.size(), 2u) << "the memo has no page below its root";
+  {
+    std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp((memo_leaves.back() - 1) * 4096);
+    out.write(std::string(4096, '\xa5').data(), 4096);
+  }
+
+  auto progress = std::make_shared<host::StartupProgress>();
+  EarlyDispatcher early(early_application_commands(), progress, pool_);
+  Answer roster;
+  shell::Responder respond = roster.responder();
+  ASSERT_TRUE(early.try_invoke("list_matters", "{}", respond));
+  auto started = host::start_up(config(*progress));
+  ASSERT_TRUE(started) << started.error();
+  ASSERT_TRUE(roster.arrived());
+
+  Dispatcher dispatcher(application_commands(), started->state, pool_);
+  Answer after;
+  ASSERT_TRUE(dispatcher.invoke("list_matters", "{}", after.responder()));
+  ASSERT_TRUE(after.arrived());
+  EXPECT_EQ(roster.text(), after.text());
+  auto listed = json::parse(roster.text());
+  ASSERT_TRUE(listed) << roster.text();
+  EXPECT_EQ(listed->as_array()->size(), kMatters);
+  std::size_t set_aside = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir())) {
+    set_aside += entry.path().filename().string().starts_with("pellarion.sqlite3.damaged-");
+  }
+  EXPECT_EQ(set_aside, 1u);
+  pool_.wait_idle();
 }
 
 }  // namespace

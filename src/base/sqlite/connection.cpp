@@ -161,7 +161,8 @@ Result<Connection> Connection::open(const std::string& path, const ConnectionOpt
   sqlite3* db = nullptr;
   int code = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
   Connection connection(db);  // closes the handle on every failure below
-  if (code != SQLITE_OK) return fail(as_open_failure(sqlite_error(db, code)));
+  connection.damage_ = options.damage;
+  if (code != SQLITE_OK) return fail(as_open_failure(connection.failure(code)));
   Result<void> ready = set_up(connection, db, options);
   if (!ready) return fail(as_open_failure(ready.error()));
   if (options.changes) {
@@ -176,15 +177,24 @@ Result<Connection> Connection::open(const std::string& path, const ConnectionOpt
 Connection::Connection(sqlite3* db) : db_(db) {}
 
 Connection::Connection(Connection&& other) noexcept
-    : db_(std::exchange(other.db_, nullptr)), hook_(std::move(other.hook_)) {}
+    : db_(std::exchange(other.db_, nullptr)),
+      damage_(std::move(other.damage_)),
+      hook_(std::move(other.hook_)) {}
 
 Connection& Connection::operator=(Connection&& other) noexcept {
   if (this != &other) {
     sqlite3_close_v2(db_);
     db_ = std::exchange(other.db_, nullptr);
+    damage_ = std::move(other.damage_);
     hook_ = std::move(other.hook_);
   }
   return *this;
+}
+
+Error Connection::failure(int code) const {
+  Error error = sqlite_error(db_, code);
+  if (damage_) damage_->note(error);
+  return error;
 }
 
 Connection::~Connection() {
@@ -200,8 +210,8 @@ Result<void> Connection::execute(std::string_view sql) {
     sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;
     int code = sqlite3_prepare_v2(db_, rest, static_cast<int>(end - rest), &raw, &tail);
-    if (code != SQLITE_OK) return fail(sqlite_error(db_, code));
-    Statement statement(raw);
+    if (code != SQLITE_OK) return fail(failure(code));
+    Statement statement(raw, damage_.get());
     for (;;) {
       Result<bool> row = statement.step();
       if (!row) return fail(row.error());
@@ -252,8 +262,8 @@ Result<Statement> Connection::prepare_with_flags(std::string_view sql, unsigned 
   sqlite3_stmt* raw = nullptr;
   const char* tail = nullptr;
   int code = sqlite3_prepare_v3(db_, sql.data(), *length, flags, &raw, &tail);
-  if (code != SQLITE_OK) return fail(sqlite_error(db_, code));
-  Statement statement(raw);
+  if (code != SQLITE_OK) return fail(failure(code));
+  Statement statement(raw, damage_.get());
   std::string_view rest(tail, sql.data() + sql.size() - tail);
   if (rest.find_first_not_of(" \t\r\n;") != std::string_view::npos) {
     return fail(SqliteError::kFailed, "only one SQL statement can be prepared at a time",
@@ -270,7 +280,7 @@ Result<bool> Connection::checkpoint(CheckpointMode mode) {
   const int code =
       sqlite3_wal_checkpoint_v2(db_, nullptr, sqlite_mode, &log_frames, &copied_frames);
   if (code == SQLITE_BUSY) return false;
-  if (code != SQLITE_OK) return fail(sqlite_error(db_, code));
+  if (code != SQLITE_OK) return fail(failure(code));
   return copied_frames == log_frames;
 }
 

@@ -8,6 +8,7 @@
 
 #include "base/result.h"
 #include "base/sqlite/change_log.h"
+#include "base/sqlite/damage_note.h"
 #include "base/sqlite/error.h"
 #include "base/sqlite/statement.h"
 
@@ -50,6 +51,10 @@ struct ConnectionOptions {
   // Its checkpoints are SQLite's automatic ones either way (see
   // set_auto_checkpoint).
   std::shared_ptr<ChangeLog> changes;
+  // When set, told of every failure of this connection and its statements
+  // that is damage in the file (damage_note.h), opening included. The
+  // connection keeps the note alive.
+  std::shared_ptr<DamageNote> damage;
 };
 
 // One open SQLite database connection in WAL journal mode. Owns its handle and
@@ -112,9 +117,12 @@ class Connection {
  private:
   explicit Connection(sqlite3* db);
   Result<Statement> prepare_with_flags(std::string_view sql, unsigned flags);
+  // The error of result `code` of this connection, told to the damage note.
+  Error failure(int code) const;
   struct CommitHook;
 
   sqlite3* db_;
+  std::shared_ptr<DamageNote> damage_;
   // What the hooks note changes in (none without a log); on the heap, so the
   // address SQLite holds stays put when the connection moves.
   std::unique_ptr<CommitHook> hook_;

@@ -28,8 +28,11 @@ Error sqlite_error(sqlite3* db, int code) {
 
 bool is_damaged_database(const Error& error) {
   const SqliteCode* code = error.payload<SqliteCode>();
-  if (code == nullptr || !error.in_area<SqliteError>()) return false;
-  const int primary = code->extended & 0xff;
+  return code != nullptr && error.in_area<SqliteError>() && is_damage_code(*code);
+}
+
+bool is_damage_code(SqliteCode code) {
+  const int primary = code.extended & 0xff;
   return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 

@@ -33,4 +33,8 @@ Error sqlite_error(sqlite3* db, int code);
 // lock or a refused statement are not: their file may be whole.
 bool is_damaged_database(const Error& error);
 
+// The same finding for a result code carried by an error of another area (the
+// event store passes SQLite's code on with its own errors).
+bool is_damage_code(SqliteCode code);
+
 }  // namespace pelr::base::sqlite

@@ -17,6 +17,8 @@ Result<Pool> Pool::open(PoolOptions options, Clock& clock) {
   }
   auto changes = std::make_shared<ChangeLog>();
   options.connection.changes = changes;
+  auto damage = std::make_shared<DamageNote>();
+  options.connection.damage = damage;
   PoolSetup<Connection> setup{
       .open = [path = options.path,
                connection = options.connection] { return Connection::open(path, connection); },
@@ -28,7 +30,12 @@ Result<Pool> Pool::open(PoolOptions options, Clock& clock) {
   Result<ConnectionPool<Connection>> pool =
       ConnectionPool<Connection>::open(std::move(setup), clock);
   if (!pool) return fail(pool.error());
-  return Pool(std::move(*pool), std::move(changes));
+  return Pool(std::move(*pool), std::move(changes), std::move(damage));
+}
+
+void Pool::close() const {
+  ConnectionPool<Connection>::close(
+      Error(SqliteError::kFailed, "the database's connections were closed", SqliteCode{0}));
 }
 
 Result<void> Pool::watch(const std::string& table, std::string_view column) const {

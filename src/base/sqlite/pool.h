@@ -12,6 +12,7 @@
 #include "base/result.h"
 #include "base/sqlite/change_log.h"
 #include "base/sqlite/connection.h"
+#include "base/sqlite/damage_note.h"
 
 namespace pelr::base::sqlite {
 
@@ -42,6 +43,10 @@ using PooledConnection = Pooled<Connection>;
 // tested before it is handed out and rolled back when it comes back inside a
 // transaction.
 //
+// Every connection tells the pool's damage note of damage it meets in the
+// file (damage_note.h). close() (connection_pool.h) makes acquire() fail with
+// kFailed "the database's connections were closed".
+//
 // Pool is a cheap handle: copies share one pool. Every member is thread-safe.
 class Pool : public ConnectionPool<Connection> {
  public:
@@ -61,11 +66,20 @@ class Pool : public ConnectionPool<Connection> {
   // SQL layer's error.
   Result<void> watch(const std::string& table, std::string_view column) const;
 
+  // What the pool's connections have met of damage in the file.
+  DamageNote& damage() const { return *damage_; }
+
+  void close() const;
+
  private:
-  Pool(ConnectionPool<Connection> pool, std::shared_ptr<ChangeLog> changes)
-      : ConnectionPool<Connection>(std::move(pool)), changes_(std::move(changes)) {}
+  Pool(ConnectionPool<Connection> pool, std::shared_ptr<ChangeLog> changes,
+       std::shared_ptr<DamageNote> damage)
+      : ConnectionPool<Connection>(std::move(pool)),
+        changes_(std::move(changes)),
+        damage_(std::move(damage)) {}
 
   std::shared_ptr<ChangeLog> changes_;
+  std::shared_ptr<DamageNote> damage_;
 };
 
 }  // namespace pelr::base::sqlite

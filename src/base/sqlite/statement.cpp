@@ -4,20 +4,24 @@
 
 #include <utility>
 
+#include "base/sqlite/damage_note.h"
 #include "base/sqlite/error.h"
 
 namespace pelr::base::sqlite {
 
-Statement::Statement(sqlite3_stmt* statement) : statement_(statement) {}
+Statement::Statement(sqlite3_stmt* statement, DamageNote* damage)
+    : statement_(statement), damage_(damage) {}
 
 Statement::Statement(Statement&& other) noexcept
     : statement_(std::exchange(other.statement_, nullptr)),
+      damage_(other.damage_),
       column_names_(std::exchange(other.column_names_, {})) {}
 
 Statement& Statement::operator=(Statement&& other) noexcept {
   if (this != &other) {
     sqlite3_finalize(statement_);
     statement_ = std::exchange(other.statement_, nullptr);
+    damage_ = other.damage_;
     column_names_ = std::exchange(other.column_names_, {});
   }
   return *this;
@@ -66,7 +70,9 @@ Result<bool> Statement::step() {
   int code = sqlite3_step(statement_);
   if (code == SQLITE_ROW) return true;
   if (code == SQLITE_DONE) return false;
-  return fail(sqlite_error(sqlite3_db_handle(statement_), code));
+  Error error = sqlite_error(sqlite3_db_handle(statement_), code);
+  if (damage_ != nullptr) damage_->note(error);
+  return fail(std::move(error));
 }
 
 void Statement::reset() {

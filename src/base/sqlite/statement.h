@@ -13,6 +13,8 @@ struct sqlite3_stmt;
 
 namespace pelr::base::sqlite {
 
+class DamageNote;
+
 enum class ColumnType { kInteger, kFloat, kText, kBlob, kNull };
 
 // One prepared SQL statement (made by Connection::prepare). Bind its parameters,
@@ -70,10 +72,13 @@ class Statement {
 
  private:
   friend class Connection;
-  explicit Statement(sqlite3_stmt* statement);
+  // `damage`, when given, is told of a step that meets damage in the file;
+  // it is the connection's, which outlives the statement.
+  Statement(sqlite3_stmt* statement, DamageNote* damage);
   Result<void> check_bind(int code);
 
   sqlite3_stmt* statement_;  // null for a text without any statement (only comments)
+  DamageNote* damage_;
   // The result's column names, filled by the first column_index() of a run.
   // A statement is prepared again (and its columns may change) only in the
   // first step() after a reset, so reset() empties it.
