@@ -11,6 +11,7 @@
 #include "domain/stream_ids.h"
 #include "host/databases.h"
 #include "providers/secret_service_key_store.h"
+#include "readmodel/flagged_citations.h"
 #include "store/database_url.h"
 #include "store/errors.h"
 #include "store/read.h"
@@ -112,6 +113,10 @@ std::expected<Started, std::string> run_start_up_sequence(const StartupConfig& c
       committed = [progress](readmodel::TableGroup group) { progress->committed(group); };
     }
     Result<std::uint64_t> rebuilt = actors::ask_rebuild(started.projection, std::move(committed));
+    // Every page of the rebuilt tables was read as they were emptied; the
+    // memo kept through the rebuild is read whole too. Failing, it only tells
+    // the damage note: any other failure is the roster's to meet and report.
+    if (rebuilt) static_cast<void>(readmodel::read_flagged_count_memo(*read_pool));
     if (!rebuilt || (repair_to_come && read_pool->damage().found())) return rebuilt;
     base::log_info(kStartupLogTarget, "read model rebuilt from the event log at launch",
                    {{"events_applied", *rebuilt}});

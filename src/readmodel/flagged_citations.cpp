@@ -278,6 +278,13 @@ Result<FlaggedCounts> count_flagged_citations_per_matter(const base::sqlite::Poo
   return count_on(**db, nullptr);
 }
 
+Result<void> read_flagged_count_memo(const base::sqlite::Pool& pool) {
+  Result<sqlite::PooledConnection> db = pool.acquire();
+  if (!db) return fail(std::move(db.error()));
+  if (auto memo = read_memo(**db, nullptr); !memo) return fail(std::move(memo.error()));
+  return {};
+}
+
 Result<std::optional<FlaggedCounts>> recall_flagged_citations(const base::sqlite::Pool& pool,
                                                               const store::SqlEventStore& store) {
   auto db = pool.acquire();

@@ -10,6 +10,7 @@
 //                                              a matter not in it counts 0
 //   recall_flagged_citations(pool, store)      the launch's counts before the
 //                                              rebuild has refilled the tables
+//   read_flagged_count_memo(pool)              the launch's look at the memo
 //
 // A count is worked out again only when what it depends on has changed. A
 // matter's inputs are its tables, each with its count of applied events (one
@@ -61,5 +62,11 @@ Result<FlaggedCounts> count_flagged_citations_per_matter(const base::sqlite::Poo
 
 Result<std::optional<FlaggedCounts>> recall_flagged_citations(const base::sqlite::Pool& pool,
                                                               const store::SqlEventStore& store);
+
+// Reads the memo whole and keeps nothing of it. The memo outlives rebuilds,
+// so no rebuild reaches its pages: the launch reads it after its rebuild, so
+// that damage in it is met there, as damage in the rebuilt tables is
+// (base/sqlite/damage_note.h), and not by a later roster.
+Result<void> read_flagged_count_memo(const base::sqlite::Pool& pool);
 
 }  // namespace pelr::readmodel
