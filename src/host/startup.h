@@ -18,6 +18,15 @@
 //   6. ask SweepOrphans            never fails start-up: n > 0 is logged at INFO with
 //                                  `repaired`, an error at ERROR with `reason`, an
 //                                  unanswered ask at ERROR with `error`
+//   5-6 again, once, when the read model met damage (its pool's damage note,
+//      base/sqlite/damage_note.h) in the rebuild, in the read of the flagged
+//      counts' memo after it (the one table a rebuild does not reach), in the
+//      sweep or in an early read (waited for once the rebuild has committed
+//      every group): the actors are ended, the file set aside and made anew
+//      (repair_read_pool, databases.h; failing "failed to open read pool: {e}"),
+//      the actors started again on it. A first pass that met the damage before
+//      its INFO line logs neither it nor sweeps. A rebuild that fails without
+//      such damage fails as above.
 //   7. read "settings-deployment"  fails "failed to read the settings stream at
 //                                  launch: {e}"
 //   8. fold it from the defaults, 9. start the settings actor
@@ -25,9 +34,15 @@
 //   11. the data folder as given, 12. the notification bus (256),
 //   13. the chat memory, 14. AppState
 //
-// Log lines have the target "pelr_lib". A failure releases everything built so
-// far before it returns: the actors' mailboxes close and they end after what is
-// queued. Nothing is retried.
+// Log lines have the target "pelr_lib". A failure of step 1, 5 or 7 that is
+// SQLite's finding that the event database is damaged is also logged at ERROR,
+// "the event log's database is damaged; nothing of it was changed or set
+// aside" (`file` = its file name, `reason`): the failure texts name no file.
+// After the sequence, damage the read model meets is noted for the next launch
+// (record_read_model_damage, databases.h).
+//
+// A failure releases everything built so far before it returns: the actors'
+// mailboxes close and they end after what is queued. Nothing else is retried.
 //
 // The data folder is the one the caller resolved and created, never looked up
 // again here: a second lookup that failed would leave the connector registry
