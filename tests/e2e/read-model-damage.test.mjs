@@ -29,7 +29,7 @@ import { setTimeout as sleep } from "node:timers/promises";
 import { By } from "selenium-webdriver";
 
 import { PRODUCT, appEnvironment, closeWindow, invoke, launch } from "./lib/app.mjs";
-import { pageOf } from "./lib/page.mjs";
+import { WAIT_MS, pageOf } from "./lib/page.mjs";
 
 const FOLDER = join("data", "app.pellarion.desktop");
 const READ_MODEL = "pellarion.sqlite3";
@@ -126,9 +126,19 @@ function damagePage(file, page) {
 // The matters the program shows: the roster's first row in the window, and
 // its whole list through the page's bridge.
 async function shownMatters(app) {
-  const { find } = pageOf(() => app);
   await app.driver.get("pellarion://app/matters");
-  await find(By.css("[data-testid=matter-row]"));
+  await app.driver.wait(
+    async () => {
+      try {
+        const rows = await app.driver.findElements(By.css("[data-testid=matter-row]"));
+        return rows.length > 0 && (await rows[0].isDisplayed());
+      } catch {
+        return false; // a row drawn again while it was looked at: look again
+      }
+    },
+    WAIT_MS,
+    "the roster shows no matter",
+  );
   return (await call(app, "list_matters")).map((summary) => summary.matter.title).sort();
 }
 
