@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -22,6 +23,7 @@
 #include "host/databases.h"
 #include "launch_folder.h"
 #include "readmodel/matter_queries.h"
+#include "readmodel/row_counts.h"
 #include "support/started_app.h"
 
 namespace pelr::host {
@@ -156,13 +158,12 @@ void copy_seeded_into(const DataFolder& folder) {
   }
 }
 
-std::int64_t count_rows(const base::sqlite::Pool& pool, std::string_view table) {
-  auto db = pool.acquire();
-  EXPECT_TRUE(db);
-  if (!db) return -1;
-  auto statement = (*db)->prepare("SELECT count(*) FROM " + std::string(table));
-  EXPECT_TRUE(statement && statement->step().value_or(false));
-  return statement ? statement->column_int64(0) : -1;
+// The rows of `table`; none when they cannot be counted.
+std::optional<std::uint32_t> rows_of(const base::sqlite::Pool& pool,
+                                     readmodel::CountedTable table) {
+  auto counted = readmodel::count_rows(pool, table);
+  EXPECT_TRUE(counted) << counted.error().message();
+  return counted ? std::optional(*counted) : std::nullopt;
 }
 
 // A launch at 2025-03-01T09:15:00Z.
@@ -211,8 +212,9 @@ TEST(ReadModelDamage, DamageInsideTheFileIsSetAsideAtLaunchAndEveryMatterIsBack)
       LogCapture logs;
       auto started = launch(folder, clock);
       ASSERT_TRUE(started) << started.error();
-      EXPECT_EQ(count_rows(started->state->read_pool, "matters"), kMatters);
-      EXPECT_EQ(count_rows(started->state->read_pool, "documents"), kDocuments);
+      EXPECT_EQ(rows_of(started->state->read_pool, readmodel::CountedTable::kMatters), kMatters);
+      EXPECT_EQ(rows_of(started->state->read_pool, readmodel::CountedTable::kDocuments),
+                kDocuments);
 
       auto warnings = logs.records_at(base::LogLevel::kWarn);
       ASSERT_EQ(warnings.size(), 1u);
@@ -231,7 +233,7 @@ TEST(ReadModelDamage, DamageInsideTheFileIsSetAsideAtLaunchAndEveryMatterIsBack)
     LogCapture logs;
     auto again = launch(folder, clock);
     ASSERT_TRUE(again) << again.error();
-    EXPECT_EQ(count_rows(again->state->read_pool, "matters"), kMatters);
+    EXPECT_EQ(rows_of(again->state->read_pool, readmodel::CountedTable::kMatters), kMatters);
     EXPECT_TRUE(logs.records_at(base::LogLevel::kWarn).empty());
     EXPECT_EQ(names_beginning(folder.dir(), "pellarion.sqlite3.damaged"),
               std::vector<std::string>{std::string(kSetAside)});
@@ -316,7 +318,7 @@ TEST(ReadModelDamage, ANoteForAFileAlreadySetAsideSetsNothingAside) {
   ASSERT_TRUE(started) << started.error();
   EXPECT_TRUE(logs.records_at(base::LogLevel::kWarn).empty());
   EXPECT_FALSE(fs::exists(damage_record_path(folder.read_file())));
-  EXPECT_EQ(count_rows(started->state->read_pool, "matters"), kMatters);
+  EXPECT_EQ(rows_of(started->state->read_pool, readmodel::CountedTable::kMatters), kMatters);
 }
 
 // The event log is the record: damaged, it stops the launch as before, and
