@@ -16,9 +16,8 @@
 //   into the database file (copy_rebuild_into_file) on a thread of its own
 //   at the idle priority, then the emptying of the log
 //   (empty_log_after_rebuild) at the usual priority, with a connection of
-//   its own opened before the reply, so the
-//   launch goes on meanwhile and the window's first screen never waits for
-//   them; the next copy, and the end of the actor, wait for that one. A
+//   its own opened before the reply, so the launch goes on meanwhile and the
+//   window's first screen never waits for them; the next copy, and the end of the actor, wait for that one. A
 //   failure of either pass is logged at WARN (target "actors::projection",
 //   field `reason`) and changes nothing else: the rows are committed, SQLite's
 //   next checkpoint copies them, and quitting empties the log. A log that
