@@ -137,7 +137,9 @@ void seed(const DataFolder& folder) {
   }
   ASSERT_TRUE(wait_until_closed(folder.read_file()));
   ASSERT_TRUE(start_up(folder.config()));
+  // Copied afterwards: no journal of either file may come or go meanwhile.
   ASSERT_TRUE(wait_until_closed(folder.read_file()));
+  ASSERT_TRUE(wait_until_closed(folder.event_file()));
 }
 
 // The seeded folder, made once for the whole run.
